@@ -1,0 +1,26 @@
+// What each sampling program supplies to the shared entry point: its name
+// for the usage text, any lines it adds after the usage text, and its
+// sampling loop. Everything else is shared.
+#ifndef SMC_LOOP_H
+#define SMC_LOOP_H
+
+#include <vector>
+
+#include "Frontend.h"
+#include "Test.h"
+
+namespace smc {
+
+extern const char *const programName;
+
+// Lines written to standard output after the usage text.
+void usageExtra();
+
+// Draws samples and feeds the tests until every test has decided, writes
+// the program's report and exits with status 0; or exits with status 1 on
+// the first tool failure. Never returns.
+[[noreturn]] void sampleLoop(const Args &args, std::vector<Test *> &tests);
+
+} // namespace smc
+
+#endif

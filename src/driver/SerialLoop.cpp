@@ -1,0 +1,36 @@
+// smcrun: the serial sampling loop. One sample at a time: the simulator
+// writes the trace, the checker judges it, and the cumulative counts go to
+// the update pass after every sample.
+#include <cstdlib>
+#include <iostream>
+
+#include "Loop.h"
+#include "Report.h"
+#include "Tools.h"
+#include "Update.h"
+
+namespace smc {
+
+const char *const programName = "smcrun";
+
+void usageExtra() {}
+
+void sampleLoop(const Args &args, std::vector<Test *> &tests) {
+  const StartTimes start = takeStartTimes();
+  const std::string checker = checkerCommand(args.checker, args.property, args.trace);
+  const std::string simulator = simulatorCommand(args.model, args.trace);
+  unsigned long samples = 0;
+  unsigned long successes = 0;
+  bool allDecided = false;
+  while (!allDecided) {
+    runSimulator(simulator);
+    if (runChecker(checker))
+      ++successes;
+    ++samples;
+    allDecided = updatePass(tests, samples, successes);
+  }
+  printElapsed(start, 1);
+  std::exit(0);
+}
+
+} // namespace smc

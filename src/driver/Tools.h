@@ -1,0 +1,42 @@
+// The protocol with the two outside programs: building their command lines,
+// running them through the shell and decoding their wait statuses.
+#ifndef SMC_TOOLS_H
+#define SMC_TOOLS_H
+
+#include <string>
+
+namespace smc {
+
+// Quotes an argument for the POSIX shell unless it consists only of
+// characters that the shell takes literally: A-Z a-z 0-9 _ . / , : = @ % + -.
+// Others are wrapped in single quotes, each embedded ' written '\''; an
+// empty argument becomes ''.
+std::string shellQuote(const std::string &arg);
+
+// "python " model " " trace, each argument quoted where needed.
+std::string simulatorCommand(const std::string &model, const std::string &trace);
+// checker " " property " " trace, each argument quoted where needed.
+std::string checkerCommand(const std::string &checker, const std::string &property,
+                           const std::string &trace);
+
+enum class SimStatus { Finished, Abnormal, Failed };
+enum class CheckStatus { Held, NotHeld, Abnormal, Unknown };
+
+// Decodes the value that system() returned as a POSIX wait status: bits 0
+// to 6 non-zero (a signal, a stopped child, or -1 when no shell could be
+// started) is abnormal; otherwise the exit code in bits 8 to 15 decides.
+// Exit code 1 is a failed simulation, and so are 126 and 127, with which the
+// shell reports that it could not run or find the interpreter.
+SimStatus decodeSimulator(int status);
+// 51: the property held; 52: it did not; anything else is unrecognised.
+CheckStatus decodeChecker(int status);
+
+// Runs the simulator command; on failure writes its message and exits 1.
+void runSimulator(const std::string &command);
+// Runs the checker command and returns whether the property held; on
+// failure writes its message and exits 1.
+bool runChecker(const std::string &command);
+
+} // namespace smc
+
+#endif

@@ -1,0 +1,15 @@
+// The entry point of every sampling program: start-up through the shared
+// front end, then the program's own sampling loop.
+#include <gsl/gsl_errno.h>
+
+#include "Frontend.h"
+#include "Loop.h"
+
+int main(int argc, char **argv) {
+  // GSL's default handler aborts the process on a domain or range error; an
+  // extreme argument must give a NaN (which decides nothing) instead.
+  gsl_set_error_handler_off();
+  smc::Args args;
+  std::vector<smc::Test *> tests = smc::startUp(argc, argv, smc::programName, smc::usageExtra, args);
+  smc::sampleLoop(args, tests);
+}
