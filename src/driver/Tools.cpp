@@ -33,6 +33,13 @@ std::string shellQuote(const std::string &arg) {
   return quoted + "'";
 }
 
+std::string workerTraceName(const std::string &trace, const std::string &prefix) {
+  const std::string::size_type slash = trace.rfind('/');
+  if (slash == std::string::npos)
+    return prefix + trace;
+  return trace.substr(0, slash + 1) + prefix + trace.substr(slash + 1);
+}
+
 std::string simulatorCommand(const std::string &model, const std::string &trace) {
   return "python " + shellQuote(model) + " " + shellQuote(trace);
 }

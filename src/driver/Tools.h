@@ -13,6 +13,11 @@ namespace smc {
 // empty argument becomes ''.
 std::string shellQuote(const std::string &arg);
 
+// The trace name of one worker: prefix put in front of the file-name part
+// of trace, after its last "/" (out/trace.txt with prefix _0 gives
+// out/_0trace.txt), so that a folder part keeps naming the same folder.
+std::string workerTraceName(const std::string &trace, const std::string &prefix);
+
 // "python " model " " trace, each argument quoted where needed.
 std::string simulatorCommand(const std::string &model, const std::string &trace);
 // checker " " property " " trace, each argument quoted where needed.

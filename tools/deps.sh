@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages that a job needs are installed. As root it
+# installs what is missing; otherwise it prints the one apt-get line needed
+# and fails. Usage: tools/deps.sh build|demo|ci
+set -eu
+
+build=(cmake make g++ pkg-config libgsl-dev libboost-dev libgtest-dev googletest python3)
+case "${1:-build}" in
+  build) wanted=("${build[@]}") ;;
+  # The demo runs real model scripts through "python".
+  demo) wanted=("${build[@]}" python-is-python3) ;;
+  # CI adds the clang toolchain for ThreadSanitizer and the fuzzers, and
+  # the tools of the robustness runs.
+  ci) wanted=("${build[@]}" python-is-python3 clang libomp-dev libclang-rt-dev valgrind bsdutils) ;;
+  *) echo "usage: tools/deps.sh build|demo|ci" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${wanted[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" = 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+else
+  echo "Missing Debian packages; install them with:" >&2
+  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
