@@ -13,6 +13,11 @@ namespace smc {
 
 extern const char *const programName;
 
+// Runs before anything else. A program whose work is spread over several
+// processes starts them here; a process that only samples for another one
+// never returns from it.
+void programStart(int &argc, char **&argv);
+
 // Lines written to standard output after the usage text.
 void usageExtra();
 

@@ -1,6 +1,8 @@
 // Output helpers shared by the driver.
 #include "Output.h"
 
+#include "Test.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -18,7 +20,7 @@ void fail(const std::string &line) {
     for (;;)
       pause();
   std::cerr << line << std::endl;
-  std::exit(1);
+  endProcess(1);
 }
 
 } // namespace smc

@@ -25,6 +25,8 @@ namespace smc {
 
 const char *const programName = "smcrun_par";
 
+void programStart(int &, char **&) {}
+
 void usageExtra() {
   std::cout << "Compiled for OpenMP. Maximum number of threads: " << omp_get_max_threads()
             << std::endl
@@ -77,7 +79,7 @@ void sampleLoop(const Args &args, std::vector<Test *> &tests) {
   std::cout << "Number of processors: " << omp_get_num_procs() << std::endl;
   std::cout << "Number of threads: " << threads << std::endl;
   printElapsed(start, threads);
-  std::exit(0);
+  endProcess(0);
 }
 
 } // namespace smc

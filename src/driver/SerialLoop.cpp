@@ -13,6 +13,8 @@ namespace smc {
 
 const char *const programName = "smcrun";
 
+void programStart(int &, char **&) {}
+
 void usageExtra() {}
 
 void sampleLoop(const Args &args, std::vector<Test *> &tests) {
@@ -30,7 +32,7 @@ void sampleLoop(const Args &args, std::vector<Test *> &tests) {
     allDecided = updatePass(tests, samples, successes);
   }
   printElapsed(start, 1);
-  std::exit(0);
+  endProcess(0);
 }
 
 } // namespace smc

@@ -9,6 +9,7 @@ int main(int argc, char **argv) {
   // GSL's default handler aborts the process on a domain or range error; an
   // extreme argument must give a NaN (which decides nothing) instead.
   gsl_set_error_handler_off();
+  smc::programStart(argc, argv);
   smc::Args args;
   std::vector<smc::Test *> tests = smc::startUp(argc, argv, smc::programName, smc::usageExtra, args);
   smc::sampleLoop(args, tests);

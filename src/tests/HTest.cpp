@@ -1,7 +1,6 @@
 // HTest: the accept / reject result line of the hypothesis tests.
 #include "HTest.h"
 
-#include <cstdlib>
 #include <iostream>
 
 namespace smc {
@@ -11,7 +10,7 @@ HTest::HTest(const std::string &line) : Test(line), theta(0) {}
 void HTest::printResult() {
   if (status == 0) {
     std::cerr << "Test.printResult() : test not completed: " << spec << std::endl;
-    std::exit(1);
+    endProcess(1);
   }
   std::cout << spec << ": " << (status == 1 ? "Reject Null hypothesis" : "Accept Null hypothesis")
             << ", successes = " << successes << ", samples = " << samples << std::endl;

@@ -16,7 +16,15 @@ void Test::decide(int newStatus, unsigned long n, unsigned long x) {
 
 void Test::paramError(const char *message) const {
   std::cerr << spec << message << std::endl;
-  std::exit(1);
+  endProcess(1);
+}
+
+void (*endProcessHook)(int status) = nullptr;
+
+void endProcess(int status) {
+  if (endProcessHook != nullptr)
+    endProcessHook(status);
+  std::exit(status);
 }
 
 std::string formatNumber(double value) {

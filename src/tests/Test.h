@@ -39,6 +39,13 @@ protected:
   [[noreturn]] void paramError(const char *message) const;
 };
 
+// Ends the process with the given status. Every exit of the programs goes
+// through here, so that a program running on several processes can end
+// them all: it sets endProcessHook, which must not return. Without a hook
+// this is std::exit.
+[[noreturn]] void endProcess(int status);
+extern void (*endProcessHook)(int status);
+
 // Formats a double as a standard stream does with no flags set (%g with six
 // significant digits): the number format of labels and estimates.
 std::string formatNumber(double value);
