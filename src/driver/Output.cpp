@@ -1,6 +1,7 @@
 // Output helpers shared by the driver.
 #include "Output.h"
 
+#include "StatusLine.h"
 #include "Test.h"
 
 #include <unistd.h>
@@ -19,6 +20,7 @@ void fail(const std::string &line) {
   if (ending.exchange(true))
     for (;;)
       pause();
+  eraseStatus();
   std::cerr << line << std::endl;
   endProcess(1);
 }
