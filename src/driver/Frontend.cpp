@@ -7,6 +7,11 @@
 #include <iostream>
 #include <iterator>
 
+#include "BFT.h"
+#include "BFTI.h"
+#include "BayesEstim.h"
+#include "CHB.h"
+#include "Lai.h"
 #include "Output.h"
 #include "SPRT.h"
 
@@ -21,7 +26,8 @@ template <class T> Test *build(const std::string &line) { return new T(line); }
 // The keyword table, in the order of the usage text's families. A new test
 // class needs one row here and nothing else in the driver.
 const Keyword keywords[] = {
-    {"SPRT", build<SPRT>},
+    {"SPRT", build<SPRT>}, {"BFT", build<BFT>},         {"LAI", build<Lai>},
+    {"CHB", build<CHB>},   {"BEST", build<BayesEstim>}, {"BFTI", build<BFTI>},
 };
 const int keywordCount = sizeof keywords / sizeof keywords[0];
 
@@ -115,7 +121,7 @@ std::vector<Test *> startUp(int argc, char **argv, const char *program, void (*u
   if (argc != 6) {
     std::cout << usageText(program) << std::endl;
     usageExtra();
-    std::exit(1);
+    endProcess(1);
   }
   args.model = argv[2];
   args.checker = argv[3];
@@ -130,7 +136,7 @@ std::vector<Test *> startUp(int argc, char **argv, const char *program, void (*u
   std::vector<Test *> tests = parseTests(splitLines(text));
   if (tests.empty()) {
     std::cout << "No test requested - exiting ..." << std::endl;
-    std::exit(0);
+    endProcess(0);
   }
   return tests;
 }

@@ -1,0 +1,67 @@
+// Lai: parameter checks, the tie-breaking generator, the boundary g(t) and
+// the divergence stopping rule.
+#include "Lai.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+namespace smc {
+
+Lai::Lai(const std::string &line) : HTest(line), cost(0), rng(nullptr), pi(0) {}
+
+void Lai::init() {
+  ParamReader params(spec);
+  params >> theta >> cost;
+  if (theta >= 1 || theta <= 0)
+    paramError(" : must have 0 < theta < 1");
+  if (cost <= 0)
+    paramError(" : must have cost > 0");
+  rng = gsl_rng_alloc(gsl_rng_mt19937);
+  // Every Lai line re-seeds the C library generator from the calendar time,
+  // so two lines initialised within one second get the same seed.
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  gsl_rng_set(rng, static_cast<unsigned long>(std::rand()));
+  pi = 3.141592653589793;
+  spec = params.label();
+}
+
+double Lai::boundary(double t) const {
+  if (t < 0.01) {
+    const double u = 1 / t;
+    return 0.5 * (2 * std::log(u) + std::log(std::log(u)) - std::log(4 * pi) -
+                  3 * std::exp(-0.016 * std::sqrt(u)));
+  }
+  if (t < 0.1) {
+    const double h = 0.39 - 0.015 / std::sqrt(t);
+    return h * h / (2 * t);
+  }
+  if (t < 0.8)
+    return std::exp(-1.38 * t - 2) / (2 * t);
+  const double u = 1 / t;
+  const double k = (std::pow(1.25, 4) / 32 - std::exp(-1.38 * 0.8 - 2) / 1.6) / std::pow(1.25, 6);
+  return std::pow(u, 4) / 32 - k * std::pow(u, 6);
+}
+
+void Lai::doTest(unsigned long n, unsigned long x) {
+  const double rate = static_cast<double>(x) / static_cast<double>(n);
+  double divergence;
+  if (x == 0)
+    divergence = std::log(1 / (1 - theta));
+  else if (x == n)
+    divergence = std::log(1 / theta);
+  else
+    divergence = rate * std::log(rate / theta) + (1 - rate) * std::log((1 - rate) / (1 - theta));
+  const double t = static_cast<double>(n) * cost;
+  // A comparison with a value that is not a number is false: no decision.
+  if (!(divergence >= boundary(t) / static_cast<double>(n)))
+    return;
+  if (rate > theta)
+    decide(2, n, x);
+  else if (rate < theta)
+    decide(1, n, x);
+  else
+    decide(gsl_rng_uniform(rng) <= 0.5 ? 2 : 1, n, x);
+}
+
+} // namespace smc

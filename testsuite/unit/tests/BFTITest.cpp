@@ -1,0 +1,190 @@
+// BFTI: the region borders and prior odds, the decision points of the Bayes
+// factor rule, its strict comparisons and its NaN case, the check order with
+// every message, and the label.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include <gsl/gsl_cdf.h>
+#include <gsl/gsl_errno.h>
+
+#include "BFTI.h"
+
+namespace {
+
+// Extreme posteriors must give 0, 1 or NaN, not GSL's default abort.
+class GslErrorsOff : public ::testing::Environment {
+public:
+  void SetUp() override { gsl_set_error_handler_off(); }
+};
+[[maybe_unused]] ::testing::Environment *const gslErrorsOff =
+    ::testing::AddGlobalTestEnvironment(new GslErrorsOff);
+
+smc::BFTI *initialised(const std::string &line) {
+  auto *test = new smc::BFTI(line);
+  test->init();
+  return test;
+}
+
+// A decimal form that reads back as exactly the same double.
+std::string exact(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+// Escapes a literal for the extended regular expressions of death tests.
+std::string literal(const std::string &text) {
+  std::string pattern;
+  for (char ch : text) {
+    if (std::string("\\^$.|?*+()[]{}").find(ch) != std::string::npos)
+      pattern += '\\';
+    pattern += ch;
+  }
+  return pattern;
+}
+
+unsigned long all(unsigned long n) { return n; }
+unsigned long none(unsigned long) { return 0; }
+unsigned long half(unsigned long n) { return n / 2; }
+unsigned long tenth(unsigned long n) { return n / 10; }
+
+// Reference prior odds computed without GSL: for integer shapes a, b the
+// beta distribution function at t is the binomial tail
+// P(Bin(a + b - 1, t) >= a), evaluated exactly with Python's fractions.
+TEST(BFTI, BordersAndPriorOddsMatchReferenceValues) {
+  const struct {
+    const char *line;
+    double lowerBorder, upperBorder, priorOdds;
+    const char *why;
+  } cases[] = {
+      {"BFTI 0.5 100 1 1 0.1", 0.4, 0.6, 2.0 / 3, "uniform prior: F(0.4) = 0.4"},
+      {"BFTI 0.3 10 2 3 0.05", 0.25, 0.35, 0.3544973544973545,
+       "F(0.25; 2, 3) = 67/256; the region counts with the null side"},
+  };
+  for (const auto &c : cases) {
+    smc::BFTI *test = initialised(c.line);
+    EXPECT_DOUBLE_EQ(test->lowerBorder, c.lowerBorder) << c.why;
+    EXPECT_DOUBLE_EQ(test->upperBorder, c.upperBorder) << c.why;
+    EXPECT_NEAR(test->priorOdds, c.priorOdds, 1e-13 * c.priorOdds) << c.why;
+  }
+}
+
+// Decision points. The uniform-prior rows are the closed forms
+// B = (2/3) (1 - 0.6^(n+1)) / 0.4^(n+1) and its mirror; the BFTI 0.3 10 2 3
+// 0.05 rows were found by evaluating B exactly in rational arithmetic
+// (Python fractions) at every count, and the factor there clears its
+// threshold by a wide margin.
+TEST(BFTI, DecidesAtTheReferenceSamples) {
+  const struct {
+    const char *line;
+    unsigned long (*successes)(unsigned long n);
+    unsigned long step;
+    int status;
+    unsigned long samples;
+    const char *why;
+  } cases[] = {
+      {"BFTI 0.5 100 1 1 0.1", all, 1, 2, 5, "B = 155.17 at 5, 60.04 at 4"},
+      {"BFTI 0.5 100 1 1 0.1", none, 1, 1, 4, "B = 0.0074 at 4, 0.0196 at 3: the asymmetry"},
+      {"BFTI 0.5 100 1 1 0.1", none, 3, 1, 6, "jumps of three step over the 4th sample"},
+      {"BFTI 0.3 10 2 3 0.05", half, 1, 2, 12, "B = 10.98 at (12, 6), 4.73 at (11, 5)"},
+      {"BFTI 0.3 10 2 3 0.05", tenth, 1, 1, 4, "B = 0.0947 at (4, 0), 0.149 at (3, 0)"},
+  };
+  for (const auto &c : cases) {
+    smc::BFTI *test = initialised(c.line);
+    for (unsigned long n = c.step; test->status == 0 && n <= 1000; n += c.step)
+      test->doTest(n, c.successes(n));
+    EXPECT_EQ(test->status, c.status) << c.why;
+    EXPECT_EQ(test->samples, c.samples) << c.why;
+    EXPECT_EQ(test->successes, c.successes(c.samples)) << c.why;
+  }
+}
+
+// When one posterior tail underflows to 0 the factor is infinite or 0; when
+// both do (all mass inside the region) it is NaN, which decides nothing.
+TEST(BFTI, EmptyTailsDecideByTheirSide) {
+  const struct {
+    unsigned long n, x;
+    int status;
+    const char *why;
+  } cases[] = {
+      {100000, 50000, 0, "both tails are 0: B is NaN"},
+      {100000, 100000, 2, "H_1 tail is 0: B infinite, accepts"},
+      {100000, 0, 1, "null tail is 0: B = 0, rejects"},
+  };
+  for (const auto &c : cases) {
+    smc::BFTI *test = initialised("BFTI 0.5 100 1 1 0.1");
+    test->doTest(c.n, c.x);
+    EXPECT_EQ(test->status, c.status) << c.why;
+  }
+}
+
+// A factor exactly equal to T or to 1/T decides nothing. T is set from the
+// factor as the library computes it at the count before the decision, so
+// the comparison meets exact equality there.
+TEST(BFTI, FactorEqualToAThresholdDoesNotDecide) {
+  const double priorOdds = gsl_cdf_beta_P(0.4, 1, 1) / (1 - gsl_cdf_beta_P(0.4, 1, 1));
+  const double afterThreeSuccesses =
+      priorOdds * (1 - gsl_cdf_beta_P(0.6, 4, 1)) / gsl_cdf_beta_P(0.4, 4, 1);
+  const double afterThreeFailures =
+      priorOdds * (1 - gsl_cdf_beta_P(0.6, 1, 4)) / gsl_cdf_beta_P(0.4, 1, 4);
+  const struct {
+    double T;
+    double factor;
+    unsigned long (*successes)(unsigned long n);
+    int status;
+    const char *why;
+  } cases[] = {
+      {afterThreeSuccesses, afterThreeSuccesses, all, 2, "B = T after three successes"},
+      {1 / afterThreeFailures, afterThreeFailures, none, 1, "B = 1/T after three failures"},
+  };
+  for (const auto &c : cases) {
+    smc::BFTI *test = initialised("BFTI 0.5 " + exact(c.T) + " 1 1 0.1");
+    // The threshold that the factor meets must be hit exactly.
+    ASSERT_EQ(c.status == 2 ? test->T : 1 / test->T, c.factor) << c.why;
+    test->doTest(3, c.successes(3));
+    EXPECT_EQ(test->status, 0) << c.why;
+    test->doTest(4, c.successes(4));
+    EXPECT_EQ(test->status, c.status) << c.why;
+  }
+}
+
+TEST(BFTI, RefusesBadParametersInOrder) {
+  const struct {
+    const char *line;
+    const char *message;
+    const char *why;
+  } cases[] = {
+      {"BFTI 0.5 1 1 1 0.7", " : must have T > 1", "T first, although delta is bad too"},
+      {"BFTI 0 10 1 1 0.1", " : must have 0 < theta < 1", "theta = 0"},
+      {"BFTI 1 10 0 1 0.7", " : must have 0 < theta < 1", "theta = 1, before the prior"},
+      {"BFTI 0.5 10 0 1 0.1", " : must have alpha, beta > 0", "alpha = 0"},
+      {"BFTI 0.5 10 1 -1 0.7", " : must have alpha, beta > 0", "beta, before delta"},
+      {"BFTI 0.5 10 1 1 0.5", " : must have 0 < delta < 0.5", "0.5 itself is refused"},
+      {"BFTI 0.5 10 1 1 0", " : must have 0 < delta < 0.5", "delta = 0"},
+      {"BFTI 0.5 10 1 1", " : must have 0 < delta < 0.5", "a missing delta stays 0"},
+      {"BFTI 0.1 10 1 1 0.1", " : indifference region borders 0 or 1", "theta - delta = 0"},
+      {"BFTI 0.95 10 1 1 0.05", " : indifference region borders 0 or 1", "theta + delta = 1"},
+      {"BFTI 0.5 100 10000 1 0.1", " : Prob(H_1) is either 0 or 1", "0.4^10000 is 0"},
+      {"BFTI 0.5 100 1 10000 0.1", " : Prob(H_1) is either 0 or 1", "1 - 0.6^10000 is 1"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EXIT(initialised(c.line), ::testing::ExitedWithCode(1),
+                "^" + literal(std::string(c.line) + c.message) + "\n$")
+        << c.why;
+}
+
+TEST(BFTI, LabelAndResultLine) {
+  smc::BFTI *test = initialised("Bfti 0.50 1e2 1.0 1 0.10 extra");
+  EXPECT_EQ(test->spec, "Bfti 0.5 100 1 1 0.1");
+  for (unsigned long n = 1; test->status == 0 && n <= 100; ++n)
+    test->doTest(n, 0);
+  ASSERT_NE(test->status, 0);
+  ::testing::internal::CaptureStdout();
+  test->printResult();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Bfti 0.5 100 1 1 0.1: Reject Null hypothesis, successes = 0, samples = 4\n");
+}
+
+} // namespace
