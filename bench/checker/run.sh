@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The trace checker's benchmark: builds bltlcheck (Release, g++) and the
+# helpers, generates a 10^6-row, 10-variable trace, and prints a table of
+# median wall time and peak memory of bltlcheck against a minimal
+# from_chars CSV reader, the start-up cost on a tiny trace, and how far
+# bltlcheck reads when the verdict is known early. Not part of the test
+# run; no interpreter is involved (all programs are compiled C++).
+#
+#   bench/checker/run.sh [WORK_DIR]      (default: build-bench in the tree)
+set -euo pipefail
+
+SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+HERE=$SRC/bench/checker
+WORK=${1:-$SRC/build-bench}
+mkdir -p "$WORK"
+
+cmake -S "$SRC" -B "$WORK/cmake" -DCMAKE_BUILD_TYPE=Release -DSMC_BUILD_TESTS=OFF \
+  > "$WORK/configure.log" 2>&1 || { cat "$WORK/configure.log"; exit 1; }
+cmake --build "$WORK/cmake" --target bltlcheck -j8 > "$WORK/build.log"
+BLTLCHECK=$WORK/cmake/src/checker/bltlcheck
+CXX="g++ -std=c++17 -O2"
+$CXX "$HERE/gentrace.cpp" -o "$WORK/gentrace"
+$CXX "$HERE/minread.cpp" -o "$WORK/minread"
+$CXX "$HERE/measure.cpp" -o "$WORK/measure"
+LIB=$(ls "$SRC"/src/checker/*.cpp | grep -v /main.cpp)
+$CXX -I"$SRC/src/checker" "$HERE/rowsread.cpp" $LIB -o "$WORK/rowsread"
+
+cd "$WORK"
+[ -s big.csv ] || ./gentrace 1000000 500000 > big.csv
+printf 'time,b0,r0\n0,0,0.5\n1,1,0.25\n2,0,0.75\n' > tiny.csv
+printf 'G<=1e7 ((r0 >= 0 & r1 < 1) | b1 + b2 > 5)\n' > whole.bltl
+printf 'F<=10 b0\n' > short.bltl
+printf 'F<=1e6 b0\n' > long.bltl
+printf 'G<=5 (r0 < 1) & F<=1 (b0 | r0 >= 0)\n' > tinyp.bltl
+
+row() { # label reps command...
+  local label=$1 reps=$2
+  shift 2
+  read -r ms kb code < <(./measure "$reps" "$@")
+  printf '%-44s %10s %10s %6s\n' "$label" "$ms" "$kb" "$code"
+}
+
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
+echo "trace: $(wc -l < big.csv) lines, $(du -m big.csv | cut -f1) MB"
+printf '%-44s %10s %10s %6s\n' "case" "median ms" "peak KiB" "exit"
+row "minimal reader, keeping all values" 5 ./minread big.csv
+row "minimal reader, parsing only (--stream)" 5 ./minread --stream big.csv
+row "bltlcheck G<=1e7 (...), 10^6 rows (whole)" 5 "$BLTLCHECK" whole.bltl big.csv
+row "bltlcheck F<=10 b0, 10^6 rows" 5 "$BLTLCHECK" short.bltl big.csv
+row "bltlcheck F<=1e6 b0, b0 at row 500000" 5 "$BLTLCHECK" long.bltl big.csv
+row "bltlcheck start-up, 3-row trace" 200 "$BLTLCHECK" tinyp.bltl tiny.csv
+row "/bin/true (process start-up alone)" 200 /bin/true
+echo "rows read before the verdict:"
+for p in whole short long; do
+  printf '  %-12s %s\n' "$p.bltl" "$(./rowsread $p.bltl big.csv)"
+done

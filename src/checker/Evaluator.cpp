@@ -1,0 +1,254 @@
+// The three-valued, incremental evaluator (see Evaluator.h).
+#include "Evaluator.h"
+
+namespace bltl {
+
+namespace {
+
+// A truth test of a numeric expression: true where it is not 0, and so
+// true for NaN. Marked by this op in a slot.
+constexpr Op truthTest = Op::Name;
+
+unsigned char not3(unsigned char x) { return x == Unknown ? Unknown : x ^ 1; }
+
+unsigned char and3(unsigned char x, unsigned char y) {
+  if (x == False || y == False)
+    return False;
+  return x == True && y == True ? True : Unknown;
+}
+
+unsigned char or3(unsigned char x, unsigned char y) {
+  if (x == True || y == True)
+    return True;
+  return x == False && y == False ? False : Unknown;
+}
+
+} // namespace
+
+Evaluator::Evaluator(const Formula &formula) {
+  const std::vector<Node> &nodes = formula.nodes;
+  std::vector<int> numIndex(nodes.size(), -1);
+  std::vector<int> slotIndex(nodes.size(), -1);
+  for (size_t k = 0; k < nodes.size(); ++k) {
+    const Node &n = nodes[k];
+    if (!isNumeric(n.op))
+      continue;
+    Numeric e{n.op, n.left >= 0 ? numIndex[n.left] : -1, n.right >= 0 ? numIndex[n.right] : -1,
+              n.value, n.column};
+    numIndex[k] = static_cast<int>(numerics.size());
+    numerics.push_back(e);
+  }
+  num.resize(numerics.size());
+  // The slot of a formula operand; a numeric operand gets a truth test.
+  auto operand = [&](int k) {
+    if (slotIndex[k] >= 0)
+      return slotIndex[k];
+    Slot s;
+    s.op = truthTest;
+    s.a = numIndex[k];
+    s.perRow = true;
+    slots.push_back(std::move(s));
+    return slotIndex[k] = static_cast<int>(slots.size()) - 1;
+  };
+  for (size_t k = 0; k < nodes.size(); ++k) {
+    const Node &n = nodes[k];
+    if (isNumeric(n.op))
+      continue;
+    Slot s;
+    s.op = n.op;
+    s.lower = n.lower;
+    s.upper = n.upper;
+    if (n.op >= Op::Less && n.op <= Op::NotEqual) {
+      s.a = numIndex[n.left];
+      s.b = numIndex[n.right];
+      s.perRow = true;
+    } else if (n.op == Op::True || n.op == Op::False) {
+      s.perRow = true;
+    } else {
+      s.a = operand(n.left);
+      if (n.right >= 0)
+        s.b = operand(n.right);
+    }
+    slots.push_back(std::move(s));
+    slotIndex[k] = static_cast<int>(slots.size()) - 1;
+  }
+  root = operand(formula.root);
+}
+
+void Evaluator::addRow(const double *row) {
+  times.push_back(row[0]);
+  for (size_t k = 0; k < numerics.size(); ++k) {
+    const Numeric &e = numerics[k];
+    double &r = num[k];
+    switch (e.op) {
+    case Op::Number:
+      r = e.value;
+      break;
+    case Op::Name:
+      r = row[e.column];
+      break;
+    case Op::Negate:
+      r = -num[e.a];
+      break;
+    case Op::Add:
+      r = num[e.a] + num[e.b];
+      break;
+    case Op::Sub:
+      r = num[e.a] - num[e.b];
+      break;
+    case Op::Mul:
+      r = num[e.a] * num[e.b];
+      break;
+    default: // Op::Div
+      r = num[e.a] / num[e.b];
+      break;
+    }
+  }
+  for (Slot &s : slots) {
+    if (!s.perRow)
+      continue;
+    bool b;
+    switch (s.op) {
+    case truthTest:
+      b = num[s.a] != 0;
+      break;
+    case Op::Less:
+      b = num[s.a] < num[s.b];
+      break;
+    case Op::LessEq:
+      b = num[s.a] <= num[s.b];
+      break;
+    case Op::Greater:
+      b = num[s.a] > num[s.b];
+      break;
+    case Op::GreaterEq:
+      b = num[s.a] >= num[s.b];
+      break;
+    case Op::Equal:
+      b = num[s.a] == num[s.b];
+      break;
+    case Op::NotEqual:
+      b = num[s.a] != num[s.b];
+      break;
+    default:
+      b = s.op == Op::True;
+      break;
+    }
+    s.v.push_back(b ? True : False);
+    s.known = s.v.size();
+  }
+}
+
+bool Evaluator::passDue() const {
+  size_t added = times.size() - rowsAtLastPass;
+  size_t pending = 0;
+  for (const Slot &s : slots)
+    if (!s.perRow && rowsAtLastPass - s.known > pending)
+      pending = rowsAtLastPass - s.known;
+  return added > 0 && added * 2 >= pending;
+}
+
+Value Evaluator::evaluate(bool final) {
+  const size_t n = times.size();
+  rowsAtLastPass = n;
+  if (n == 0)
+    return Unknown;
+  for (Slot &s : slots) {
+    if (s.perRow)
+      continue;
+    s.v.resize(n, Unknown);
+    const size_t from = s.known;
+    unsigned char *v = s.v.data();
+    const unsigned char *a = slots[s.a].v.data();
+    const unsigned char *b = s.b >= 0 ? slots[s.b].v.data() : nullptr;
+    switch (s.op) {
+    case Op::Not:
+      for (size_t i = from; i < n; ++i)
+        v[i] = not3(a[i]);
+      break;
+    case Op::And:
+      for (size_t i = from; i < n; ++i)
+        v[i] = and3(a[i], b[i]);
+      break;
+    case Op::Or:
+      for (size_t i = from; i < n; ++i)
+        v[i] = or3(a[i], b[i]);
+      break;
+    case Op::Implies:
+      for (size_t i = from; i < n; ++i)
+        v[i] = or3(not3(a[i]), b[i]);
+      break;
+    case Op::Next:
+      for (size_t i = from; i + 1 < n; ++i)
+        v[i] = a[i + 1];
+      if (from < n)
+        v[n - 1] = final ? False : Unknown;
+      break;
+    case Op::Until:
+      until(s, a, b, false, final);
+      break;
+    case Op::Eventually:
+      until(s, nullptr, a, false, final);
+      break;
+    default: // Op::Always
+      until(s, nullptr, a, true, final);
+      break;
+    }
+    while (s.known < n && v[s.known] != Unknown)
+      ++s.known;
+  }
+  return static_cast<Value>(slots[root].v[0]);
+}
+
+// phi U[lower,upper] psi at the positions from s.known on; phi null stands
+// for true. With always, psi is read negated and the result is negated:
+// G[a,b] psi = !(true U[a,b] !psi).
+void Evaluator::until(Slot &s, const unsigned char *phi, const unsigned char *psi, bool always,
+                      bool final) {
+  const size_t n = times.size();
+  const double *t = times.data();
+  const double a = s.lower, b = s.upper;
+  // Whether the (possibly negated) psi is true, and whether it may be.
+  static const unsigned char holds[2][3] = {{0, 1, 0}, {1, 0, 0}};
+  static const unsigned char mayHold[2][3] = {{0, 1, 1}, {1, 0, 1}};
+  const unsigned char *isT = holds[always];
+  const unsigned char *notF = mayHold[always];
+  size_t notTrue = n; // the first k >= i with phi(k) not true
+  size_t isFalse = n; // the first k >= i with phi(k) false
+  size_t lo = n;      // the first j >= i with t_j - t_i >= a
+  size_t hi = n;      // the first j >  i with t_j - t_i >  b
+  size_t nextT = n;   // the first j >= lo where psi is true
+  size_t nextTU = n;  // the first j >= lo where psi is true or unknown
+  for (size_t i = n; i-- > s.known;) {
+    if (phi && phi[i] != True) {
+      notTrue = i;
+      if (phi[i] == False)
+        isFalse = i;
+    }
+    while (hi > i + 1 && t[hi - 1] - t[i] > b)
+      --hi;
+    while (lo > i && t[lo - 1] - t[i] >= a) {
+      --lo;
+      if (isT[psi[lo]])
+        nextT = lo;
+      if (notF[psi[lo]])
+        nextTU = lo;
+    }
+    // A witness j in the window with phi true on [i, j).
+    size_t last = hi - 1 < notTrue ? hi - 1 : notTrue;
+    unsigned char r;
+    if (lo <= last && nextT <= last) {
+      r = True;
+    } else {
+      // No witness is possible among the rows read up to the first phi
+      // failure, nor among rows not read yet.
+      size_t lastCandidate = hi - 1 < isFalse ? hi - 1 : isFalse;
+      bool candidate = lo <= lastCandidate && nextTU <= lastCandidate;
+      bool unseen = !final && isFalse == n && t[n - 1] - t[i] <= b;
+      r = candidate || unseen ? Unknown : False;
+    }
+    s.v[i] = always ? not3(r) : r;
+  }
+}
+
+} // namespace bltl

@@ -1,0 +1,90 @@
+// The evaluator of a formula on a trace that is still being read.
+//
+// Rows are added one at a time; evaluate() then gives every position of the
+// prefix read so far one of three values: true, false, or unknown when the
+// answer depends on rows not read yet. At the true end of the trace
+// (final), positions past the end do not exist: an F that needs them is
+// false, a G over them holds, X at the last position is false. Values
+// that are known never change as more rows arrive, so the verdict at
+// position 0 is final as soon as it is known.
+//
+// Method: the formula's Boolean subformulas are evaluated one after the
+// other, operands first, each over a whole range of positions. Numeric
+// expressions, comparisons and constants depend on one state only and are
+// computed as each row arrives. X reads its operand one position on. A
+// bounded until phi U[a,b] psi is one backward sweep: with times
+// non-decreasing, the window {j : a <= t_j - t_i <= b} of position i is an
+// index range [lo, hi) whose ends never move right as i moves left, so two
+// pointers, the nearest psi at or after lo, and the nearest position at or
+// after i where phi fails, decide position i in O(1) amortised time. F is
+// until with phi true, G[a,b] phi is !F[a,b] !phi. Each pass costs O(|formula|
+// * positions not yet known); a position whose value is known is never
+// computed again. The caller runs a pass only when the rows added since the
+// last one are at least half the positions that pass left unknown
+// (passDue), so the passes together cost at most about 3 |formula| m steps
+// on a trace of m rows, and a verdict that needs k rows is found after at
+// most about 1.5 k rows.
+#ifndef BLTL_EVALUATOR_H
+#define BLTL_EVALUATOR_H
+
+#include <cstddef>
+#include <vector>
+
+#include "Formula.h"
+
+namespace bltl {
+
+enum Value : unsigned char { False = 0, True = 1, Unknown = 2 };
+
+class Evaluator {
+public:
+  // The formula's names must be resolved to columns.
+  explicit Evaluator(const Formula &formula);
+
+  // Appends one state: the row's values in column order, time first.
+  void addRow(const double *row);
+
+  // Evaluates the rows added so far; final when the trace has no more rows.
+  // Returns the value at position 0 (Unknown before the first row).
+  Value evaluate(bool final);
+
+  // Whether enough rows have arrived since the last pass for the next one
+  // to be worth its cost.
+  bool passDue() const;
+
+  size_t rows() const { return times.size(); }
+
+  // The root's values at every position after the last pass (for tests).
+  const std::vector<unsigned char> &rootValues() const { return slots[root].v; }
+
+private:
+  // One numeric node, evaluated once per row into num[].
+  struct Numeric {
+    Op op;
+    int a, b;     // operands' indices in num[]
+    double value; // Number
+    int column;   // Name
+  };
+  // One Boolean subformula with its values at every position read.
+  struct Slot {
+    Op op;
+    int a = -1, b = -1;   // operand slots; for a comparison or truth test, num[] indices
+    bool perRow = false;  // a comparison, a truth test or a constant
+    double lower = 0, upper = 0;
+    std::vector<unsigned char> v;
+    size_t known = 0; // every position before it has a known value
+  };
+
+  void until(Slot &s, const unsigned char *phi, const unsigned char *psi, bool always, bool final);
+
+  std::vector<Numeric> numerics;
+  std::vector<double> num;
+  std::vector<Slot> slots;
+  int root = -1;
+  std::vector<double> times;
+  size_t rowsAtLastPass = 0;
+};
+
+} // namespace bltl
+
+#endif

@@ -1,0 +1,54 @@
+// The reader of trace files, fed with the bytes of the file piece by piece.
+//
+// Format: CSV text. The first line that is neither blank nor a '#' comment
+// is the header: comma-separated names, the first one "time". Every further
+// line holds one finite decimal number per column; spaces and tabs around a
+// field are allowed, a line may end in CR LF, blank and '#' lines are
+// skipped, times never decrease, and there is at least one data line.
+// Numbers are parsed with std::from_chars: no locale, no allocation.
+#ifndef BLTL_TRACE_H
+#define BLTL_TRACE_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "Diag.h"
+
+namespace bltl {
+
+class TraceReader {
+public:
+  // Parses every complete line among the bytes and keeps a last, incomplete
+  // line for the next call. Returns false at the first error (diag says
+  // where); the rows of the lines before it are in values, and later calls
+  // do nothing.
+  bool feed(const char *data, size_t size);
+
+  // The end of the input: parses a last line that has no line break and
+  // checks that the trace had a header and at least one data line.
+  bool finish();
+
+  bool hasHeader() const { return !names.empty(); }
+
+  std::vector<std::string> names; // the header's column names, "time" first
+  std::vector<double> values;     // rows parsed so far, row by row; the caller may clear it
+  size_t rows = 0;                // data rows parsed in all
+  int line = 0;                   // lines consumed
+  bool failed = false;
+  Diag diag;
+
+private:
+  bool parseLine(const char *begin, const char *end);
+  bool parseHeader(const char *begin, const char *end);
+  bool parseRow(const char *begin, const char *end);
+  bool fail(const char *begin, const char *end, const char *at, std::string message);
+
+  std::string pending; // the incomplete last line fed so far
+  double lastTime = 0;
+  int headerLine = 0;
+};
+
+} // namespace bltl
+
+#endif

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the trace checker's libFuzzer targets with clang in a build folder
+# of their own and runs each one briefly on the seed corpus kept in the
+# tree. Any crash, sanitizer report, failed check or hang fails the script.
+#
+#   testsuite/fuzz/run.sh [BUILD_DIR [SECONDS]]
+#
+# BUILD_DIR defaults to build-fuzz in the source tree, SECONDS (per target)
+# to 30. New inputs found go to BUILD_DIR/corpus, crash files to
+# BUILD_DIR/artifacts; the seed corpus in the tree is only read.
+set -euo pipefail
+
+SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+BUILD=${1:-$SRC/build-fuzz}
+SECONDS_PER_TARGET=${2:-30}
+FUZZ=$SRC/testsuite/fuzz
+
+mkdir -p "$BUILD"
+cmake -S "$SRC" -B "$BUILD" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMC_FUZZ=ON > "$BUILD/configure.log" 2>&1 ||
+  { cat "$BUILD/configure.log"; exit 1; }
+cmake --build "$BUILD" --target fuzz_parser fuzz_trace -j8
+
+mkdir -p "$BUILD/artifacts"
+for name in parser trace; do
+  mkdir -p "$BUILD/corpus/$name"
+  echo "fuzz_$name: $SECONDS_PER_TARGET s"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    "$BUILD/testsuite/fuzz/fuzz_$name" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=8192 -dict="$FUZZ/bltl.dict" -artifact_prefix="$BUILD/artifacts/$name-" \
+    -print_final_stats=1 "$BUILD/corpus/$name" "$FUZZ/corpus/$name" 2>&1 | tail -n 12
+  # With pipefail the status is the fuzzer's.
+done
+echo "fuzzing clean"
