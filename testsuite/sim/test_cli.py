@@ -1,0 +1,117 @@
+# Tests of a model script's command line, run as the driver runs it:
+# `python model.py <trace> [seed]` writes the trace and exits 0; every
+# failure is exactly one line on standard error and exit status 1, and
+# leaves no trace behind.
+import os
+import unittest
+
+import support
+
+GOOD = 'boolsim.main("A = True\\nB = False\\nB* = A\\n", steps=2)\n'
+RANDOM40 = ('boolsim.main("".join("N%d = Random\\n" % i for i in range(40)),'
+            ' steps=3, scheme="async", noise=0.2)\n')
+
+
+# model body, arguments after the script, expected standard error, why.
+FAILURES = [
+    ('boolsim.main("A = True\\nA* = Q\\n", steps=2)\n', ["t.csv"],
+     "model.py: rules line 2: rule for 'A' reads 'Q', which has no initial "
+     "value", "bad rules name the line"),
+    ('boolsim.main("# none\\n", steps=2)\n', ["t.csv"],
+     "model.py: rules: the rules define no node", "error of no single line"),
+    (GOOD, [os.path.join("missing", "t.csv")],
+     "model.py: cannot write trace 'missing/t.csv': No such file or "
+     "directory", "unwritable trace"),
+    (GOOD, [], "usage: model.py <trace> [seed]", "no trace name"),
+    (GOOD, ["t.csv", "1", "2"], "usage: model.py <trace> [seed]",
+     "too many arguments"),
+    (GOOD, ["t.csv", "abc"], "model.py: bad seed 'abc': expected a decimal "
+     "integer 0 or greater", "seed not a number"),
+    (GOOD, ["t.csv", "-1"], "model.py: bad seed '-1': expected a decimal "
+     "integer 0 or greater", "negative seed"),
+    (GOOD, ["t.csv", "1.5"], "model.py: bad seed '1.5': expected a decimal "
+     "integer 0 or greater", "fractional seed"),
+    (GOOD, ["t.csv", ""], "model.py: bad seed '': expected a decimal "
+     "integer 0 or greater", "empty seed"),
+    (GOOD, ["t.csv", "\u0663"], "model.py: bad seed '\u0663': expected a "
+     "decimal integer 0 or greater", "a non-ASCII digit is no decimal"),
+    ('boolsim.main("A = True\\n", steps=-1)\n', ["t.csv"],
+     "model.py: steps must be a whole number 0 or greater, not -1",
+     "negative horizon"),
+    ('boolsim.main("A = True\\n", steps=2.5)\n', ["t.csv"],
+     "model.py: steps must be a whole number 0 or greater, not 2.5",
+     "fractional horizon"),
+    ('boolsim.main("A = True\\n", steps=2, scheme="random")\n', ["t.csv"],
+     "model.py: unknown update scheme 'random' (use sync, async or single)",
+     "unknown scheme"),
+    ('boolsim.main("A = True\\n", steps=2, noise=1.5)\n', ["t.csv"],
+     "model.py: noise for 'A' must be a probability from 0 to 1, not 1.5",
+     "noise above 1"),
+    ('boolsim.main("A = True\\n", steps=2, noise="0.1")\n', ["t.csv"],
+     "model.py: noise for 'A' must be a probability from 0 to 1, not '0.1'",
+     "noise given as text"),
+    ('boolsim.main("A = True\\n", steps=2, noise={"Q": 0.1})\n', ["t.csv"],
+     "model.py: noise names 'Q', which is not a node", "noise for no node"),
+    ('boolsim.main(None, steps=2)\n', ["t.csv"],
+     "model.py: the rules must be a string", "rules of the wrong type"),
+]
+
+
+class CommandLine(unittest.TestCase):
+
+    def testGoodRun(self):
+        with support.Scratch() as d:
+            script = support.writeModel(d, GOOD)
+            rc, out, err = support.runScript(script, "t.csv", cwd=d)
+            self.assertEqual((rc, out, err), (0, "", ""))
+            with open(os.path.join(d, "t.csv")) as f:
+                self.assertEqual(f.read(), "time,A,B\n0,1,0\n1,1,1\n2,1,1\n")
+
+    def testFailures(self):
+        for body, args, message, why in FAILURES:
+            with self.subTest(why=why), support.Scratch() as d:
+                script = support.writeModel(d, body)
+                rc, out, err = support.runScript(script, *args, cwd=d)
+                self.assertEqual((rc, out, err), (1, "", message + "\n"))
+                self.assertEqual(os.listdir(d), ["model.py"])
+
+    def testTraceRelativeToWorkingDirectory(self):
+        with support.Scratch() as d:
+            script = support.writeModel(d, GOOD)
+            os.mkdir(os.path.join(d, "work"))
+            rc, _, _ = support.runScript(script, "t.csv",
+                                         cwd=os.path.join(d, "work"))
+            self.assertEqual(rc, 0)
+            self.assertTrue(os.path.isfile(os.path.join(d, "work", "t.csv")))
+
+    def runs(self, d, *seeds):
+        script = support.writeModel(d, RANDOM40)
+        texts = []
+        for i, seed in enumerate(seeds):
+            name = "t%d.csv" % i
+            args = [name] if seed is None else [name, seed]
+            rc, _, err = support.runScript(script, *args, cwd=d)
+            self.assertEqual((rc, err), (0, ""))
+            with open(os.path.join(d, name)) as f:
+                texts.append(f.read())
+        return texts
+
+    def testSeedReproducesRun(self):
+        # 40 Random initial values: two different runs agree with
+        # probability 2^-40 at most.
+        with support.Scratch() as d:
+            a, b, c, big, zero = self.runs(d, "42", "42", "43", "4294967296",
+                                           "0")
+            self.assertEqual(a, b)
+            self.assertNotEqual(a, c)
+            self.assertNotEqual(a, big)
+            self.assertNotEqual(a, zero)
+
+    def testNoSeedFreshRuns(self):
+        with support.Scratch() as d:
+            a, b = self.runs(d, None, None)
+            self.assertNotEqual(a, b)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,43 @@
+# Tests of the installed simulator and examples: installs the two
+# components into a scratch prefix and runs an installed model script from
+# an unrelated folder, as a user does after `cmake --install`. The build
+# folder and cmake come from the environment (SMC_BUILD_DIR, CMAKE).
+import glob
+import os
+import subprocess
+import unittest
+
+import support
+
+BUILD = os.environ.get("SMC_BUILD_DIR")
+CMAKE = os.environ.get("CMAKE", "cmake")
+
+
+class Installed(unittest.TestCase):
+
+    def testInstalledModelRunsElsewhere(self):
+        with support.Scratch() as prefix, support.Scratch() as work:
+            for component in ("smc_sim", "smc_examples"):
+                p = subprocess.run([CMAKE, "--install", BUILD, "--prefix",
+                                    prefix, "--component", component],
+                                   stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT, timeout=120)
+                self.assertEqual(p.returncode, 0, p.stdout)
+            share = glob.glob(os.path.join(prefix, "*", "smc"))
+            self.assertEqual(len(share), 1, share)
+            package = os.path.join(share[0], "sim", "boolsim")
+            self.assertTrue(glob.glob(os.path.join(package, "__pycache__",
+                                                   "rules.*.pyc")),
+                            "no bytecode installed")
+            script = os.path.join(share[0], "examples", "tiny.py")
+            rc, out, err = support.runScript(script, "t.csv", "3", cwd=work)
+            self.assertEqual((rc, out, err), (0, "", ""))
+            header, rows = support.readTrace(os.path.join(work, "t.csv"))
+            self.assertEqual(header, ["time", "A", "B", "C"])
+            self.assertEqual(len(rows), 11)
+
+
+if __name__ == "__main__":
+    if not BUILD:
+        raise SystemExit("set SMC_BUILD_DIR to the build folder")
+    unittest.main()
