@@ -4,11 +4,14 @@
 # A script sources this file, then for each case:
 #   begin "what the case shows"     fresh folder, made the working directory
 #   model 'sh commands'             writes model.sh, run by the stub python
+#   checker 'sh commands'           replaces the default checker ./chk
 #   run "$SMCRUN" tests.txt model.sh ./chk prop trace
 #   expect_rc 0
 #   expect_out <<'EOF' ... EOF      whole standard output, timings masked
 #   expect_err <<'EOF' ... EOF      whole standard error
-# and ends with `finish`, which prints "N passed, N failed".
+# To end the shell that system() started (and so have the driver see a
+# signal), a model or checker kills its parent: kill -9 $PPID.
+# Each script ends with `finish`, which prints "N passed, N failed".
 #
 # The stub python runs the model file with /bin/sh, passing the trace name
 # and, in the parallel program, the seed: a model is a few shell lines that
@@ -48,7 +51,7 @@ begin() {
 
 e2e_end_case() {
   [ -n "$e2e_case" ] || return 0
-  if [ "$e2e_case_ok" = 1 ]; then
+  if [ "$e2e_case_ok" = 1 ] && [ ! -e "$CASE/.mismatch" ]; then
     e2e_pass=$((e2e_pass + 1))
   else
     e2e_fail=$((e2e_fail + 1))
@@ -60,6 +63,13 @@ e2e_end_case() {
 # Writes the model script run by the stub python ($1 trace, $2 seed).
 model() { printf '%s\n' "$1" > model.sh; }
 
+# Replaces the default checker ./chk by a shell script holding the given
+# lines ($1 property, $2 trace).
+checker() {
+  printf '#!/bin/sh\n%s\n' "$1" > chk
+  chmod +x chk
+}
+
 # Writes the test file.
 tests() { printf '%s\n' "$@" > tests.txt; }
 
@@ -69,8 +79,11 @@ run() {
   RC=$?
 }
 
+# Marks the case failed. The mark is also a file, so that a check run in a
+# subshell (printf ... | expect_err) still counts.
 e2e_mismatch() {
   e2e_case_ok=0
+  : >> "$CASE/.mismatch"
   echo "--- $e2e_case: $1"
 }
 

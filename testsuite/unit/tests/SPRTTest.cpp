@@ -1,5 +1,11 @@
-// SPRT: decision points, strict comparisons and counts that jump.
+// SPRT: decision points, strict comparisons, counts that jump and the
+// order of the parameter checks.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "SPRT.h"
 
@@ -49,6 +55,139 @@ TEST(SPRT, AlternatingOutcomesNeverDecide) {
     test->doTest(n, (n + 1) / 2);
   EXPECT_EQ(test->status, 0);
   EXPECT_EQ(test->samples, 0u);
+}
+
+struct Calls {
+  const char *line;
+  std::vector<std::pair<unsigned long, unsigned long>> counts; // (n, x) per call
+  int status;
+  unsigned long samples, successes;
+  const char *why;
+};
+
+TEST(SPRT, DecidesFromTheCumulativeCounts) {
+  const Calls cases[] = {
+      {"SPRT 0.5 100 0.1",
+       {{100, 50}, {112, 62}},
+       2,
+       112,
+       62,
+       "100 balanced samples, then 12 net successes in one jump"},
+      {"SPRT 0.5 100 0.1",
+       {{100, 50}, {111, 61}, {134, 61}},
+       1,
+       134,
+       61,
+       "11 net successes do not accept; then 12 net failures reject"},
+      {"SPRT 0.5 100 0.1",
+       {{1, 1}, {3, 2}, {500, 250}},
+       0,
+       0,
+       0,
+       "llr back at 0 after any number of samples"},
+      {"SPRT 0.5 2 0.1",
+       {{1, 0}, {2, 1}, {3, 2}, {4, 3}},
+       2,
+       4,
+       3,
+       "one failure first: two net successes needed"},
+      {"SPRT 0.9 10 0.05",
+       {{1, 1}},
+       0,
+       0,
+       0,
+       "near 1 a success weighs little: ln(0.95/0.85) = 0.111"},
+      {"SPRT 0.9 10 0.05",
+       {{1, 0}, {2, 0}},
+       0,
+       0,
+       0,
+       "a failure weighs ln(0.05/0.15) = -1.099; two are not yet -ln 10"},
+      {"SPRT 0.9 10 0.05", {{1, 0}, {2, 0}, {3, 0}}, 1, 3, 0, "three failures reject"},
+  };
+  for (const Calls &c : cases) {
+    smc::SPRT *test = initialised(c.line);
+    for (const auto &call : c.counts)
+      test->doTest(call.first, call.second);
+    EXPECT_EQ(test->status, c.status) << c.why;
+    EXPECT_EQ(test->samples, c.samples) << c.why;
+    EXPECT_EQ(test->successes, c.successes) << c.why;
+  }
+}
+
+// With theta 0.5 and delta 0.25 the borders are 0.25 and 0.75, so one
+// success adds exactly ln(0.75 / 0.25) = ln 3 = ln T for T = 3. With theta
+// 0.625 and delta 0.125 the borders 0.5 and 0.75 make one failure add
+// exactly ln(0.25 / 0.5) = -ln 2 = -ln T for T = 2.
+TEST(SPRT, LlrEqualToLnTDecidesNothing) {
+  ASSERT_EQ(std::log(0.5), -std::log(2.0)) << "the reject case relies on this identity";
+  const Calls cases[] = {
+      {"SPRT 0.5 3 0.25", {{1, 1}}, 0, 0, 0, "llr = ln T exactly: no decision"},
+      {"SPRT 0.5 3 0.25", {{1, 1}, {2, 2}}, 2, 2, 2, "llr = 2 ln T: accepts"},
+      {"SPRT 0.625 2 0.125", {{1, 0}}, 0, 0, 0, "llr = -ln T exactly: no decision"},
+      {"SPRT 0.625 2 0.125", {{1, 0}, {2, 0}}, 1, 2, 0, "llr = -2 ln T: rejects"},
+  };
+  for (const Calls &c : cases) {
+    smc::SPRT *test = initialised(c.line);
+    for (const auto &call : c.counts)
+      test->doTest(call.first, call.second);
+    EXPECT_EQ(test->status, c.status) << c.why;
+    EXPECT_EQ(test->samples, c.samples) << c.why;
+    EXPECT_EQ(test->successes, c.successes) << c.why;
+  }
+}
+
+TEST(SPRT, InitSetsTheBorders) {
+  smc::SPRT *test = initialised("SPRT 0.5 100 0.1");
+  EXPECT_DOUBLE_EQ(test->theta, 0.5);
+  EXPECT_DOUBLE_EQ(test->T, 100);
+  EXPECT_DOUBLE_EQ(test->delta, 0.1);
+  EXPECT_DOUBLE_EQ(test->lowerBorder, 0.4);
+  EXPECT_DOUBLE_EQ(test->upperBorder, 0.6);
+  EXPECT_EQ(test->spec, "SPRT 0.5 100 0.1");
+}
+
+TEST(SPRTDeathTest, ChecksRunInTheirFixedOrder) {
+  const struct Case {
+    const char *line;
+    const char *message;
+    const char *why;
+  } cases[] = {
+      {"SPRT 0.5 1 0.7", " : must have T > 1", "T is checked first, delta is bad too"},
+      {"SPRT 0.5 1 0.1", " : must have T > 1", "T = 1 is refused"},
+      {"SPRT 0.5 0.5 0.1", " : must have T > 1", "T below 1"},
+      {"SPRT 1.2 10 0.7", " : must have 0 < theta < 1", "theta before delta"},
+      {"SPRT 1 10 0.1", " : must have 0 < theta < 1", "theta = 1 is refused"},
+      {"SPRT 0 10 0.1", " : must have 0 < theta < 1", "theta = 0 is refused"},
+      {"SPRT -0.5 10 0.1", " : must have 0 < theta < 1", "negative theta"},
+      {"SPRT 0.5 10 0.5", " : must have 0 < delta < 0.5", "delta = 0.5 is refused"},
+      {"SPRT 0.5 10 0", " : must have 0 < delta < 0.5", "delta = 0 is refused"},
+      {"SPRT 0.5 10 -0.1", " : must have 0 < delta < 0.5", "negative delta"},
+      {"SPRT 0.3 10 0.3", " : indifference region borders 0 or 1", "theta - delta = 0"},
+      {"SPRT 0.2 10 0.3", " : indifference region borders 0 or 1", "theta - delta < 0"},
+      {"SPRT 0.8 10 0.25", " : indifference region borders 0 or 1", "theta + delta > 1"},
+      {"SPRT 0.75 10 0.25", " : indifference region borders 0 or 1", "theta + delta = 1"},
+  };
+  for (const Case &c : cases) {
+    smc::SPRT test(c.line);
+    EXPECT_EXIT(test.init(), testing::ExitedWithCode(1),
+                testing::Eq(std::string(c.line) + c.message + "\n"))
+        << c.why;
+  }
+}
+
+TEST(SPRTDeathTest, AcceptsBordersJustInsideTheUnitInterval) {
+  // init returns only when every check has passed; the child then exits 0.
+  for (const char *line : {"SPRT 0.30001 10 0.3", "SPRT 0.74999 10 0.25", "SPRT 0.5 1.0001 0.49"}) {
+    smc::SPRT test(line);
+    EXPECT_EXIT(
+        {
+          test.init();
+          std::exit(0);
+        },
+        testing::ExitedWithCode(0), testing::Eq(std::string()))
+        << line;
+  }
 }
 
 } // namespace

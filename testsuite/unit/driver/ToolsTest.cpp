@@ -1,0 +1,147 @@
+// The tool protocol: quoting arguments for the shell, the two command lines
+// and the decoding of the wait statuses that system() returns.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Tools.h"
+
+namespace {
+
+// What /bin/sh makes of a quoted argument: printf writes it back unchanged
+// when the quoting is right.
+std::string throughShell(const std::string &quoted) {
+  const std::string command = "printf '%s' " + quoted;
+  FILE *pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return "<popen failed>";
+  std::string out;
+  char buffer[256];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    out.append(buffer, got);
+  pclose(pipe);
+  return out;
+}
+
+TEST(Tools, ShellQuoteLeavesPlainArgumentsAlone) {
+  struct Case {
+    const char *arg;
+    const char *quoted;
+    const char *why;
+  } cases[] = {
+      {"model.sh", "model.sh", "an ordinary file name stays verbatim"},
+      {"ABCXYZabcxyz0189_./,:=@%+-", "ABCXYZabcxyz0189_./,:=@%+-", "every literal character"},
+      {"../models/a-b_c.py", "../models/a-b_c.py", "a relative path"},
+      {"", "''", "an empty argument still counts as one"},
+      {"my model.sh", "'my model.sh'", "a blank"},
+      {"a;rm x", "'a;rm x'", "a command separator"},
+      {"it's", "'it'\\''s'", "an embedded single quote"},
+      {"'", "''\\'''", "a lone single quote"},
+      {"$HOME", "'$HOME'", "no expansion"},
+      {"`id`", "'`id`'", "no command substitution"},
+      {"a\"b", "'a\"b'", "a double quote"},
+      {"a\\b", "'a\\b'", "a backslash"},
+      {"*.sh", "'*.sh'", "no globbing"},
+      {"~/m", "'~/m'", "no tilde expansion"},
+      {"a\tb", "'a\tb'", "a tab"},
+      {"a\nb", "'a\nb'", "a newline"},
+      {"a|b&c>d<e(f)", "'a|b&c>d<e(f)'", "pipes, background, redirections, subshells"},
+      {"x{a,b}[c]!#", "'x{a,b}[c]!#'", "braces, brackets, history, comment"},
+      {"mod\xc3\xa9le.sh", "'mod\xc3\xa9le.sh'", "bytes outside ASCII are quoted"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(smc::shellQuote(c.arg), c.quoted) << c.why;
+    EXPECT_EQ(throughShell(smc::shellQuote(c.arg)), c.arg) << "shell round trip: " << c.why;
+  }
+}
+
+TEST(Tools, CommandLines) {
+  struct Case {
+    std::string command;
+    const char *expected;
+    const char *why;
+  } cases[] = {
+      {smc::simulatorCommand("model.sh", "trace"), "python model.sh trace", "the plain form"},
+      {smc::checkerCommand("./chk", "prop", "trace"), "./chk prop trace", "the plain form"},
+      {smc::simulatorCommand("my model.sh", "t;x"), "python 'my model.sh' 't;x'",
+       "each argument quoted on its own"},
+      {smc::checkerCommand("/opt/my chk", "it's", ""), "'/opt/my chk' 'it'\\''s' ''",
+       "the checker itself is quoted too"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(c.command, c.expected) << c.why;
+}
+
+// Wait statuses as system() returns them: the exit code in bits 8 to 15,
+// the signal in bits 0 to 6 (0x80 marks a core dump), 0x7f with the signal
+// above it for a stopped child, and -1 when no shell could be started.
+int exited(int code) { return code << 8; }
+const int killed = 9;                 // SIGKILL
+const int dumped = 11 | 0x80;         // SIGSEGV with a core dump
+const int stopped = 0x7f | (19 << 8); // stopped by SIGSTOP
+const int noShell = -1;
+
+TEST(Tools, DecodesSimulatorStatuses) {
+  using S = smc::SimStatus;
+  struct Case {
+    int status;
+    S decoded;
+    const char *why;
+  } cases[] = {
+      {exited(0), S::Finished, "success"},
+      {exited(1), S::Failed, "the simulation failed"},
+      {exited(2), S::Finished, "other exit codes are accepted"},
+      {exited(125), S::Finished, "just below the shell's own codes"},
+      {exited(126), S::Failed, "the shell could not run the interpreter"},
+      {exited(127), S::Failed, "the shell could not find the interpreter"},
+      {exited(128), S::Finished, "just above"},
+      {exited(255), S::Finished, "the largest exit code"},
+      {exited(51), S::Finished, "the checker's codes mean nothing here"},
+      {killed, S::Abnormal, "ended by a signal"},
+      {dumped, S::Abnormal, "ended by a signal with a core dump"},
+      {stopped, S::Abnormal, "stopped"},
+      {noShell, S::Abnormal, "no shell"},
+      {1, S::Abnormal, "signal 1, not exit code 1"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(smc::decodeSimulator(c.status), c.decoded) << c.why;
+}
+
+TEST(Tools, DecodesCheckerStatuses) {
+  using C = smc::CheckStatus;
+  struct Case {
+    int status;
+    C decoded;
+    const char *why;
+  } cases[] = {
+      {exited(51), C::Held, "the property held"},
+      {exited(52), C::NotHeld, "the property did not hold"},
+      {exited(0), C::Unknown, "0 is no answer"},
+      {exited(1), C::Unknown, "1 is no answer"},
+      {exited(50), C::Unknown, "just below"},
+      {exited(53), C::Unknown, "just above"},
+      {exited(127), C::Unknown, "the shell could not find the checker"},
+      {51, C::Abnormal, "signal 51 in the low bits, not exit code 51"},
+      {killed, C::Abnormal, "ended by a signal"},
+      {dumped, C::Abnormal, "ended by a signal with a core dump"},
+      {stopped, C::Abnormal, "stopped"},
+      {noShell, C::Abnormal, "no shell"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(smc::decodeChecker(c.status), c.decoded) << c.why;
+}
+
+TEST(Tools, DecodesWhatSystemReallyReturns) {
+  EXPECT_EQ(smc::decodeChecker(std::system("exit 51")), smc::CheckStatus::Held);
+  EXPECT_EQ(smc::decodeChecker(std::system("exit 52")), smc::CheckStatus::NotHeld);
+  EXPECT_EQ(smc::decodeChecker(std::system("kill -TERM $$")), smc::CheckStatus::Abnormal);
+  EXPECT_EQ(smc::decodeSimulator(std::system("exit 1")), smc::SimStatus::Failed);
+  EXPECT_EQ(smc::decodeSimulator(std::system("exec 2>/dev/null; no-such-program-here")),
+            smc::SimStatus::Failed);
+  EXPECT_EQ(smc::decodeSimulator(std::system("exit 2")), smc::SimStatus::Finished);
+}
+
+} // namespace
