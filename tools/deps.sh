@@ -10,8 +10,9 @@ case "${1:-build}" in
   # The demo runs real model scripts through "python".
   demo) wanted=("${build[@]}" python-is-python3) ;;
   # CI adds the clang toolchain for ThreadSanitizer and the fuzzers, and
-  # the tools of the robustness runs.
-  ci) wanted=("${build[@]}" python-is-python3 clang libomp-dev libclang-rt-dev valgrind bsdutils) ;;
+  # the tools of the robustness runs, and Open MPI for smcrun_mpi.
+  ci) wanted=("${build[@]}" python-is-python3 clang libomp-dev libclang-rt-dev valgrind bsdutils
+              libopenmpi-dev openmpi-bin) ;;
   *) echo "usage: tools/deps.sh build|demo|ci" >&2; exit 2 ;;
 esac
 

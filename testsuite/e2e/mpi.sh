@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# The MPI sampling loop, through the real smcrun_mpi under mpirun with one
+# and with three processes, the thread count of every process fixed by
+# OMP_NUM_THREADS. Skipped when smcrun_mpi was not built.
+if [ -z "${SMCRUN_MPI:-}" ]; then
+  echo "smcrun_mpi was not built (no MPI found): skipped"
+  echo "0 passed, 0 failed"
+  exit 0
+fi
+source "$(dirname "$0")/lib.sh"
+if ! command -v mpirun > /dev/null; then
+  echo "smcrun_mpi was built but mpirun is not on PATH" >&2
+  exit 1
+fi
+
+# mpi P T args...: runs smcrun_mpi on P processes of T threads each. The
+# processes are not bound to cores, so that every one can run its T threads
+# and their tools side by side.
+mpi() {
+  local np=$1 threads=$2
+  shift 2
+  OMP_NUM_THREADS=$threads run mpirun --allow-run-as-root --oversubscribe --bind-to none -np "$np" \
+    -x OMP_NUM_THREADS -x PATH ${STUB_LOG:+-x STUB_LOG} "$SMCRUN_MPI" "$@"
+}
+
+# Open MPI adds its own notice to standard error when a job is aborted (a
+# block between lines of dashes, and "[host:pid] ..." lines about further
+# notices). The program's own lines are the rest, kept in err.own.
+own_err() {
+  awk '/^-----+$/ { inside = !inside; next } inside { next } /^\[[^]]*:[0-9]+\] / { next } { print }' \
+    err.txt > err.own
+}
+
+# Standard error, the launcher's notices left out, must be exactly the one
+# line matching the extended regular expression.
+expect_own_err() {
+  own_err
+  [ "$(wc -l < err.own)" = 1 ] && grep -E -q -x -- "$1" err.own ||
+    { e2e_mismatch "standard error must be the one line '$1'"; cat err.own; }
+}
+
+begin "usage text ends with the MPI line, the process and thread counts and an empty line"
+mpi 3 2 a b
+expect_rc 1
+"$SMCRUN" > usage.txt
+printf 'Compiled for MPI and OpenMP.\nNumber of processes: 3\nMaximum number of threads per process: 2\n\n' >> usage.txt
+sed 's/^Usage: smcrun /Usage: smcrun_mpi /' usage.txt | expect_out
+
+begin "no test in the file: every process ends cleanly and no tool runs"
+printf '# nothing\n' > tests.txt
+STUB_LOG=$CASE/log mpi 3 2 tests.txt model.sh ./chk prop trace
+expect_rc 0
+expect_out <<'OUT'
+No test requested - exiting ...
+OUT
+expect_err < /dev/null
+[ ! -e log ] || e2e_mismatch "no tool may run"
+
+begin "a front-end error on rank 0 ends the waiting processes too"
+mpi 3 2 missing.txt model.sh ./chk prop trace
+expect_rc 1
+expect_out < /dev/null
+expect_own_err '^Error: cannot open testfile: missing\.txt$'
+
+begin "P = 1, T = 2: the tests see multiples of 2, traces _r0t0 and _r0t1"
+tests "CHB 0.1 0.95" "SPRT 0.5 100 0.1" "CHB 0.1 0.9"
+model 'echo 51 > "$1"'
+STUB_LOG=$CASE/log mpi 1 2 tests.txt model.sh ./chk prop trace
+expect_rc 0
+expect_out <<'OUT'
+SPRT 0.5 100 0.1: Accept Null hypothesis, successes = 12, samples = 12
+CHB 0.1 0.9: estimate = 1, successes = 116, samples = 116, C-H bound = 116
+CHB 0.1 0.95: estimate = 1, successes = 150, samples = 150, C-H bound = 150
+Number of processes: 1
+Number of threads: 2
+Elapsed cpu time: <t>
+Elapsed wall time: <t>
+OUT
+expect_err < /dev/null
+for t in 0 1; do
+  [ "$(grep -c -E "^python model\\.sh _r0t${t}trace [0-9]+\$" log)" = 75 ] || e2e_mismatch "worker r0t$t must draw 75 samples"
+done
+[ "$(wc -l < log)" = 150 ] || e2e_mismatch "150 simulator runs expected"
+[ "$(awk '{print $4}' log | sort -u | wc -l)" = 150 ] || e2e_mismatch "seeds must differ from sample to sample"
+
+begin "P = 3, T = 2: steps of 6, the whole deciding iteration counts, a trace name per worker"
+# SPRT accepts at 12; CHB 0.1 0.9 needs 116 samples and sees 120; CHB 0.1
+# 0.95 needs 150, a multiple of 6. The folder part of the trace stays in
+# front of the worker's prefix.
+mkdir out
+tests "CHB 0.1 0.95" "SPRT 0.5 100 0.1" "CHB 0.1 0.9"
+model 'echo 51 > "$1"'
+STUB_LOG=$CASE/log mpi 3 2 tests.txt model.sh ./chk prop out/t.txt
+expect_rc 0
+expect_out <<'OUT'
+SPRT 0.5 100 0.1: Accept Null hypothesis, successes = 12, samples = 12
+CHB 0.1 0.9: estimate = 1, successes = 120, samples = 120, C-H bound = 116
+CHB 0.1 0.95: estimate = 1, successes = 150, samples = 150, C-H bound = 150
+Number of processes: 3
+Number of threads: 2
+Elapsed cpu time: <t>
+Elapsed wall time: <t>
+OUT
+expect_err < /dev/null
+for w in r0t0 r0t1 r1t0 r1t1 r2t0 r2t1; do
+  [ "$(grep -c -E "^python model\\.sh out/_${w}t\\.txt [0-9]+\$" log)" = 25 ] || e2e_mismatch "worker $w must draw 25 samples"
+  [ -e "out/_${w}t.txt" ] || e2e_mismatch "trace out/_${w}t.txt expected"
+done
+[ "$(wc -l < log)" = 150 ] || e2e_mismatch "150 simulator runs expected"
+# Two workers with the same generator seed would hand the simulator the
+# same sequence of seed texts.
+[ "$(awk '{print $4}' log | sort -u | wc -l)" = 150 ] || e2e_mismatch "no seed text may repeat, within or across workers"
+
+begin "P = 3, T = 1: steps of 3, one worker per process"
+tests "CHB 0.1 0.9"
+model 'echo 51 > "$1"'
+STUB_LOG=$CASE/log mpi 3 1 tests.txt model.sh ./chk prop trace
+expect_rc 0
+expect_line '^CHB 0\.1 0\.9: estimate = 1, successes = 117, samples = 117, C-H bound = 116$'
+expect_line '^Number of threads: 1$'
+[ "$(awk '{print $3}' log | sort | uniq -c | awk '{print $2 "=" $1}' | tr '\n' ' ')" = "_r0t0trace=39 _r1t0trace=39 _r2t0trace=39 " ] ||
+  e2e_mismatch "each of _r0t0trace, _r1t0trace, _r2t0trace must draw 39 samples"
+
+begin "P = 3, T = 2: x is the sum over all processes"
+# Rank 0 never succeeds, rank 1 always, rank 2 on thread 1 only: 3 of 6 per
+# iteration. Rank 0's count alone would give 0, the largest rank's 2 of 6.
+tests "CHB 0.1 0.9"
+model 'case "$1" in _r1t*|_r2t1*) echo 51 ;; *) echo 52 ;; esac > "$1"'
+mpi 3 2 tests.txt model.sh ./chk prop trace
+expect_rc 0
+expect_line '^CHB 0\.1 0\.9: estimate = 0\.5, successes = 60, samples = 120, C-H bound = 116$'
+
+# Failures on one worker, in one process, end the whole job: the message
+# of that worker, exit status 1, no report. Each row: processes, threads,
+# the failing worker's model line, the expected message, why it matters.
+fail_case() {
+  begin "$5"
+  tests "SPRT 0.5 100 0.1"
+  model "$3"
+  mpi "$1" "$2" tests.txt model.sh ./chk prop trace
+  expect_rc 1
+  expect_out < /dev/null
+  expect_own_err "$4"
+}
+fail_case 3 2 'case "$1" in _r2t1*) echo 0 ;; *) echo 51 ;; esac > "$1"' \
+  '^Error: unknown return code from trace checker - return code: 0$' \
+  "a checker failure on the last thread of rank 2 ends the job"
+fail_case 3 2 'case "$1" in _r0t0*) exit 1 ;; esac; echo 51 > "$1"' \
+  '^Error: system\(\) call to BooleanNet unsuccessful: python model\.sh _r0t0trace [0-9]+$' \
+  "a simulator failure on rank 0 ends the waiting processes too"
+fail_case 3 2 'case "$1" in _r1t0*) kill -9 $PPID ;; esac; echo 51 > "$1"' \
+  '^Error: system\(\) call to BooleanNet terminated abnormally: python model\.sh _r1t0trace [0-9]+$' \
+  "a simulator killed on rank 1 names that worker's command with its seed"
+fail_case 1 2 'case "$1" in _r0t1*) echo 7 ;; *) echo 51 ;; esac > "$1"' \
+  '^Error: unknown return code from trace checker - return code: 1792$' \
+  "P = 1: a failure on thread 1 ends the job as well"
+
+begin "a failure after a test has decided: its result line stays, no report"
+# Worker r1t0 fails on its fifth sample (iteration 5); SPRT decided at 12
+# (iteration 2), CHB would need 116.
+tests "SPRT 0.5 100 0.1" "CHB 0.1 0.9"
+model 'n=$(($(cat "$1.n" 2>/dev/null || echo 0) + 1)); echo $n > "$1.n"
+case "$1:$n" in _r1t0trace:5) echo 0 ;; *) echo 51 ;; esac > "$1"'
+mpi 3 2 tests.txt model.sh ./chk prop trace
+expect_rc 1
+expect_out <<'OUT'
+SPRT 0.5 100 0.1: Accept Null hypothesis, successes = 12, samples = 12
+OUT
+expect_own_err '^Error: unknown return code from trace checker - return code: 0$'
+
+begin "processes with different thread counts are refused before any sample"
+tests "SPRT 0.5 100 0.1"
+model 'echo 51 > "$1"'
+STUB_LOG=$CASE/log run mpirun --allow-run-as-root --oversubscribe --bind-to none \
+  -np 1 -x OMP_NUM_THREADS=2 -x PATH -x STUB_LOG "$SMCRUN_MPI" tests.txt model.sh ./chk prop trace : \
+  -np 2 -x OMP_NUM_THREADS=3 -x PATH -x STUB_LOG "$SMCRUN_MPI" tests.txt model.sh ./chk prop trace
+expect_rc 1
+expect_out < /dev/null
+expect_own_err '^Error: every process must have the same maximum number of threads: rank 0 has 2, rank 1 has 3$'
+[ ! -e log ] || e2e_mismatch "no tool may run"
+
+begin "a team smaller than T on rank 2 only: cannot use maximum number of threads"
+tests "SPRT 0.5 100 0.1"
+model 'echo 51 > "$1"'
+run mpirun --allow-run-as-root --oversubscribe --bind-to none \
+  -np 2 -x OMP_NUM_THREADS=4 -x PATH "$SMCRUN_MPI" tests.txt model.sh ./chk prop trace : \
+  -np 1 -x OMP_NUM_THREADS=4 -x OMP_THREAD_LIMIT=2 -x PATH "$SMCRUN_MPI" tests.txt model.sh ./chk prop trace
+expect_rc 1
+expect_out < /dev/null
+expect_own_err '^Error: cannot use maximum number of threads$'
+
+finish
