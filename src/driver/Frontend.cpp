@@ -3,9 +3,8 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
+#include <cstdio>
 #include <iostream>
-#include <iterator>
 
 #include "BFT.h"
 #include "BFTI.h"
@@ -128,11 +127,19 @@ std::vector<Test *> startUp(int argc, char **argv, const char *program, void (*u
   args.property = argv[4];
   args.trace = argv[5];
 
-  std::ifstream file(argv[1], std::ios::in | std::ios::binary);
-  if (!file)
+  std::FILE *file = std::fopen(argv[1], "rb");
+  if (file == nullptr)
     fail(std::string("Error: cannot open testfile: ") + argv[1]);
-  // The whole file is read before the first line is parsed.
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // The whole file is read before the first line is parsed. A read error
+  // (a folder opens but cannot be read) is an error, not an empty file.
+  std::string text;
+  char block[65536];
+  std::size_t got;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+    text.append(block, got);
+  if (std::ferror(file))
+    fail(std::string("Error: cannot read testfile: ") + argv[1]);
+  std::fclose(file);
   std::vector<Test *> tests = parseTests(splitLines(text));
   if (tests.empty()) {
     std::cout << "No test requested - exiting ..." << std::endl;

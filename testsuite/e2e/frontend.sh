@@ -57,6 +57,16 @@ expect_err <<'ERR'
 Error: cannot open testfile: ./no/such/../tests.txt
 ERR
 
+begin "a test file that opens but cannot be read (a folder) is an error, not an empty file"
+mkdir folder
+STUB_LOG=$CASE/log run "$SMCRUN" folder model.sh ./chk prop trace
+expect_rc 1
+expect_out < /dev/null
+expect_err <<'ERR'
+Error: cannot read testfile: folder
+ERR
+[ ! -e log ] || e2e_mismatch "no tool may run"
+
 # --- Files without tests ----------------------------------------------
 
 while IFS='|' read -r content why <&3; do
