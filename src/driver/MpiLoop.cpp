@@ -29,13 +29,13 @@
 #include <vector>
 
 #include <boost/lexical_cast.hpp>
-#include <gsl/gsl_rng.h>
 
 #include "Loop.h"
 #include "Output.h"
 #include "Report.h"
 #include "Tools.h"
 #include "Update.h"
+#include "Worker.h"
 
 namespace smc {
 
@@ -144,16 +144,10 @@ void runTeam(const Args &args, const std::vector<unsigned long> &seeds) {
     const int t = omp_get_thread_num();
     if (t == 0 && omp_get_num_threads() != threads)
       fail("Error: cannot use maximum number of threads");
-    gsl_rng *rng = gsl_rng_alloc(gsl_rng_mt19937);
-    gsl_rng_set(rng, seeds[t]);
-    const std::string trace = workerTraceName(own.trace, "_r" + decimal(rank) + "t" + decimal(t));
-    const std::string checker = checkerCommand(own.checker, own.property, trace);
-    const std::string simulatorBase = simulatorCommand(own.model, trace);
+    Worker worker(own, workerTraceName(own.trace, "_r" + decimal(rank) + "t" + decimal(t)),
+                  seeds[t]);
     while (!allDecided) {
-      const std::string simulator =
-          simulatorBase + " " + boost::lexical_cast<std::string>(gsl_rng_get(rng));
-      runSimulator(simulator);
-      if (runChecker(checker))
+      if (worker.sample())
         outcomes[t] = 1;
 #pragma omp barrier
       if (t == 0) {

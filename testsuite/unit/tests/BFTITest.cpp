@@ -3,52 +3,22 @@
 // every message, and the label.
 #include <gtest/gtest.h>
 
+#include "Support.h"
+
 #include <cstdio>
 #include <string>
 
 #include <gsl/gsl_cdf.h>
-#include <gsl/gsl_errno.h>
 
 #include "BFTI.h"
 
 namespace {
-
-// Extreme posteriors must give 0, 1 or NaN, not GSL's default abort.
-class GslErrorsOff : public ::testing::Environment {
-public:
-  void SetUp() override { gsl_set_error_handler_off(); }
-};
-[[maybe_unused]] ::testing::Environment *const gslErrorsOff =
-    ::testing::AddGlobalTestEnvironment(new GslErrorsOff);
 
 smc::BFTI *initialised(const std::string &line) {
   auto *test = new smc::BFTI(line);
   test->init();
   return test;
 }
-
-// A decimal form that reads back as exactly the same double.
-std::string exact(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
-
-// Escapes a literal for the extended regular expressions of death tests.
-std::string literal(const std::string &text) {
-  std::string pattern;
-  for (char ch : text) {
-    if (std::string("\\^$.|?*+()[]{}").find(ch) != std::string::npos)
-      pattern += '\\';
-    pattern += ch;
-  }
-  return pattern;
-}
-
-unsigned long all(unsigned long n) { return n; }
-unsigned long none(unsigned long) { return 0; }
-unsigned long half(unsigned long n) { return n / 2; }
-unsigned long tenth(unsigned long n) { return n / 10; }
 
 // Reference prior odds computed without GSL: for integer shapes a, b the
 // beta distribution function at t is the binomial tail

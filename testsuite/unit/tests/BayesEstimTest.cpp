@@ -3,23 +3,16 @@
 // to c, the check order with every message, and the result line.
 #include <gtest/gtest.h>
 
+#include "Support.h"
+
 #include <cstdio>
 #include <string>
 
 #include <gsl/gsl_cdf.h>
-#include <gsl/gsl_errno.h>
 
 #include "BayesEstim.h"
 
 namespace {
-
-// Extreme posteriors must give 0 or 1, not GSL's default abort.
-class GslErrorsOff : public ::testing::Environment {
-public:
-  void SetUp() override { gsl_set_error_handler_off(); }
-};
-[[maybe_unused]] ::testing::Environment *const gslErrorsOff =
-    ::testing::AddGlobalTestEnvironment(new GslErrorsOff);
 
 smc::BayesEstim *initialised(const std::string &line) {
   auto *test = new smc::BayesEstim(line);
@@ -27,26 +20,6 @@ smc::BayesEstim *initialised(const std::string &line) {
   return test;
 }
 
-// A decimal form that reads back as exactly the same double.
-std::string exact(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
-
-// Escapes a literal for the extended regular expressions of death tests.
-std::string literal(const std::string &text) {
-  std::string pattern;
-  for (char ch : text) {
-    if (std::string("\\^$.|?*+()[]{}").find(ch) != std::string::npos)
-      pattern += '\\';
-    pattern += ch;
-  }
-  return pattern;
-}
-
-unsigned long all(unsigned long n) { return n; }
-unsigned long none(unsigned long) { return 0; }
 unsigned long third(unsigned long n) { return n / 3; }
 
 // Decision points. The uniform-prior rows are the closed form

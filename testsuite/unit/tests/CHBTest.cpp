@@ -3,6 +3,8 @@
 // result line with its C-H bound tail and its unset-bound failure.
 #include <gtest/gtest.h>
 
+#include "Support.h"
+
 #include <cstdio>
 #include <string>
 
@@ -16,17 +18,6 @@ smc::CHB *initialised(const std::string &line) {
   auto *test = new smc::CHB(line);
   test->init();
   return test;
-}
-
-// Escapes a literal for the extended regular expressions of death tests.
-std::string literal(const std::string &text) {
-  std::string pattern;
-  for (char ch : text) {
-    if (std::string("\\^$.|?*+()[]{}").find(ch) != std::string::npos)
-      pattern += '\\';
-    pattern += ch;
-  }
-  return pattern;
 }
 
 // N = ceil(ln(1 / (1 - c)) / (2 delta^2)). The first five rows are the

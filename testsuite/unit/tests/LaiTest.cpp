@@ -3,6 +3,8 @@
 // seeding, the check order with both messages, and the label.
 #include <gtest/gtest.h>
 
+#include "Support.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -19,22 +21,6 @@ smc::Lai *initialised(const std::string &line) {
   test->init();
   return test;
 }
-
-// Escapes a literal for the extended regular expressions of death tests.
-std::string literal(const std::string &text) {
-  std::string pattern;
-  for (char ch : text) {
-    if (std::string("\\^$.|?*+()[]{}").find(ch) != std::string::npos)
-      pattern += '\\';
-    pattern += ch;
-  }
-  return pattern;
-}
-
-unsigned long all(unsigned long n) { return n; }
-unsigned long none(unsigned long) { return 0; }
-unsigned long half(unsigned long n) { return n / 2; }
-unsigned long tenth(unsigned long n) { return n / 10; }
 
 // Reference values from an independent evaluation of the four formulas in
 // Python (math module, double precision); relative tolerance 1e-12. Each

@@ -1,0 +1,24 @@
+// One worker of a parallel sampling loop.
+#include "Worker.h"
+
+#include <boost/lexical_cast.hpp>
+
+#include "Tools.h"
+
+namespace smc {
+
+Worker::Worker(const Args &args, const std::string &traceName, unsigned long seed)
+    : checker(checkerCommand(args.checker, args.property, traceName)),
+      simulatorBase(simulatorCommand(args.model, traceName)),
+      rng(gsl_rng_alloc(gsl_rng_mt19937)) {
+  gsl_rng_set(rng, seed);
+}
+
+bool Worker::sample() {
+  // The seed text is the generator's next value in decimal, drawn anew for
+  // every sample.
+  runSimulator(simulatorBase + " " + boost::lexical_cast<std::string>(gsl_rng_get(rng)));
+  return runChecker(checker);
+}
+
+} // namespace smc

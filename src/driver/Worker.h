@@ -1,0 +1,33 @@
+// One worker of a parallel sampling loop: a thread with its own trace file,
+// its own commands and its own generator of simulator seeds (a GSL Mersenne
+// Twister, seeded once). Each sample runs the simulator with a fresh seed
+// and then the checker, through the shared tool protocol.
+#ifndef SMC_WORKER_H
+#define SMC_WORKER_H
+
+#include <string>
+
+#include <gsl/gsl_rng.h>
+
+#include "Frontend.h"
+
+namespace smc {
+
+class Worker {
+public:
+  // traceName is the worker's own trace file; seed starts its generator.
+  Worker(const Args &args, const std::string &traceName, unsigned long seed);
+
+  // Draws one sample and returns whether the property held. A tool failure
+  // ends the process with its message.
+  bool sample();
+
+  std::string checker;
+  std::string simulatorBase;
+  // Never released: workers live until the process ends.
+  gsl_rng *rng;
+};
+
+} // namespace smc
+
+#endif
