@@ -1,0 +1,280 @@
+// Experiment: simulated runs of a test on seeded Bernoulli outcomes, and the
+// exact distribution of its decision by forward propagation over (n, x).
+#include "Experiment.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include <gsl/gsl_cdf.h>
+
+#include "BFT.h"
+#include "BFTI.h"
+#include "BayesEstim.h"
+#include "CHB.h"
+#include "Estim.h"
+#include "HTest.h"
+#include "Lai.h"
+#include "SPRT.h"
+
+namespace smc {
+
+namespace {
+
+const unsigned long chunkRuns = 250;
+
+// SplitMix64 (S. Vigna), to turn (seed, chunk) into a well-mixed generator seed.
+std::uint64_t mix(std::uint64_t z) {
+  z += 0x9e3779b97f4a7c15ULL;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+// A uniform double in [0, 1) from the top 53 bits, the same on every platform
+// (std::uniform_real_distribution is not specified exactly).
+double uniform(std::mt19937_64 &gen) { return static_cast<double>(gen() >> 11) * 0x1.0p-53; }
+
+template <class Task> void parallelFor(std::size_t count, unsigned threads, Task task) {
+  std::atomic<std::size_t> next(0);
+  auto worker = [&]() {
+    for (std::size_t i = next++; i < count; i = next++)
+      task(i);
+  };
+  std::vector<std::thread> team;
+  for (unsigned t = 1; t < std::max(1u, threads); ++t)
+    team.emplace_back(worker);
+  worker();
+  for (std::thread &thread : team)
+    thread.join();
+}
+
+// Whether the estimate of a decided estimator covers p, and whether p lies in
+// its final interval (BEST's interval moves inward where it would cross 0 or
+// 1, as in BayesEstim::doTest).
+void coverage(const Estim &estim, bool moved, double p, bool &covered, bool &inInterval) {
+  const double slack = 1e-12;
+  const double m = estim.estimate, d = estim.delta;
+  covered = std::fabs(m - p) <= d + slack;
+  double t0 = m - d, t1 = m + d;
+  if (moved && m + d > 1) {
+    t0 = 1 - 2 * d;
+    t1 = 1;
+  } else if (moved && m - d < 0) {
+    t0 = 0;
+    t1 = 2 * d;
+  }
+  inInterval = p >= t0 - slack && p <= t1 + slack;
+}
+
+Tally runChunk(const Job &job, unsigned long count, std::uint64_t seed) {
+  Test *test = makeTest(job.line);
+  Estim *estim = dynamic_cast<Estim *>(test);
+  const bool moved = dynamic_cast<BayesEstim *>(test) != nullptr;
+  Lai *lai = dynamic_cast<Lai *>(test);
+  std::mt19937_64 gen(seed);
+  if (lai != nullptr)
+    gsl_rng_set(lai->rng, static_cast<unsigned long>(seed));
+  Tally tally;
+  tally.minN = job.cap;
+  double fLo = 0, fHi = 1;
+  if (job.truth.drawn) {
+    fLo = gsl_cdf_beta_P(job.truth.lo, job.truth.alpha, job.truth.beta);
+    fHi = gsl_cdf_beta_P(job.truth.hi, job.truth.alpha, job.truth.beta);
+  }
+  for (unsigned long r = 0; r < count; ++r) {
+    double p = job.truth.p;
+    if (job.truth.drawn)
+      p = gsl_cdf_beta_Pinv(fLo + (fHi - fLo) * uniform(gen), job.truth.alpha, job.truth.beta);
+    test->status = 0;
+    test->samples = 0;
+    test->successes = 0;
+    unsigned long n = 0, x = 0;
+    while (test->status == 0 && n < job.cap) {
+      ++n;
+      if (uniform(gen) < p)
+        ++x;
+      test->doTest(n, x);
+    }
+    ++tally.runs;
+    const double used = static_cast<double>(n);
+    tally.sumN += used;
+    tally.sumN2 += used * used;
+    tally.minN = std::min(tally.minN, n);
+    tally.maxN = std::max(tally.maxN, n);
+    if (test->status == 0) {
+      ++tally.undecided;
+      continue;
+    }
+    if (lai != nullptr && static_cast<double>(x) / static_cast<double>(n) == lai->theta)
+      ++tally.ties;
+    if (estim == nullptr) {
+      ++(test->status == 2 ? tally.accepted : tally.rejected);
+      continue;
+    }
+    ++tally.accepted;
+    bool covered, inInterval;
+    coverage(*estim, moved, p, covered, inInterval);
+    tally.covered += covered;
+    tally.inInterval += inInterval;
+  }
+  return tally;
+}
+
+Exact runExact(const ExactJob &job) {
+  Test *test = makeTest(job.line);
+  Estim *estim = dynamic_cast<Estim *>(test);
+  const bool moved = dynamic_cast<BayesEstim *>(test) != nullptr;
+  const double p = job.p, q = 1 - p, tiny = 1e-250;
+  Exact e;
+  double sumN2 = 0;
+  // mass[i]: probability of being undecided after n samples with x = lo + i.
+  std::vector<double> mass{1.0}, next;
+  unsigned long lo = 0, n = 0;
+  while (!mass.empty() && n < job.cap) {
+    ++n;
+    next.assign(mass.size() + 1, 0.0);
+    for (std::size_t i = 0; i < mass.size(); ++i) {
+      next[i] += mass[i] * q;
+      next[i + 1] += mass[i] * p;
+    }
+    const double nd = static_cast<double>(n);
+    for (std::size_t i = 0; i < next.size(); ++i) {
+      if (next[i] < tiny) {
+        e.undecided += next[i];
+        next[i] = 0;
+        continue;
+      }
+      test->status = 0;
+      test->doTest(n, lo + i);
+      if (test->status == 0)
+        continue;
+      const double w = next[i];
+      next[i] = 0;
+      e.meanN += w * nd;
+      sumN2 += w * nd * nd;
+      if (estim == nullptr) {
+        (test->status == 2 ? e.accepted : e.rejected) += w;
+        continue;
+      }
+      e.accepted += w;
+      bool covered, inInterval;
+      coverage(*estim, moved, p, covered, inInterval);
+      e.covered += covered ? w : 0;
+      e.inInterval += inInterval ? w : 0;
+    }
+    std::size_t begin = 0, end = next.size();
+    while (begin < end && next[begin] == 0)
+      ++begin;
+    while (end > begin && next[end - 1] == 0)
+      --end;
+    mass.assign(next.begin() + static_cast<long>(begin), next.begin() + static_cast<long>(end));
+    lo += begin;
+  }
+  const double cap = static_cast<double>(job.cap);
+  for (double w : mass) {
+    e.undecided += w;
+    e.meanN += w * cap;
+    sumN2 += w * cap * cap;
+  }
+  e.sdN = std::sqrt(std::max(0.0, sumN2 - e.meanN * e.meanN));
+  return e;
+}
+
+} // namespace
+
+Test *makeTest(const std::string &line) {
+  std::istringstream in(line);
+  std::string word;
+  in >> word;
+  for (char &ch : word)
+    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  Test *test = nullptr;
+  if (word == "SPRT")
+    test = new SPRT(line);
+  else if (word == "BFT")
+    test = new BFT(line);
+  else if (word == "BFTI")
+    test = new BFTI(line);
+  else if (word == "LAI")
+    test = new Lai(line);
+  else if (word == "CHB")
+    test = new CHB(line);
+  else if (word == "BEST")
+    test = new BayesEstim(line);
+  if (test == nullptr) {
+    std::cerr << line << " : no such test" << std::endl;
+    std::exit(1);
+  }
+  test->init();
+  if (Lai *lai = dynamic_cast<Lai *>(test))
+    gsl_rng_set(lai->rng, 1);
+  return test;
+}
+
+Truth fixedAt(double p) { return Truth{p, false, 1, 1, 0, 1}; }
+
+Truth drawnFrom(double alpha, double beta, double lo, double hi) {
+  return Truth{0.5 * (lo + hi), true, alpha, beta, lo, hi};
+}
+
+void Tally::add(const Tally &other) {
+  if (runs == 0) {
+    minN = other.minN;
+  } else if (other.runs != 0) {
+    minN = std::min(minN, other.minN);
+  }
+  runs += other.runs;
+  accepted += other.accepted;
+  rejected += other.rejected;
+  undecided += other.undecided;
+  covered += other.covered;
+  inInterval += other.inInterval;
+  ties += other.ties;
+  maxN = std::max(maxN, other.maxN);
+  sumN += other.sumN;
+  sumN2 += other.sumN2;
+}
+
+double Tally::meanN() const { return runs ? sumN / double(runs) : 0; }
+
+double Tally::sdN() const {
+  if (runs < 2)
+    return 0;
+  const double mean = meanN();
+  return std::sqrt(std::max(0.0, (sumN2 - double(runs) * mean * mean) / double(runs - 1)));
+}
+
+std::vector<Tally> simulate(const std::vector<Job> &jobs, unsigned threads) {
+  struct Chunk {
+    std::size_t job;
+    unsigned long first, count;
+  };
+  std::vector<Chunk> chunks;
+  for (std::size_t j = 0; j < jobs.size(); ++j)
+    for (unsigned long first = 0; first < jobs[j].runs; first += chunkRuns)
+      chunks.push_back({j, first, std::min(chunkRuns, jobs[j].runs - first)});
+  std::vector<Tally> parts(chunks.size());
+  parallelFor(chunks.size(), threads, [&](std::size_t i) {
+    const Chunk &c = chunks[i];
+    const std::uint64_t seed = mix(jobs[c.job].seed ^ mix(c.first / chunkRuns + 1));
+    parts[i] = runChunk(jobs[c.job], c.count, seed);
+  });
+  std::vector<Tally> tallies(jobs.size());
+  for (std::size_t i = 0; i < chunks.size(); ++i)
+    tallies[chunks[i].job].add(parts[i]);
+  return tallies;
+}
+
+std::vector<Exact> computeExact(const std::vector<ExactJob> &jobs, unsigned threads) {
+  std::vector<Exact> results(jobs.size());
+  parallelFor(jobs.size(), threads, [&](std::size_t i) { results[i] = runExact(jobs[i]); });
+  return results;
+}
+
+} // namespace smc
