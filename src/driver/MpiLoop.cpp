@@ -192,6 +192,8 @@ void endJob(int status) {
 } // namespace
 
 void programStart(int &argc, char **&argv) {
+  // Before MPI starts: the program may start itself once more.
+  waitPassively(argv);
   int provided = 0;
   MPI_Init_thread(&argc, &argv, MPI_THREAD_SERIALIZED, &provided);
   MPI_Comm_rank(MPI_COMM_WORLD, &rank);

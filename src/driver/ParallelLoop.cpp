@@ -4,9 +4,7 @@
 // merges the outcomes and runs the update pass. The barriers are the only
 // synchronisation: each thread writes only its own outcome slot, and the
 // all-decided flag changes only between the barriers.
-#include <limits.h>
 #include <omp.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -27,23 +25,7 @@ namespace smc {
 
 const char *const programName = "smcrun_par";
 
-// The threads spend nearly all their time waiting: for their simulator and
-// checker, and at the barriers for the slowest sample of the iteration. A
-// runtime that spins while it waits takes processor time from the samples
-// still running, so unless the user has chosen a wait policy, the program
-// starts itself once more with a passive one (the runtime reads its policy
-// only when it starts). If that fails, it goes on with the default policy.
-void programStart(int &, char **&argv) {
-  if (std::getenv("OMP_WAIT_POLICY") != nullptr)
-    return;
-  char self[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0)
-    return;
-  self[length] = '\0';
-  setenv("OMP_WAIT_POLICY", "passive", 1);
-  execv(self, argv);
-}
+void programStart(int &, char **&argv) { waitPassively(argv); }
 
 void usageExtra() {
   std::cout << "Compiled for OpenMP. Maximum number of threads: " << omp_get_max_threads()

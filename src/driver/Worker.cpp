@@ -1,6 +1,11 @@
 // One worker of a parallel sampling loop.
 #include "Worker.h"
 
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include <boost/lexical_cast.hpp>
 
 #include "Tools.h"
@@ -19,6 +24,18 @@ bool Worker::sample() {
   // every sample.
   runSimulator(simulatorBase + " " + boost::lexical_cast<std::string>(gsl_rng_get(rng)));
   return runChecker(checker);
+}
+
+void waitPassively(char **argv) {
+  if (std::getenv("OMP_WAIT_POLICY") != nullptr)
+    return;
+  char self[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0)
+    return;
+  self[length] = '\0';
+  setenv("OMP_WAIT_POLICY", "passive", 1);
+  execv(self, argv);
 }
 
 } // namespace smc

@@ -28,6 +28,15 @@ public:
   gsl_rng *rng;
 };
 
+// The workers spend nearly all their time waiting: for their simulator and
+// checker, and at the barriers for the slowest sample of the iteration. An
+// OpenMP runtime that spins while it waits takes processor time from the
+// samples still running, so unless the user has chosen a wait policy, this
+// starts the program once more with a passive one (the runtime reads its
+// policy only when it starts). If that fails, the program goes on with the
+// default policy. Call it first thing, before any other work.
+void waitPassively(char **argv);
+
 } // namespace smc
 
 #endif
