@@ -1,9 +1,18 @@
 // The tool protocol: command lines, shell runs and status decoding.
 #include "Tools.h"
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 
 #include "Output.h"
+
+extern char **environ;
 
 namespace smc {
 
@@ -15,7 +24,84 @@ bool isShellLiteral(char ch) {
          ch == '%' || ch == '+' || ch == '-';
 }
 
+// The process groups of the commands running now, one slot per thread that
+// runs commands (0: none), and whether an interrupt has come. Plain
+// lock-free atomics: the signal handler reads and writes them too.
+constexpr int slotCount = 4096;
+std::atomic<pid_t> runningGroups[slotCount];
+std::atomic<int> nextSlot(0);
+std::atomic<bool> interrupted(false);
+
+void onInterrupt(int) {
+  // The flag first: a command registered after this loop has read its slot
+  // sees the flag and ends itself.
+  interrupted.store(true);
+  for (int i = 0; i < slotCount; ++i) {
+    const pid_t group = runningGroups[i].load();
+    if (group > 0)
+      kill(-group, SIGKILL);
+  }
+}
+
+[[noreturn]] void failInterrupted() { fail("Error: interrupted"); }
+
 } // namespace
+
+void installInterruptHandler() {
+  struct sigaction action = {};
+  action.sa_handler = onInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+}
+
+int runCommand(const std::string &command) {
+  thread_local const int slot = nextSlot.fetch_add(1) % slotCount;
+  if (interrupted.load())
+    failInterrupted();
+  // SIGINT stays blocked in this thread from the start of the shell until
+  // its group is registered, so that the handler cannot run here in
+  // between; the shell itself starts with no signal blocked and SIGINT at
+  // its default action.
+  sigset_t interrupt, previous;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &interrupt, &previous);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                            POSIX_SPAWN_SETPGROUP);
+  const char *argv[] = {"sh", "-c", command.c_str(), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, "/bin/sh", nullptr, &attributes,
+                                  const_cast<char *const *>(argv), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) {
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return -1;
+  }
+  runningGroups[slot].store(pid);
+  if (interrupted.load())
+    kill(-pid, SIGKILL);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  int status = 0;
+  pid_t waited;
+  do
+    waited = waitpid(pid, &status, 0);
+  while (waited < 0 && errno == EINTR);
+  runningGroups[slot].store(0);
+  if (interrupted.load())
+    failInterrupted();
+  return waited == pid ? status : -1;
+}
 
 std::string shellQuote(const std::string &arg) {
   bool literal = !arg.empty();
@@ -70,7 +156,7 @@ CheckStatus decodeChecker(int status) {
 }
 
 void runSimulator(const std::string &command) {
-  switch (decodeSimulator(std::system(command.c_str()))) {
+  switch (decodeSimulator(runCommand(command))) {
   case SimStatus::Abnormal:
     fail("Error: system() call to BooleanNet terminated abnormally: " + command);
   case SimStatus::Failed:
@@ -81,7 +167,7 @@ void runSimulator(const std::string &command) {
 }
 
 bool runChecker(const std::string &command) {
-  const int status = std::system(command.c_str());
+  const int status = runCommand(command);
   switch (decodeChecker(status)) {
   case CheckStatus::Abnormal:
     fail("Error: system() call to trace checker terminated abnormally: " + command);

@@ -36,6 +36,18 @@ SimStatus decodeSimulator(int status);
 // 51: the property held; 52: it did not; anything else is unrecognised.
 CheckStatus decodeChecker(int status);
 
+// Runs a command through the shell as system() does (/bin/sh -c, the
+// driver's standard streams, the shell's wait status as the result, -1 when
+// no shell could be started), with one difference: the shell runs in a
+// process group of its own, so that an interrupt can end it together with
+// everything it started. Safe to call from several threads at once.
+int runCommand(const std::string &command);
+
+// Makes SIGINT (Ctrl-C) end the run at once: every running command's
+// process group is killed, and the run ends with "Error: interrupted" and
+// status 1, leaving no tool running. Call once, at start-up.
+void installInterruptHandler();
+
 // Runs the simulator command; on failure writes its message and exits 1.
 void runSimulator(const std::string &command);
 // Runs the checker command and returns whether the property held; on

@@ -4,11 +4,15 @@
 
 #include "Frontend.h"
 #include "Loop.h"
+#include "Tools.h"
 
 int main(int argc, char **argv) {
   // GSL's default handler aborts the process on a domain or range error; an
   // extreme argument must give a NaN (which decides nothing) instead.
   gsl_set_error_handler_off();
+  // Before the program's own start, so that every process of a program
+  // that runs on several has it.
+  smc::installInterruptHandler();
   smc::programStart(argc, argv);
   smc::Args args;
   std::vector<smc::Test *> tests = smc::startUp(argc, argv, smc::programName, smc::usageExtra, args);
