@@ -12,7 +12,7 @@ case "${1:-build}" in
   # CI adds the clang toolchain for ThreadSanitizer and the fuzzers, and
   # the tools of the robustness runs, and Open MPI for smcrun_mpi.
   ci) wanted=("${build[@]}" python-is-python3 clang libomp-dev libclang-rt-dev valgrind bsdutils
-              libopenmpi-dev openmpi-bin) ;;
+              libopenmpi-dev openmpi-bin procps) ;;
   *) echo "usage: tools/deps.sh build|demo|ci" >&2; exit 2 ;;
 esac
 

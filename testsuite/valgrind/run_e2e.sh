@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Runs the whole end-to-end suite with smcrun, smcrun_par and bltlcheck
+# under valgrind's memcheck. Each binary is replaced by a wrapper script of
+# the same name that runs it under valgrind with its report going to a log
+# file of its own (standard error stays the program's, which the scripts
+# compare); a run whose log is not empty, or that valgrind ends with its
+# error status, is recorded in a shared failure log, and the script fails
+# when that log is not empty at the end.
+#
+#   testsuite/valgrind/run_e2e.sh [BUILD_DIR [SCRIPT...]]
+#
+# BUILD_DIR (default: build in the source tree) is configured and built
+# when needed; SCRIPT names limit the run to those scripts (faults, serial,
+# ...). faults.sh runs 50 random test files here (FAULTS_INPUTS), not 300:
+# the front end's memory safety is the fuzzer's job, under AddressSanitizer.
+# Definite leaks are errors; leaks of objects that the design keeps until
+# the process exits are suppressed in memcheck.supp, each entry saying
+# which. Not wrapped: smcrun_mpi (mpirun starts it, and Open MPI would need
+# suppressions of its own) and the installed copies that install.sh runs.
+set -euo pipefail
+
+SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+BUILD=${1:-$SRC/build}
+shift $(($# > 0 ? 1 : 0))
+HERE=$SRC/testsuite/valgrind
+E2E=$SRC/testsuite/e2e
+VALGRIND=$(command -v valgrind) || { echo "valgrind is not installed" >&2; exit 1; }
+
+cmake -S "$SRC" -B "$BUILD" > /dev/null
+cmake --build "$BUILD" --target smcrun smcrun_par bltlcheck -j8 > /dev/null
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/smc-valgrind.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+mkdir -p "$WORK/bin" "$WORK/logs"
+FAILURES=$WORK/failures.log
+: > "$FAILURES"
+
+# wrap NAME REAL: writes the wrapper $WORK/bin/NAME.
+wrap() {
+  cat > "$WORK/bin/$1" <<WRAPPER
+#!/bin/sh
+# $1 under memcheck; a report is kept and recorded as a failure. Only
+# absolute paths here: a test may run the program with an empty PATH. A
+# Ctrl-C reaches the program; the wrapper itself waits and passes on its
+# status (a caught signal is reset for the program, an ignored one is not).
+trap : INT
+# smcrun_par sets this itself by executing itself anew, which would leave
+# valgrind behind; set here, the program runs under memcheck throughout.
+[ -n "\${OMP_WAIT_POLICY:-}" ] || export OMP_WAIT_POLICY=passive
+log="$WORK/logs/$1.\$\$.log"
+"$VALGRIND" --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite --show-leak-kinds=definite \\
+  --track-fds=no -q --suppressions="$HERE/memcheck.supp" --log-file="\$log" "$2" "\$@"
+rc=\$?
+if [ -s "\$log" ] || [ \$rc = 99 ]; then
+  { echo "== $1 \$*: status \$rc, report \$log"; /bin/cat "\$log"; } >> "$FAILURES"
+else
+  /bin/rm -f "\$log"
+fi
+exit \$rc
+WRAPPER
+  chmod +x "$WORK/bin/$1"
+}
+
+binary() { find "$BUILD" -type f -name "$1" -perm -u+x -path "*/src/*" | head -n 1; }
+for name in smcrun smcrun_par bltlcheck; do
+  real=$(binary "$name")
+  [ -n "$real" ] || { echo "no $name in $BUILD" >&2; exit 1; }
+  wrap "$name" "$real"
+done
+
+export E2E_DIR=$E2E SMC_SOURCE_DIR=$SRC SMC_BUILD_DIR=$BUILD CMAKE=$(command -v cmake)
+export SMCRUN=$WORK/bin/smcrun SMCRUN_PAR=$WORK/bin/smcrun_par BLTLCHECK=$WORK/bin/bltlcheck
+mpi=$(binary smcrun_mpi)
+if [ -n "$mpi" ]; then export SMCRUN_MPI=$mpi; else unset SMCRUN_MPI; fi
+
+start=$(date +%s)
+failed=()
+export FAULTS_INPUTS=${FAULTS_INPUTS:-50}
+scripts=("$@")
+[ ${#scripts[@]} -gt 0 ] || scripts=($(sed -n 's/^smc_e2e(\([a-z_]*\).*/\1/p' "$E2E/CMakeLists.txt"))
+for name in "${scripts[@]}"; do
+  t0=$(date +%s)
+  if bash "$E2E/$name.sh" > "$WORK/$name.out" 2>&1; then
+    echo "e2e.$name under memcheck: ok ($(tail -n 1 "$WORK/$name.out"), $(($(date +%s) - t0)) s)"
+  else
+    echo "e2e.$name under memcheck: FAILED ($(($(date +%s) - t0)) s)"
+    grep -E '^(FAILED|---)' "$WORK/$name.out" | head -n 40 || true
+    failed+=("$name")
+  fi
+done
+echo "memcheck run: $(($(date +%s) - start)) s"
+
+if [ -s "$FAILURES" ]; then
+  echo "memcheck reported errors:"
+  head -n 200 "$FAILURES"
+  exit 1
+fi
+[ ${#failed[@]} = 0 ] || { echo "failed under memcheck: ${failed[*]}"; exit 1; }
+echo "memcheck clean"
