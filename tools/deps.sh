@@ -4,7 +4,7 @@
 # and fails. Usage: tools/deps.sh build|demo|ci
 set -eu
 
-build=(cmake make g++ pkg-config libgsl-dev libboost-dev libgtest-dev googletest python3)
+build=(cmake make g++ pkg-config libgsl-dev libboost-dev libgtest-dev googletest python3 procps bsdutils)
 case "${1:-build}" in
   build) wanted=("${build[@]}") ;;
   # The demo runs real model scripts through "python".
@@ -12,7 +12,7 @@ case "${1:-build}" in
   # CI adds the clang toolchain for ThreadSanitizer and the fuzzers, and
   # the tools of the robustness runs, and Open MPI for smcrun_mpi.
   ci) wanted=("${build[@]}" python-is-python3 clang libomp-dev libclang-rt-dev valgrind bsdutils
-              libopenmpi-dev openmpi-bin procps) ;;
+              libopenmpi-dev openmpi-bin) ;;
   *) echo "usage: tools/deps.sh build|demo|ci" >&2; exit 2 ;;
 esac
 
