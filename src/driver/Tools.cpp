@@ -98,8 +98,8 @@ int runCommand(const std::string &command) {
     waited = waitpid(pid, &status, 0);
   while (waited < 0 && errno == EINTR);
   runningGroups[slot].store(0);
-  if (interrupted.load())
-    failInterrupted();
+  // A command that the interrupt killed reports its signal, which the
+  // caller turns into its "terminated abnormally" message.
   return waited == pid ? status : -1;
 }
 

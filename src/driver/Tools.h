@@ -43,9 +43,11 @@ CheckStatus decodeChecker(int status);
 // everything it started. Safe to call from several threads at once.
 int runCommand(const std::string &command);
 
-// Makes SIGINT (Ctrl-C) end the run at once: every running command's
-// process group is killed, and the run ends with "Error: interrupted" and
-// status 1, leaving no tool running. Call once, at start-up.
+// Makes SIGINT (Ctrl-C) end the run at once, leaving no tool running:
+// every running command's process group is killed, so its caller reports
+// it as terminated abnormally, and a command about to start ends the run
+// with "Error: interrupted"; either way with status 1. Call once, at
+// start-up.
 void installInterruptHandler();
 
 // Runs the simulator command; on failure writes its message and exits 1.
