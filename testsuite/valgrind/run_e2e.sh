@@ -27,6 +27,8 @@ E2E=$SRC/testsuite/e2e
 VALGRIND=$(command -v valgrind) || { echo "valgrind is not installed" >&2; exit 1; }
 
 cmake -S "$SRC" -B "$BUILD" > /dev/null
+# The wrappers run from each case's own folder: the paths must be absolute.
+BUILD=$(cd "$BUILD" && pwd)
 cmake --build "$BUILD" --target smcrun smcrun_par bltlcheck -j8 > /dev/null
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/smc-valgrind.XXXXXX")
