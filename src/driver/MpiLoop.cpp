@@ -137,30 +137,38 @@ bool mergeIteration(unsigned long rankSuccesses) {
 void runTeam(const Args &args, const std::vector<unsigned long> &seeds) {
   std::vector<int> outcomes(threads, 0);
   bool allDecided = false;
+  bool teamShort = false;
 
 #pragma omp parallel num_threads(threads)
   {
     const Args own = args;
     const int t = omp_get_thread_num();
-    if (t == 0 && omp_get_num_threads() != threads)
-      fail("Error: cannot use maximum number of threads");
-    Worker worker(own, workerTraceName(own.trace, "_r" + decimal(rank) + "t" + decimal(t)),
-                  seeds[t]);
-    while (!allDecided) {
-      if (worker.sample())
-        outcomes[t] = 1;
+    // As in smcrun_par: a short team draws no sample and the error is
+    // reported once the team has ended.
+    if (t == 0)
+      teamShort = omp_get_num_threads() != threads;
 #pragma omp barrier
-      if (t == 0) {
-        unsigned long rankSuccesses = 0;
-        for (int &outcome : outcomes) {
-          rankSuccesses += static_cast<unsigned long>(outcome);
-          outcome = 0;
+    if (!teamShort) {
+      Worker worker(own, workerTraceName(own.trace, "_r" + decimal(rank) + "t" + decimal(t)),
+                    seeds[t]);
+      while (!allDecided) {
+        if (worker.sample())
+          outcomes[t] = 1;
+#pragma omp barrier
+        if (t == 0) {
+          unsigned long rankSuccesses = 0;
+          for (int &outcome : outcomes) {
+            rankSuccesses += static_cast<unsigned long>(outcome);
+            outcome = 0;
+          }
+          allDecided = mergeIteration(rankSuccesses);
         }
-        allDecided = mergeIteration(rankSuccesses);
-      }
 #pragma omp barrier
+      }
     }
   }
+  if (teamShort)
+    fail("Error: cannot use maximum number of threads");
 }
 
 // Every exit of every rank comes here. A failure, on any rank and from any

@@ -45,30 +45,40 @@ void sampleLoop(const Args &args, std::vector<Test *> &tests) {
   unsigned long samples = 0;
   unsigned long successes = 0;
   bool allDecided = false;
+  bool teamShort = false;
 
 #pragma omp parallel num_threads(threads)
   {
     const Args own = args;
     const int t = omp_get_thread_num();
-    if (t == 0 && omp_get_num_threads() != threads)
-      fail("Error: cannot use maximum number of threads");
-    Worker worker(own, workerTraceName(own.trace, "_" + boost::lexical_cast<std::string>(t)),
-                  seeds[t]);
-    while (!allDecided) {
-      if (worker.sample())
-        outcomes[t] = 1;
+    // Thread 0 checks the team size and every thread waits for the answer:
+    // a short team draws no sample, and the error is reported once the team
+    // has ended (ending the process from inside a team that has nothing to
+    // wait for can leave the runtime's threads unjoined).
+    if (t == 0)
+      teamShort = omp_get_num_threads() != threads;
 #pragma omp barrier
-      if (t == 0) {
-        samples += static_cast<unsigned long>(threads);
-        for (int &outcome : outcomes) {
-          successes += static_cast<unsigned long>(outcome);
-          outcome = 0;
+    if (!teamShort) {
+      Worker worker(own, workerTraceName(own.trace, "_" + boost::lexical_cast<std::string>(t)),
+                    seeds[t]);
+      while (!allDecided) {
+        if (worker.sample())
+          outcomes[t] = 1;
+#pragma omp barrier
+        if (t == 0) {
+          samples += static_cast<unsigned long>(threads);
+          for (int &outcome : outcomes) {
+            successes += static_cast<unsigned long>(outcome);
+            outcome = 0;
+          }
+          allDecided = updatePass(tests, samples, successes);
         }
-        allDecided = updatePass(tests, samples, successes);
-      }
 #pragma omp barrier
+      }
     }
   }
+  if (teamShort)
+    fail("Error: cannot use maximum number of threads");
 
   std::cout << "Number of processors: " << omp_get_num_procs() << std::endl;
   std::cout << "Number of threads: " << threads << std::endl;
