@@ -33,6 +33,7 @@
 #include "Loop.h"
 #include "Output.h"
 #include "Report.h"
+#include "Team.h"
 #include "Tools.h"
 #include "Update.h"
 #include "Worker.h"
@@ -131,44 +132,11 @@ bool mergeIteration(unsigned long rankSuccesses) {
 }
 
 // This rank's team of T threads, each drawing one sample per iteration
-// until the job's tests have all decided. The two barriers of an iteration
-// are the only synchronisation within the rank: each thread writes only its
-// own outcome slot, and the flag changes only between the barriers.
-void runTeam(const Args &args, const std::vector<unsigned long> &seeds) {
-  std::vector<int> outcomes(threads, 0);
-  bool allDecided = false;
-  bool teamShort = false;
-
-#pragma omp parallel num_threads(threads)
-  {
-    const Args own = args;
-    const int t = omp_get_thread_num();
-    // As in smcrun_par: a short team draws no sample and the error is
-    // reported once the team has ended.
-    if (t == 0)
-      teamShort = omp_get_num_threads() != threads;
-#pragma omp barrier
-    if (!teamShort) {
-      Worker worker(own, workerTraceName(own.trace, "_r" + decimal(rank) + "t" + decimal(t)),
-                    seeds[t]);
-      while (!allDecided) {
-        if (worker.sample())
-          outcomes[t] = 1;
-#pragma omp barrier
-        if (t == 0) {
-          unsigned long rankSuccesses = 0;
-          for (int &outcome : outcomes) {
-            rankSuccesses += static_cast<unsigned long>(outcome);
-            outcome = 0;
-          }
-          allDecided = mergeIteration(rankSuccesses);
-        }
-#pragma omp barrier
-      }
-    }
-  }
-  if (teamShort)
-    fail("Error: cannot use maximum number of threads");
+// until the job's tests have all decided.
+void runRankTeam(const Args &args, const std::vector<unsigned long> &seeds) {
+  runTeam(
+      args, threads, seeds, [](int t) { return "_r" + decimal(rank) + "t" + decimal(t); },
+      mergeIteration);
 }
 
 // Every exit of every rank comes here. A failure, on any rank and from any
@@ -193,7 +161,7 @@ void endJob(int status) {
     endProcess(0);
   Args args;
   const std::vector<unsigned long> seeds = shareWork(args, std::vector<unsigned long>());
-  runTeam(args, seeds);
+  runRankTeam(args, seeds);
   endProcess(0);
 }
 
@@ -234,7 +202,7 @@ void sampleLoop(const Args &args, std::vector<Test *> &tests) {
   Args sent = args;
   const std::vector<unsigned long> seeds = shareWork(sent, drawSeeds(processes * threads));
   jobTests = &tests;
-  runTeam(args, seeds);
+  runRankTeam(args, seeds);
 
   std::cout << "Number of processes: " << processes << std::endl;
   std::cout << "Number of threads: " << threads << std::endl;
