@@ -3,6 +3,7 @@
 
 #include "StatusLine.h"
 #include "Test.h"
+#include "Tools.h"
 
 #include <unistd.h>
 
@@ -20,6 +21,7 @@ void fail(const std::string &line) {
   if (ending.exchange(true))
     for (;;)
       pause();
+  settleCommands();
   eraseStatus();
   std::cerr << line << std::endl;
   endProcess(1);

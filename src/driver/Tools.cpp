@@ -1,6 +1,7 @@
 // The tool protocol: command lines, shell runs and status decoding.
 #include "Tools.h"
 
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -31,16 +32,23 @@ constexpr int slotCount = 4096;
 std::atomic<pid_t> runningGroups[slotCount];
 std::atomic<int> nextSlot(0);
 std::atomic<bool> interrupted(false);
+// The commands being started: counted from before a thread's interrupt
+// check until its group is registered (or the start has failed).
+std::atomic<int> starting(0);
 
-void onInterrupt(int) {
-  // The flag first: a command registered after this loop has read its slot
-  // sees the flag and ends itself.
-  interrupted.store(true);
+void killRunningGroups() {
   for (int i = 0; i < slotCount; ++i) {
     const pid_t group = runningGroups[i].load();
     if (group > 0)
       kill(-group, SIGKILL);
   }
+}
+
+void onInterrupt(int) {
+  // The flag first: a command registered after this loop has read its slot
+  // sees the flag and ends itself.
+  interrupted.store(true);
+  killRunningGroups();
 }
 
 [[noreturn]] void failInterrupted() { fail("Error: interrupted"); }
@@ -57,8 +65,11 @@ void installInterruptHandler() {
 
 int runCommand(const std::string &command) {
   thread_local const int slot = nextSlot.fetch_add(1) % slotCount;
-  if (interrupted.load())
+  starting.fetch_add(1);
+  if (interrupted.load()) {
+    starting.fetch_sub(1);
     failInterrupted();
+  }
   // SIGINT stays blocked in this thread from the start of the shell until
   // its group is registered, so that the handler cannot run here in
   // between; the shell itself starts with no signal blocked and SIGINT at
@@ -85,12 +96,14 @@ int runCommand(const std::string &command) {
                                   const_cast<char *const *>(argv), environ);
   posix_spawnattr_destroy(&attributes);
   if (spawned != 0) {
+    starting.fetch_sub(1);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return -1;
   }
   runningGroups[slot].store(pid);
   if (interrupted.load())
     kill(-pid, SIGKILL);
+  starting.fetch_sub(1);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   int status = 0;
   pid_t waited;
@@ -101,6 +114,16 @@ int runCommand(const std::string &command) {
   // A command that the interrupt killed reports its signal, which the
   // caller turns into its "terminated abnormally" message.
   return waited == pid ? status : -1;
+}
+
+void settleCommands() {
+  if (!interrupted.load())
+    return;
+  // Once the flag is set no command passes its interrupt check, so the
+  // count only falls; a start in progress ends within a few milliseconds.
+  while (starting.load() > 0)
+    sched_yield();
+  killRunningGroups();
 }
 
 std::string shellQuote(const std::string &arg) {

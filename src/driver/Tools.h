@@ -50,6 +50,13 @@ int runCommand(const std::string &command);
 // start-up.
 void installInterruptHandler();
 
+// Called by a failing run on its way out. After an interrupt, waits until
+// no command is half started (another thread may be between starting its
+// shell and registering its group), then kills every running group, so that
+// no tool outlives the driver. Otherwise does nothing: without an interrupt
+// the tools of other threads are left to finish, as system() would.
+void settleCommands();
+
 // Runs the simulator command; on failure writes its message and exits 1.
 void runSimulator(const std::string &command);
 // Runs the checker command and returns whether the property held; on

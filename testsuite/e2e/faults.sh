@@ -290,6 +290,25 @@ expect_rc 1
 expect_out < /dev/null
 expect_only_err 'Error: system\(\) call to BooleanNet terminated abnormally: python model\.sh _1trace [0-9]+'
 
+# Sixteen threads start their checkers in the same moment, so an interrupt
+# often falls while some of them are still starting theirs (between the
+# start of the shell and the moment the driver knows its process group),
+# and the run ends while they do: none of them may be left running.
+begin "smcrun_par: Ctrl-C while sixteen threads start their checkers at once"
+tests "SPRT 0.5 100 0.1"
+model ': > "$1"'
+checker 'touch started; sleep 300'
+for i in $(seq 10); do
+  rm -f started
+  start_group env OMP_NUM_THREADS=16 "$SMCRUN_PAR" tests.txt model.sh ./chk prop trace
+  await started
+  interrupt 10
+  expect_rc 1
+  # Whichever thread reports first: its checker was killed, or, under load,
+  # its simulator, or it was about to start a tool when the interrupt came.
+  expect_only_err 'Error: (system\(\) call to (trace checker|BooleanNet) terminated abnormally: .*|interrupted)'
+done
+
 # Ctrl-C at an arbitrary moment of a run that samples quickly: most of the
 # time one of the tools is running, but every interrupt must end the run,
 # whichever moment it falls on.
