@@ -63,8 +63,7 @@ TEST(BFTI, DecidesAtTheReferenceSamples) {
   };
   for (const auto &c : cases) {
     smc::BFTI *test = initialised(c.line);
-    for (unsigned long n = c.step; test->status == 0 && n <= 1000; n += c.step)
-      test->doTest(n, c.successes(n));
+    feed(*test, c.successes, c.step, 1000);
     EXPECT_EQ(test->status, c.status) << c.why;
     EXPECT_EQ(test->samples, c.samples) << c.why;
     EXPECT_EQ(test->successes, c.successes(c.samples)) << c.why;
@@ -140,20 +139,16 @@ TEST(BFTI, RefusesBadParametersInOrder) {
       {"BFTI 0.5 100 1 10000 0.1", " : Prob(H_1) is either 0 or 1", "1 - 0.6^10000 is 1"},
   };
   for (const auto &c : cases)
-    EXPECT_EXIT(initialised(c.line), ::testing::ExitedWithCode(1),
-                "^" + literal(std::string(c.line) + c.message) + "\n$")
+    EXPECT_EXIT(initialised(c.line), ::testing::ExitedWithCode(1), refusal(c.line, c.message))
         << c.why;
 }
 
 TEST(BFTI, LabelAndResultLine) {
   smc::BFTI *test = initialised("Bfti 0.50 1e2 1.0 1 0.10 extra");
   EXPECT_EQ(test->spec, "Bfti 0.5 100 1 1 0.1");
-  for (unsigned long n = 1; test->status == 0 && n <= 100; ++n)
-    test->doTest(n, 0);
+  feed(*test, none, 1, 100);
   ASSERT_NE(test->status, 0);
-  ::testing::internal::CaptureStdout();
-  test->printResult();
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(resultLine(*test),
             "Bfti 0.5 100 1 1 0.1: Reject Null hypothesis, successes = 0, samples = 4\n");
 }
 

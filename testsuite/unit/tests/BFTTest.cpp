@@ -63,8 +63,7 @@ TEST(BFT, DecidesAtTheReferenceSamples) {
   };
   for (const auto &c : cases) {
     smc::BFT *test = initialised(c.line);
-    for (unsigned long n = c.step; test->status == 0 && n <= 5000; n += c.step)
-      test->doTest(n, c.successes(n));
+    feed(*test, c.successes, c.step, 5000);
     EXPECT_EQ(test->status, c.status) << c.why;
     EXPECT_EQ(test->samples, c.samples) << c.why;
     EXPECT_EQ(test->successes, c.successes(c.samples)) << c.why;
@@ -115,20 +114,16 @@ TEST(BFT, RefusesBadParametersInOrder) {
       {"BFT 0.99 10 1 10000", " : Prob(H_1) is either 0 or 1", "prior mass below theta is 1"},
   };
   for (const auto &c : cases)
-    EXPECT_EXIT(initialised(c.line), ::testing::ExitedWithCode(1),
-                "^" + literal(std::string(c.line) + c.message) + "\n$")
+    EXPECT_EXIT(initialised(c.line), ::testing::ExitedWithCode(1), refusal(c.line, c.message))
         << c.why;
 }
 
 TEST(BFT, LabelAndResultLine) {
   smc::BFT *test = initialised("  bft 0.50 100.0 1 1 extra words");
   EXPECT_EQ(test->spec, "bft 0.5 100 1 1");
-  for (unsigned long n = 1; test->status == 0 && n <= 100; ++n)
-    test->doTest(n, n);
+  feed(*test, all, 1, 100);
   ASSERT_NE(test->status, 0);
-  ::testing::internal::CaptureStdout();
-  test->printResult();
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(resultLine(*test),
             "bft 0.5 100 1 1: Accept Null hypothesis, successes = 6, samples = 6\n");
 }
 

@@ -46,8 +46,7 @@ TEST(BayesEstim, DecidesAtTheReferenceSamples) {
   };
   for (const auto &c : cases) {
     smc::BayesEstim *test = initialised(c.line);
-    for (unsigned long n = c.step; test->status == 0 && n <= 2000; n += c.step)
-      test->doTest(n, c.successes(n));
+    feed(*test, c.successes, c.step, 2000);
     EXPECT_EQ(test->status, 1) << c.why;
     EXPECT_EQ(test->samples, c.samples) << c.why;
     EXPECT_EQ(test->successes, c.successes(c.samples)) << c.why;
@@ -86,8 +85,7 @@ TEST(BayesEstim, RefusesBadParametersInOrder) {
       {"BEST 0.1 0.9 1", " : must have alpha, beta > 0", "a missing beta stays 0"},
   };
   for (const auto &c : cases)
-    EXPECT_EXIT(initialised(c.line), ::testing::ExitedWithCode(1),
-                "^" + literal(std::string(c.line) + c.message) + "\n$")
+    EXPECT_EXIT(initialised(c.line), ::testing::ExitedWithCode(1), refusal(c.line, c.message))
         << c.why;
 }
 
@@ -105,12 +103,9 @@ TEST(BayesEstim, LabelAndResultLine) {
   };
   for (const auto &c : cases) {
     smc::BayesEstim *test = initialised(c.line);
-    for (unsigned long n = 1; test->status == 0 && n <= 100; ++n)
-      test->doTest(n, c.successes(n));
+    feed(*test, c.successes, 1, 100);
     ASSERT_NE(test->status, 0) << c.line;
-    ::testing::internal::CaptureStdout();
-    test->printResult();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.printed);
+    EXPECT_EQ(resultLine(*test), c.printed);
   }
 }
 

@@ -87,8 +87,7 @@ TEST(CHB, RefusesBadParametersInOrder) {
       {"CHB 1e-200 1e-17", " : sample bound too large", "0 times infinity: NaN bound"},
   };
   for (const auto &c : cases)
-    EXPECT_EXIT(initialised(c.line), ::testing::ExitedWithCode(1),
-                "^" + literal(std::string(c.line) + c.message) + "\n$")
+    EXPECT_EXIT(initialised(c.line), ::testing::ExitedWithCode(1), refusal(c.line, c.message))
         << c.why;
 }
 
@@ -114,9 +113,7 @@ TEST(CHB, LabelAndResultLine) {
     smc::CHB *test = initialised(c.line);
     test->doTest(test->N, c.x);
     ASSERT_NE(test->status, 0) << c.line;
-    ::testing::internal::CaptureStdout();
-    test->printResult();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.printed) << c.why;
+    EXPECT_EQ(resultLine(*test), c.printed) << c.why;
   }
 }
 

@@ -84,8 +84,7 @@ TEST(Lai, DecidesAtTheReferenceSamples) {
   };
   for (const auto &c : cases) {
     smc::Lai *test = initialised(c.line);
-    for (unsigned long n = c.step; test->status == 0 && n <= 10000; n += c.step)
-      test->doTest(n, c.successes(n));
+    feed(*test, c.successes, c.step, 10000);
     EXPECT_EQ(test->status, c.status) << c.line << ": " << c.why;
     EXPECT_EQ(test->samples, c.samples) << c.line << ": " << c.why;
     EXPECT_EQ(test->successes, c.successes(c.samples)) << c.line << ": " << c.why;
@@ -158,20 +157,16 @@ TEST(Lai, RefusesBadParametersInOrder) {
       {"LAI 0.5", " : must have cost > 0", "a missing cost stays 0"},
   };
   for (const auto &c : cases)
-    EXPECT_EXIT(initialised(c.line), ::testing::ExitedWithCode(1),
-                "^" + literal(std::string(c.line) + c.message) + "\n$")
+    EXPECT_EXIT(initialised(c.line), ::testing::ExitedWithCode(1), refusal(c.line, c.message))
         << c.why;
 }
 
 TEST(Lai, LabelAndResultLine) {
   smc::Lai *test = initialised(" lai 0.50 1e-3 more");
   EXPECT_EQ(test->spec, "lai 0.5 0.001");
-  for (unsigned long n = 1; test->status == 0 && n <= 100; ++n)
-    test->doTest(n, n);
+  feed(*test, all, 1, 100);
   ASSERT_NE(test->status, 0);
-  ::testing::internal::CaptureStdout();
-  test->printResult();
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(resultLine(*test),
             "lai 0.5 0.001: Accept Null hypothesis, successes = 6, samples = 6\n");
 }
 

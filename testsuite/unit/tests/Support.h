@@ -9,6 +9,8 @@
 
 #include <gsl/gsl_errno.h>
 
+#include "Test.h"
+
 // Extreme posteriors must give 0, 1 or NaN, not GSL's default abort, as in
 // the programs, which switch the handler off at start-up.
 class GslErrorsOff : public ::testing::Environment {
@@ -41,5 +43,26 @@ inline unsigned long all(unsigned long n) { return n; }
 inline unsigned long none(unsigned long) { return 0; }
 inline unsigned long half(unsigned long n) { return n / 2; }
 inline unsigned long tenth(unsigned long n) { return n / 10; }
+
+// Feeds the test the cumulative counts n = step, 2 step, ... with
+// successes(n) successes, until it decides or n would pass limit.
+inline void feed(smc::Test &test, unsigned long (*successes)(unsigned long), unsigned long step,
+                 unsigned long limit) {
+  for (unsigned long n = step; test.status == 0 && n <= limit; n += step)
+    test.doTest(n, successes(n));
+}
+
+// What printResult writes on standard output.
+inline std::string resultLine(smc::Test &test) {
+  ::testing::internal::CaptureStdout();
+  test.printResult();
+  return ::testing::internal::GetCapturedStdout();
+}
+
+// The death-test pattern of a refused test line: the line as given, then
+// the message, and nothing else on standard error.
+inline std::string refusal(const std::string &line, const std::string &message) {
+  return "^" + literal(line + message) + "\n$";
+}
 
 #endif
