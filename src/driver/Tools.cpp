@@ -26,14 +26,15 @@ bool isShellLiteral(char ch) {
 }
 
 // The process groups of the commands running now, one slot per thread that
-// runs commands (0: none), and whether an interrupt has come. Plain
-// lock-free atomics: the signal handler reads and writes them too.
+// runs commands (0: none), and whether the run is stopping (an interrupt
+// has come, or a failing run is ending): then no command starts any more.
+// Plain lock-free atomics: the signal handler reads and writes them too.
 constexpr int slotCount = 4096;
 std::atomic<pid_t> runningGroups[slotCount];
 std::atomic<int> nextSlot(0);
-std::atomic<bool> interrupted(false);
-// The commands being started: counted from before a thread's interrupt
-// check until its group is registered (or the start has failed).
+std::atomic<bool> stopping(false);
+// The commands being started: counted from before a thread's check of the
+// stopping flag until its group is registered (or the start has failed).
 std::atomic<int> starting(0);
 
 void killRunningGroups() {
@@ -47,7 +48,7 @@ void killRunningGroups() {
 void onInterrupt(int) {
   // The flag first: a command registered after this loop has read its slot
   // sees the flag and ends itself.
-  interrupted.store(true);
+  stopping.store(true);
   killRunningGroups();
 }
 
@@ -66,7 +67,7 @@ void installInterruptHandler() {
 int runCommand(const std::string &command) {
   thread_local const int slot = nextSlot.fetch_add(1) % slotCount;
   starting.fetch_add(1);
-  if (interrupted.load()) {
+  if (stopping.load()) {
     starting.fetch_sub(1);
     failInterrupted();
   }
@@ -100,8 +101,14 @@ int runCommand(const std::string &command) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return -1;
   }
+  // The child puts itself in its own group before it runs the shell, and
+  // posix_spawn normally returns only after that. Where it returns earlier
+  // (an emulation that forks, as under valgrind), a kill of the group could
+  // come before the group exists; setting it here as well, as shells do
+  // for their jobs, makes it exist from now on either way.
+  setpgid(pid, pid);
   runningGroups[slot].store(pid);
-  if (interrupted.load())
+  if (stopping.load())
     kill(-pid, SIGKILL);
   starting.fetch_sub(1);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
@@ -117,10 +124,9 @@ int runCommand(const std::string &command) {
 }
 
 void settleCommands() {
-  if (!interrupted.load())
-    return;
-  // Once the flag is set no command passes its interrupt check, so the
-  // count only falls; a start in progress ends within a few milliseconds.
+  stopping.store(true);
+  // From now on no command passes its check, so the count only falls; a
+  // start in progress ends within a few milliseconds.
   while (starting.load() > 0)
     sched_yield();
   killRunningGroups();

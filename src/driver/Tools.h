@@ -50,11 +50,12 @@ int runCommand(const std::string &command);
 // start-up.
 void installInterruptHandler();
 
-// Called by a failing run on its way out. After an interrupt, waits until
+// Called by a failing run on its way out, whatever the failure (a tool's,
+// or an interrupt, whose signal may reach a tool before the driver's own
+// handler has run): stops any further command from starting, waits until
 // no command is half started (another thread may be between starting its
-// shell and registering its group), then kills every running group, so that
-// no tool outlives the driver. Otherwise does nothing: without an interrupt
-// the tools of other threads are left to finish, as system() would.
+// shell and registering its group), then kills every running group, so
+// that no tool of another thread outlives the driver.
 void settleCommands();
 
 // Runs the simulator command; on failure writes its message and exits 1.

@@ -19,6 +19,8 @@ Worker::Worker(const Args &args, const std::string &traceName, unsigned long see
   gsl_rng_set(rng, seed);
 }
 
+Worker::~Worker() { gsl_rng_free(rng); }
+
 bool Worker::sample() {
   // The seed text is the generator's next value in decimal, drawn anew for
   // every sample.

@@ -17,6 +17,9 @@ class Worker {
 public:
   // traceName is the worker's own trace file; seed starts its generator.
   Worker(const Args &args, const std::string &traceName, unsigned long seed);
+  ~Worker();
+  Worker(const Worker &) = delete;
+  Worker &operator=(const Worker &) = delete;
 
   // Draws one sample and returns whether the property held. A tool failure
   // ends the process with its message.
@@ -24,7 +27,6 @@ public:
 
   std::string checker;
   std::string simulatorBase;
-  // Never released: workers live until the process ends.
   gsl_rng *rng;
 };
 

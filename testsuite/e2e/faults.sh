@@ -202,12 +202,17 @@ await() {
   e2e_mismatch "$1 never appeared"
 }
 
-# Sends SIGINT to the group, then waits at most $1 seconds for the driver
-# to end (RC its status; 'hung' if it did not) and for the group to empty.
-# Whatever is left is killed, so that no case outlives the script.
+# Sends SIGINT to the group, then awaits the end as await_end does.
 interrupt() {
-  local limit=$1 i
   kill -INT -- -"$GROUP" 2> /dev/null
+  await_end "$1"
+}
+
+# Waits at most $1 seconds for the driver to end (RC its status; 'hung' if
+# it did not) and for the tools to end. Whatever is left is killed, so that
+# no case outlives the script.
+await_end() {
+  local limit=$1 i
   for i in $(seq $((limit * 10))); do
     kill -0 "$GROUP" 2> /dev/null || break
     sleep 0.1
@@ -223,7 +228,7 @@ interrupt() {
     sleep 0.1
   done
   LEFT=$(leftovers)
-  [ -z "$LEFT" ] || e2e_mismatch "processes left running after Ctrl-C: $LEFT"
+  [ -z "$LEFT" ] || e2e_mismatch "processes left running after the end: $LEFT"
   pkill -KILL -g "$GROUP" 2> /dev/null
   for i in $LEFT; do kill -KILL "$i" 2> /dev/null; done
   [ "$RC" != hung ] || { wait "$GROUP"; } 2> /dev/null
@@ -289,6 +294,21 @@ interrupt 10
 expect_rc 1
 expect_out < /dev/null
 expect_only_err 'Error: system\(\) call to BooleanNet terminated abnormally: python model\.sh _1trace [0-9]+'
+
+# A run that fails ends the tools that other threads still run: here one
+# thread's checker answers with an unknown code while the other thread's
+# simulator hangs.
+begin "smcrun_par: a checker failure in one thread ends the other thread's hanging simulator"
+tests "SPRT 0.5 100 0.1"
+model 'case "$1" in
+  _1*) touch started; sleep 300 ;;
+  *) while [ ! -e started ]; do sleep 0.05; done; echo 7 > "$1" ;;
+esac'
+start_group "$SMCRUN_PAR" tests.txt model.sh ./chk prop trace
+await_end 10
+expect_rc 1
+expect_out < /dev/null
+expect_only_err 'Error: unknown return code from trace checker - return code: 1792'
 
 # Sixteen threads start their checkers in the same moment, so an interrupt
 # often falls while some of them are still starting theirs (between the
