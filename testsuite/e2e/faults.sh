@@ -208,6 +208,17 @@ interrupt() {
   await_end "$1"
 }
 
+# Starts the driver (the command words given, then the usual operands),
+# waits until a tool has made the file `started`, presses Ctrl-C, and
+# expects the end of an interrupted run: status 1, no standard output.
+interrupt_when_started() {
+  start_group "$@" tests.txt model.sh ./chk prop trace
+  await started
+  interrupt 10
+  expect_rc 1
+  expect_out < /dev/null
+}
+
 # Waits at most $1 seconds for the driver to end (RC its status; 'hung' if
 # it did not) and for the tools to end. Whatever is left is killed, so that
 # no case outlives the script.
@@ -253,22 +264,14 @@ for p in "${programs[@]}"; do
   begin "$p: Ctrl-C while the simulator hangs"
   tests "SPRT 0.5 100 0.1"
   model 'touch started; sleep 300'
-  start_group "$PROGRAM" tests.txt model.sh ./chk prop trace
-  await started
-  interrupt 10
-  expect_rc 1
-  expect_out < /dev/null
+  interrupt_when_started "$PROGRAM"
   expect_only_err "Error: system\(\) call to BooleanNet terminated abnormally: $SIM"
 
   begin "$p: Ctrl-C while the checker hangs"
   tests "SPRT 0.5 100 0.1"
   model ': > "$1"'
   checker 'touch started; sleep 300'
-  start_group "$PROGRAM" tests.txt model.sh ./chk prop trace
-  await started
-  interrupt 10
-  expect_rc 1
-  expect_out < /dev/null
+  interrupt_when_started "$PROGRAM"
   expect_only_err "Error: system\(\) call to trace checker terminated abnormally: $CHK"
 
   # A simulator is free to ignore SIGINT (a Python model whose bare except
@@ -278,21 +281,13 @@ for p in "${programs[@]}"; do
   begin "$p: Ctrl-C while a simulator that ignores SIGINT hangs"
   tests "SPRT 0.5 100 0.1"
   model 'trap "" INT; touch started; sleep 300'
-  start_group "$PROGRAM" tests.txt model.sh ./chk prop trace
-  await started
-  interrupt 10
-  expect_rc 1
-  expect_out < /dev/null
+  interrupt_when_started "$PROGRAM"
 done
 
 begin "smcrun_par: Ctrl-C while one thread's simulator hangs and the other waits"
 tests "SPRT 0.5 100 0.1"
 model 'case "$1" in _1*) touch started; sleep 300 ;; esac; echo 51 > "$1"'
-start_group "$SMCRUN_PAR" tests.txt model.sh ./chk prop trace
-await started
-interrupt 10
-expect_rc 1
-expect_out < /dev/null
+interrupt_when_started "$SMCRUN_PAR"
 expect_only_err 'Error: system\(\) call to BooleanNet terminated abnormally: python model\.sh _1trace [0-9]+'
 
 # A run that fails ends the tools that other threads still run: here one
@@ -320,10 +315,7 @@ model ': > "$1"'
 checker 'touch started; sleep 300'
 for i in $(seq 10); do
   rm -f started
-  start_group env OMP_NUM_THREADS=16 "$SMCRUN_PAR" tests.txt model.sh ./chk prop trace
-  await started
-  interrupt 10
-  expect_rc 1
+  interrupt_when_started env OMP_NUM_THREADS=16 "$SMCRUN_PAR"
   # Whichever thread reports first: its checker was killed, or, under load,
   # its simulator, or it was about to start a tool when the interrupt came.
   expect_only_err 'Error: (system\(\) call to (trace checker|BooleanNet) terminated abnormally: .*|interrupted)'
