@@ -1,0 +1,106 @@
+// Network: a Boolean network as every model reader produces it and every
+// writer, compiler and cross-check consumes it. Nodes keep the order of
+// their initial values (the trace's column order); rules are expression
+// trees over node indices. Settings are what a model file may say about a
+// run (horizon, update scheme, noise); a format that cannot carry them
+// leaves them unset.
+#ifndef SMC_ENGINE_NETWORK_H
+#define SMC_ENGINE_NETWORK_H
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace smc::engine {
+
+// A rule's right-hand side. Const holds value; Var holds the node index
+// var; Not has one argument; And and Or have two or more.
+struct Expr {
+  enum class Op : std::uint8_t { Const, Var, Not, And, Or };
+  Op op = Op::Const;
+  bool value = false;
+  int var = -1;
+  std::vector<Expr> args;
+
+  static Expr constant(bool v) { Expr e; e.op = Op::Const; e.value = v; return e; }
+  static Expr variable(int i) { Expr e; e.op = Op::Var; e.var = i; return e; }
+};
+
+enum class Init : std::uint8_t { False, True, Random };
+
+enum class Scheme : std::uint8_t { Sync, Async, Single };
+
+struct Node {
+  std::string name;
+  Init init = Init::Random;
+  // No rule: the node keeps its value (an input).
+  std::optional<Expr> rule;
+  // Where the node's initial value and rule were read (0: nowhere, such as
+  // a format without lines); readers and error messages use them.
+  int valueLine = 0;
+  int ruleLine = 0;
+};
+
+struct Settings {
+  std::optional<unsigned long> steps;
+  std::optional<Scheme> scheme;
+  // One flip probability per step for every node ...
+  std::optional<double> noise;
+  // ... and, above it, one for single nodes, by name.
+  std::map<std::string, double> nodeNoise;
+};
+
+struct Network {
+  std::vector<Node> nodes;
+  Settings settings;
+
+  // The node's index, or -1.
+  int indexOf(const std::string &name) const {
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      if (nodes[i].name == name)
+        return static_cast<int>(i);
+    return -1;
+  }
+};
+
+// The reference meaning of an expression on a state (one 0/1 byte per
+// node): the slow, obviously right evaluation that readers, writers and
+// compiled forms are checked against.
+inline bool evaluate(const Expr &e, const std::vector<std::uint8_t> &state) {
+  switch (e.op) {
+  case Expr::Op::Const:
+    return e.value;
+  case Expr::Op::Var:
+    return state[static_cast<std::size_t>(e.var)] != 0;
+  case Expr::Op::Not:
+    return !evaluate(e.args[0], state);
+  case Expr::Op::And:
+    for (const Expr &a : e.args)
+      if (!evaluate(a, state))
+        return false;
+    return true;
+  case Expr::Op::Or:
+    for (const Expr &a : e.args)
+      if (evaluate(a, state))
+        return true;
+    return false;
+  }
+  return false;
+}
+
+// The synchronous successor of a state: every node with a rule computed
+// from the given state, every other node kept.
+inline std::vector<std::uint8_t> syncSuccessor(const Network &net,
+                                               const std::vector<std::uint8_t> &state) {
+  std::vector<std::uint8_t> next(state);
+  for (std::size_t i = 0; i < net.nodes.size(); ++i)
+    if (net.nodes[i].rule)
+      next[i] = evaluate(*net.nodes[i].rule, state) ? 1 : 0;
+  return next;
+}
+
+} // namespace smc::engine
+
+#endif
