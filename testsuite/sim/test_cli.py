@@ -59,44 +59,44 @@ FAILURES = [
 
 class CommandLine(unittest.TestCase):
 
-    def testGoodRun(self):
+    def test_good_run(self):
         with support.Scratch() as d:
-            script = support.writeModel(d, GOOD)
-            rc, out, err = support.runScript(script, "t.csv", cwd=d)
+            script = support.write_model(d, GOOD)
+            rc, out, err = support.run_script(script, "t.csv", cwd=d)
             self.assertEqual((rc, out, err), (0, "", ""))
             with open(os.path.join(d, "t.csv")) as f:
                 self.assertEqual(f.read(), "time,A,B\n0,1,0\n1,1,1\n2,1,1\n")
 
-    def testFailures(self):
+    def test_failures(self):
         for body, args, message, why in FAILURES:
             with self.subTest(why=why), support.Scratch() as d:
-                script = support.writeModel(d, body)
-                rc, out, err = support.runScript(script, *args, cwd=d)
+                script = support.write_model(d, body)
+                rc, out, err = support.run_script(script, *args, cwd=d)
                 self.assertEqual((rc, out, err), (1, "", message + "\n"))
                 self.assertEqual(os.listdir(d), ["model.py"])
 
-    def testTraceRelativeToWorkingDirectory(self):
+    def test_trace_relative_to_working_directory(self):
         with support.Scratch() as d:
-            script = support.writeModel(d, GOOD)
+            script = support.write_model(d, GOOD)
             os.mkdir(os.path.join(d, "work"))
-            rc, _, _ = support.runScript(script, "t.csv",
+            rc, _, _ = support.run_script(script, "t.csv",
                                          cwd=os.path.join(d, "work"))
             self.assertEqual(rc, 0)
             self.assertTrue(os.path.isfile(os.path.join(d, "work", "t.csv")))
 
     def runs(self, d, *seeds):
-        script = support.writeModel(d, RANDOM40)
+        script = support.write_model(d, RANDOM40)
         texts = []
         for i, seed in enumerate(seeds):
             name = "t%d.csv" % i
             args = [name] if seed is None else [name, seed]
-            rc, _, err = support.runScript(script, *args, cwd=d)
+            rc, _, err = support.run_script(script, *args, cwd=d)
             self.assertEqual((rc, err), (0, ""))
             with open(os.path.join(d, name)) as f:
                 texts.append(f.read())
         return texts
 
-    def testSeedReproducesRun(self):
+    def test_seed_reproduces_run(self):
         # 40 Random initial values: two different runs agree with
         # probability 2^-40 at most.
         with support.Scratch() as d:
@@ -107,7 +107,7 @@ class CommandLine(unittest.TestCase):
             self.assertNotEqual(a, big)
             self.assertNotEqual(a, zero)
 
-    def testNoSeedFreshRuns(self):
+    def test_no_seed_fresh_runs(self):
         with support.Scratch() as d:
             a, b = self.runs(d, None, None)
             self.assertNotEqual(a, b)

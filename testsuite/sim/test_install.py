@@ -15,7 +15,7 @@ CMAKE = os.environ.get("CMAKE", "cmake")
 
 class Installed(unittest.TestCase):
 
-    def testInstalledModelRunsElsewhere(self):
+    def test_installed_model_runs_elsewhere(self):
         with support.Scratch() as prefix, support.Scratch() as work:
             for component in ("smc_sim", "smc_examples"):
                 p = subprocess.run([CMAKE, "--install", BUILD, "--prefix",
@@ -30,9 +30,9 @@ class Installed(unittest.TestCase):
                                                    "rules.*.pyc")),
                             "no bytecode installed")
             script = os.path.join(share[0], "examples", "tiny.py")
-            rc, out, err = support.runScript(script, "t.csv", "3", cwd=work)
+            rc, out, err = support.run_script(script, "t.csv", "3", cwd=work)
             self.assertEqual((rc, out, err), (0, "", ""))
-            header, rows = support.readTrace(os.path.join(work, "t.csv"))
+            header, rows = support.read_trace(os.path.join(work, "t.csv"))
             self.assertEqual(header, ["time", "A", "B", "C"])
             self.assertEqual(len(rows), 11)
 

@@ -9,7 +9,7 @@ from boolsim import trace
 
 class Render(unittest.TestCase):
 
-    def testText(self):
+    def test_text(self):
         cases = [
             (["A", "B"], [(True, False), (False, False), (True, True)],
              "time,A,B\n0,1,0\n1,0,0\n2,1,1\n", "header, 0/1 values, steps"),
@@ -19,14 +19,14 @@ class Render(unittest.TestCase):
             with self.subTest(why=why):
                 self.assertEqual(trace.render(names, states), text)
 
-    def testStepNumbersPastNine(self):
+    def test_step_numbers_past_nine(self):
         text = trace.render(["A"], [(False,)] * 12)
         self.assertEqual(text.split("\n")[-2], "11,0")
 
 
 class Write(unittest.TestCase):
 
-    def testWritesAndReplaces(self):
+    def test_writes_and_replaces(self):
         with support.Scratch() as d:
             path = os.path.join(d, "t.csv")
             with open(path, "w") as f:
@@ -35,7 +35,7 @@ class Write(unittest.TestCase):
             with open(path) as f:
                 self.assertEqual(f.read(), "time,A\n0,1\n")
 
-    def testUnwritable(self):
+    def test_unwritable(self):
         with support.Scratch() as d:
             cases = [
                 (os.path.join(d, "missing", "t.csv"),
