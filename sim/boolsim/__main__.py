@@ -67,8 +67,8 @@ def command(args):
         return 1, USAGE
     overrides = (given.get("--steps"), given.get("--scheme"),
                  given.get("--noise"))
-    return execute(PROG, rest[1], rest[2] if len(rest) == 3 else None,
-                           overrides, rest[0])
+    seed = rest[2] if len(rest) == 3 else None
+    return execute(PROG, rest[1], seed, overrides, rest[0])
 
 
 if __name__ == "__main__":

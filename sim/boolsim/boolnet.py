@@ -29,8 +29,9 @@ _EXTENDED = ("all", "any", "maj", "sumis", "sumgt", "sumlt", "timeis",
 
 
 def _tokens(text):
-    """Splits one line (comment removed) into tokens: names, digit runs and
-    the characters of _OPERATORS. Returns (tokens, None) or (None,
+    """Splits one line (comment removed) into tokens: runs of letters,
+    digits, '_' and '.' (names and numbers), and the characters of
+    _OPERATORS. Returns (tokens, None) or (None,
     message)."""
     out = []
     i = 0
@@ -39,9 +40,10 @@ def _tokens(text):
         c = text[i]
         if c in _rules.BLANKS:
             i += 1
-        elif c == "_" or c.isascii() and c.isalnum():
+        elif c == "_" or c == "." or c.isascii() and c.isalnum():
+            # Names, and numbers such as a probability column's 0.5.
             j = i + 1
-            while j < n and (text[j] == "_" or text[j].isascii()
+            while j < n and (text[j] in "_." or text[j].isascii()
                              and text[j].isalnum()):
                 j += 1
             out.append(text[i:j])
@@ -53,7 +55,7 @@ def _tokens(text):
             hint = ""
             if c == "[":
                 hint = " (time delays are not supported)"
-            elif c in "~^=*+-":
+            elif c in "~^":
                 hint = " (write &, |, !)"
             return None, "unexpected character %r%s" % (c, hint)
     return out, None

@@ -70,8 +70,8 @@ class Sync(unittest.TestCase):
 
 class Seeds(unittest.TestCase):
     MODEL = parse("".join("N%d = Random\n" % i for i in range(8)) +
-                  "".join("N%d* = N%d or not N%d\n" % (i, (i + 1) % 8,
-                                                         (i + 3) % 8)
+                  "".join("N%d* = N%d or not N%d\n"
+                          % (i, (i + 1) % 8, (i + 3) % 8)
                           for i in range(8)))
 
     def test_same_seed_same_run(self):
