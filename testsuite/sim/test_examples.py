@@ -32,6 +32,23 @@ class Examples(unittest.TestCase):
                 self.assertEqual(header[0], "time")
                 self.assertEqual([r[0] for r in rows], list(range(len(rows))))
 
+    def test_script_and_module_run_alike(self):
+        # Each model is written once: its script and `python -m boolsim`
+        # on its .bn file write the same trace for a seed.
+        for bn in sorted(glob.glob(os.path.join(support.EXAMPLES, "*.bn"))):
+            script = bn[:-3] + ".py"
+            with self.subTest(model=os.path.basename(bn)), \
+                    support.Scratch() as d:
+                for seed in ("1", "2", "3"):
+                    rc, _, err = support.run_script(script, "a.csv", seed,
+                                                    cwd=d)
+                    self.assertEqual((rc, err), (0, ""))
+                    rc, _, err = support.run_module(bn, "b.csv", seed, cwd=d)
+                    self.assertEqual((rc, err), (0, ""))
+                    self.assertEqual(
+                        support.read_text(os.path.join(d, "a.csv")),
+                        support.read_text(os.path.join(d, "b.csv")))
+
     def test_properties_parse(self):
         for prop in sorted(glob.glob(os.path.join(support.EXAMPLES,
                                                   "*.bltl"))):

@@ -5,6 +5,7 @@
 import glob
 import os
 import subprocess
+import sys
 import unittest
 
 import support
@@ -35,6 +36,17 @@ class Installed(unittest.TestCase):
             header, rows = support.read_trace(os.path.join(work, "t.csv"))
             self.assertEqual(header, ["time", "A", "B", "C"])
             self.assertEqual(len(rows), 11)
+            # The installed package also runs the installed model file.
+            env = dict(os.environ, PYTHONPATH=os.path.join(share[0], "sim"))
+            p = subprocess.run([sys.executable, "-m", "boolsim",
+                                os.path.join(share[0], "examples",
+                                             "cellcycle.bn"), "c.csv", "3"],
+                               cwd=work, env=env, stderr=subprocess.PIPE,
+                               universal_newlines=True, timeout=60)
+            self.assertEqual((p.returncode, p.stderr), (0, ""))
+            header, rows = support.read_trace(os.path.join(work, "c.csv"))
+            self.assertEqual(len(header), 11)
+            self.assertEqual(len(rows), 41)
 
 
 if __name__ == "__main__":

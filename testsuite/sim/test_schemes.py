@@ -199,5 +199,134 @@ class Randbelow(unittest.TestCase):
             self.assertEqual(values, set(range(n)), n)
 
 
+class MT19937:
+    """The Mersenne Twister written from its paper (Matsumoto and
+    Nishimura, ACM TOMACS 8(1), 1998; init_by_array of their mt19937ar.c),
+    seeded as the draw contract in schemes.py says: nothing of Python's
+    generator is used, so this checks that the contract is complete."""
+    N, M = 624, 397
+
+    def __init__(self, seed):
+        key = []
+        while True:
+            key.append(seed & 0xffffffff)
+            seed >>= 32
+            if not seed:
+                break
+        mt = [19650218]
+        for i in range(1, self.N):
+            mt.append((1812433253 * (mt[i - 1] ^ (mt[i - 1] >> 30)) + i)
+                      & 0xffffffff)
+        i, j = 1, 0
+        for _ in range(max(self.N, len(key))):
+            mt[i] = ((mt[i] ^ ((mt[i - 1] ^ (mt[i - 1] >> 30)) * 1664525))
+                     + key[j] + j) & 0xffffffff
+            i, j = i + 1, j + 1
+            if i >= self.N:
+                mt[0], i = mt[self.N - 1], 1
+            if j >= len(key):
+                j = 0
+        for _ in range(self.N - 1):
+            mt[i] = ((mt[i] ^ ((mt[i - 1] ^ (mt[i - 1] >> 30)) * 1566083941))
+                     - i) & 0xffffffff
+            i += 1
+            if i >= self.N:
+                mt[0], i = mt[self.N - 1], 1
+        mt[0] = 0x80000000
+        self.mt, self.i = mt, self.N
+
+    def u(self):
+        mt = self.mt
+        if self.i >= self.N:
+            for k in range(self.N):
+                y = (mt[k] & 0x80000000) | (mt[(k + 1) % self.N] & 0x7fffffff)
+                mt[k] = (mt[(k + self.M) % self.N] ^ (y >> 1)
+                         ^ (0x9908b0df if y & 1 else 0))
+            self.i = 0
+        y = mt[self.i]
+        self.i += 1
+        y ^= y >> 11
+        y ^= (y << 7) & 0x9d2c5680
+        y ^= (y << 15) & 0xefc60000
+        return y ^ (y >> 18)
+
+    def getrandbits(self, k):
+        return self.u() >> (32 - k)
+
+    def random(self):
+        a, b = self.u() >> 5, self.u() >> 6
+        return (a * 67108864 + b) / 2 ** 53
+
+
+def contract_run(model, steps, scheme, flips, rng):
+    """A run made by the contract's words alone, on plain lists."""
+    n = len(model.names)
+    functions = model.node_functions()
+    state = [rng.getrandbits(1) == 1 if v is None else v
+             for v in model.initial]
+    states = [tuple(state)]
+    order = list(range(n))
+
+    def below(m):
+        k = m.bit_length()
+        while True:
+            r = rng.getrandbits(k)
+            if r < m:
+                return r
+
+    for _ in range(steps):
+        if scheme == "sync":
+            old = list(state)
+            for i, f in enumerate(functions):
+                if f is not None:
+                    state[i] = bool(f(old))
+        elif scheme == "async":
+            for i in range(n - 1, 0, -1):
+                j = below(i + 1)
+                order[i], order[j] = order[j], order[i]
+            for i in order:
+                if functions[i] is not None:
+                    state[i] = bool(functions[i](state))
+        else:
+            i = below(n)
+            if functions[i] is not None:
+                state[i] = bool(functions[i](state))
+        for i, p in flips:
+            if rng.random() < p:
+                state[i] = not state[i]
+        states.append(tuple(state))
+    return states
+
+
+class Contract(unittest.TestCase):
+
+    def test_generator_matches_python(self):
+        for seed in (0, 1, 42, 2 ** 32 - 1, 2 ** 32, 2 ** 70 + 5):
+            with self.subTest(seed=seed):
+                ours, theirs = MT19937(seed), random.Random(seed)
+                self.assertEqual([ours.getrandbits(k) for k in
+                                  (1, 5, 32, 17) * 5],
+                                 [theirs.getrandbits(k) for k in
+                                  (1, 5, 32, 17) * 5])
+                self.assertEqual([ours.random() for _ in range(5)],
+                                 [theirs.random() for _ in range(5)])
+
+    def test_runs_follow_the_documented_order(self):
+        one = parse("A = Random\nA* = not A\n")
+        for model in (CELLCYCLE, Seeds.MODEL, one):
+            last = len(model.names) - 1
+            for scheme in schemes.SCHEMES:
+                for flips in ([], [(0, 0.2), (last, 1.0)]):
+                    for seed in range(12):
+                        with self.subTest(model=len(model.names),
+                                          scheme=scheme, flips=flips,
+                                          seed=seed):
+                            self.assertEqual(
+                                schemes.simulate(model, 30, scheme, flips,
+                                                 random.Random(seed)),
+                                contract_run(model, 30, scheme, flips,
+                                             MT19937(seed)))
+
+
 if __name__ == "__main__":
     unittest.main()
