@@ -10,9 +10,10 @@ case "${1:-build}" in
   # The demo runs real model scripts through "python".
   demo) wanted=("${build[@]}" python-is-python3) ;;
   # CI adds the clang toolchain for ThreadSanitizer and the fuzzers, and
-  # the tools of the robustness runs, and Open MPI for smcrun_mpi.
+  # the tools of the robustness runs, and Open MPI for smcrun_mpi; R's
+  # BoolNet is the reference of the model readers' agreement tests.
   ci) wanted=("${build[@]}" python-is-python3 clang libomp-dev libclang-rt-dev valgrind bsdutils
-              libopenmpi-dev openmpi-bin) ;;
+              libopenmpi-dev openmpi-bin r-cran-boolnet) ;;
   *) echo "usage: tools/deps.sh build|demo|ci" >&2; exit 2 ;;
 esac
 
