@@ -76,7 +76,9 @@ WriteResult writeBn(const Network &net);
 WriteResult writeBnet(const Network &net);
 WriteResult writeBoolNet(const Network &net);
 // SBML-qual through libSBML, with initial levels for True/False nodes.
-WriteResult writeSbml(const Network &net, const std::string &modelId = "model");
+// notes, when given, is plain text for the model's <notes> (a citation).
+WriteResult writeSbml(const Network &net, const std::string &modelId = "model",
+                      const std::string &notes = "");
 
 WriteResult write(const Network &net, Format format);
 

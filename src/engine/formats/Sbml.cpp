@@ -435,7 +435,7 @@ ASTNode *toMath(const Expr &e, const Network &net) {
 
 } // namespace
 
-WriteResult writeSbml(const Network &net, const std::string &modelId) {
+WriteResult writeSbml(const Network &net, const std::string &modelId, const std::string &notes) {
   WriteResult w;
   std::set<std::string> ids;
   for (const Node &n : net.nodes) {
@@ -450,6 +450,22 @@ WriteResult writeSbml(const Network &net, const std::string &modelId) {
   doc.setPackageRequired("qual", true);
   Model *model = doc.createModel();
   model->setId(isIdentifier(modelId) ? modelId : "model");
+  if (!notes.empty()) {
+    // One XHTML paragraph per line of the text, escaped by libSBML.
+    XMLNode body(XMLTriple("body", "http://www.w3.org/1999/xhtml", ""), XMLAttributes());
+    body.addNamespace("http://www.w3.org/1999/xhtml");
+    std::size_t at = 0;
+    while (at <= notes.size()) {
+      std::size_t end = notes.find('\n', at);
+      if (end == std::string::npos)
+        end = notes.size();
+      XMLNode p(XMLTriple("p", "http://www.w3.org/1999/xhtml", ""), XMLAttributes());
+      p.addChild(XMLNode(notes.substr(at, end - at)));
+      body.addChild(p);
+      at = end + 1;
+    }
+    model->setNotes(&body);
+  }
   Compartment *c = model->createCompartment();
   std::string compartment = "default";
   while (ids.count(compartment))
@@ -469,8 +485,11 @@ WriteResult writeSbml(const Network &net, const std::string &modelId) {
       q->setInitialLevel(n.init == Init::True ? 1 : 0);
   }
   for (const Node &n : net.nodes) {
-    if (!n.rule)
-      continue;
+    // An input keeps its value: written as the identity, as BoolNet does,
+    // since some readers (BoolNet's loadSBML) fix a species without a
+    // transition at its initial level instead.
+    Expr identity = Expr::variable(net.indexOf(n.name));
+    const Expr &rule = n.rule ? *n.rule : identity;
     Transition *t = qual->createTransition();
     std::string tid = "tr_" + n.name;
     while (ids.count(tid))
@@ -478,7 +497,7 @@ WriteResult writeSbml(const Network &net, const std::string &modelId) {
     ids.insert(tid);
     t->setId(tid);
     std::vector<int> vars;
-    collectVars(*n.rule, vars);
+    collectVars(rule, vars);
     for (int v : vars) {
       Input *in = t->createInput();
       in->setQualitativeSpecies(net.nodes[static_cast<std::size_t>(v)].name);
@@ -489,7 +508,7 @@ WriteResult writeSbml(const Network &net, const std::string &modelId) {
     out->setTransitionEffect(OUTPUT_TRANSITION_EFFECT_ASSIGNMENT_LEVEL);
     FunctionTerm *ft = t->createFunctionTerm();
     ft->setResultLevel(1);
-    std::unique_ptr<ASTNode> math(toMath(*n.rule, net));
+    std::unique_ptr<ASTNode> math(toMath(rule, net));
     ft->setMath(math.get());
     DefaultTerm *dt = t->createDefaultTerm();
     dt->setResultLevel(0);
