@@ -205,7 +205,7 @@ private:
     std::string hint;
     if (c == '~')
       hint = " (write ! for not)";
-    message = "unexpected " + shown(c) + hint;
+    message = "expected a gene name, 0, 1, '!' or '(' but found " + shown(c) + hint;
     return false;
   }
 };
