@@ -29,7 +29,7 @@ public:
 
 protected:
   smc::Verdict rule(unsigned long n, unsigned long x) override {
-    log.push_back(label() + " doTest " + std::to_string(n) + " " + std::to_string(x));
+    log.push_back(label() + " update " + std::to_string(n) + " " + std::to_string(x));
     if (n < decideAt)
       return smc::Verdict::Undecided;
     return verdict == 2 ? smc::Verdict::Accept : smc::Verdict::Reject;
@@ -41,13 +41,13 @@ private:
   Log &log;
 };
 
-// Logs each decision as "<label> printResult status <1 or 2>"; returns the
+// Logs each decision as "<label> decision <1 or 2>"; returns the
 // error it is given.
 class LogWriter : public smc::ResultWriter {
 public:
   explicit LogWriter(Log &log, std::string error = "") : log(log), error(std::move(error)) {}
   std::string decision(const smc::Result &result) override {
-    log.push_back(result.label + " printResult status " +
+    log.push_back(result.label + " decision " +
                   (result.verdict == smc::Verdict::Accept ? "2" : "1"));
     return error;
   }
@@ -65,8 +65,8 @@ TEST(Update, FeedsUndecidedTestsInFileOrder) {
   std::vector<smc::Test *> tests = {&b, &a, &c};
   EXPECT_FALSE(smc::updatePass(tests, 1, 0, writer));
   EXPECT_FALSE(smc::updatePass(tests, 2, 1, writer));
-  EXPECT_EQ(log, (Log{"B doTest 1 0", "A doTest 1 0", "C doTest 1 0", "B doTest 2 1",
-                      "A doTest 2 1", "C doTest 2 1"}));
+  EXPECT_EQ(log, (Log{"B update 1 0", "A update 1 0", "C update 1 0", "B update 2 1",
+                      "A update 2 1", "C update 2 1"}));
 }
 
 TEST(Update, PrintsAtOnceAndNeverCallsADecidedTestAgain) {
@@ -78,15 +78,15 @@ TEST(Update, PrintsAtOnceAndNeverCallsADecidedTestAgain) {
   EXPECT_FALSE(smc::updatePass(tests, 2, 2, writer));
   EXPECT_TRUE(smc::updatePass(tests, 3, 2, writer));
   EXPECT_EQ(log, (Log{
-                     "A doTest 1 1",
-                     "B doTest 1 1",
-                     "B printResult status 1", // before C is fed
-                     "C doTest 1 1",
-                     "A doTest 2 2",
-                     "A printResult status 2",
-                     "C doTest 2 2", // B is left alone
-                     "C doTest 3 2",
-                     "C printResult status 1",
+                     "A update 1 1",
+                     "B update 1 1",
+                     "B decision 1", // before C is fed
+                     "C update 1 1",
+                     "A update 2 2",
+                     "A decision 2",
+                     "C update 2 2", // B is left alone
+                     "C update 3 2",
+                     "C decision 1",
                  }));
 }
 
@@ -96,12 +96,12 @@ TEST(Update, TwoTestsDecidingInOnePassPrintInFileOrder) {
   Fake a("A", 5, 1, log), b("B", 9, 1, log), c("C", 5, 2, log);
   std::vector<smc::Test *> tests = {&a, &b, &c};
   EXPECT_FALSE(smc::updatePass(tests, 5, 3, writer));
-  EXPECT_EQ(log, (Log{"A doTest 5 3", "A printResult status 1", "B doTest 5 3", "C doTest 5 3",
-                      "C printResult status 2"}));
+  EXPECT_EQ(log, (Log{"A update 5 3", "A decision 1", "B update 5 3", "C update 5 3",
+                      "C decision 2"}));
   // Counts that jump: B decides on the next pass, which ends the run.
   log.clear();
   EXPECT_TRUE(smc::updatePass(tests, 10, 6, writer));
-  EXPECT_EQ(log, (Log{"B doTest 10 6", "B printResult status 1"}));
+  EXPECT_EQ(log, (Log{"B update 10 6", "B decision 1"}));
   EXPECT_EQ(b.samples(), 10u);
   EXPECT_EQ(b.successes(), 6u);
 }
