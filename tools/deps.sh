@@ -4,8 +4,8 @@
 # and fails. Usage: tools/deps.sh build|demo|ci
 set -eu
 
-build=(cmake make g++ pkg-config libgsl-dev libboost-dev libgtest-dev googletest python3 procps bsdutils
-       libsbml5-dev)
+build=(cmake make g++ pkg-config libgsl-dev libboost-dev nlohmann-json3-dev libgtest-dev googletest python3
+       procps bsdutils libsbml5-dev)
 case "${1:-build}" in
   build) wanted=("${build[@]}") ;;
   # The demo runs real model scripts through "python".
