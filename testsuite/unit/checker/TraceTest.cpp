@@ -3,7 +3,6 @@
 // are cut into pieces.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
