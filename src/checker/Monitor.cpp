@@ -184,13 +184,21 @@ MonitorBuild Monitor::build(const Formula &formula, const std::vector<std::strin
       needed[n.right] = 1;
   }
   // The per-row program, operands first. A name used as a formula reads its
-  // byte directly; any other number used as a formula is tested for "not 0".
+  // byte directly, a negated one too; any other number used as a formula
+  // is tested for "not 0".
+  auto isColumn = [&](int k) { return nodes[k].op == Op::Name && nodes[k].column > 0; };
   for (int k = 0; k < count; ++k) {
     if (!needed[k])
       continue;
     const Node &n = nodes[k];
     const int p = m.parent[k];
     const bool asFormula = p < 0 || !(isNumeric(nodes[p].op) || isComparison(nodes[p].op));
+    if (isColumn(k) && p >= 0 && nodes[p].op == Op::Not && needed[p] && !temporal[p])
+      continue; // read by its negation
+    if (n.op == Op::Not && isColumn(n.left)) {
+      m.program.push_back(Instr{Code::LitNot, k, nodes[n.left].column - 1, -1, 0});
+      continue;
+    }
     Instr in{Code::Const, k, n.left, n.right, n.value};
     switch (n.op) {
     case Op::Number:
@@ -463,6 +471,9 @@ Verdict Monitor::push(const std::uint8_t *state) {
     case Code::Lit:
       bit[in.out] = state[in.a] != 0;
       break;
+    case Code::LitNot:
+      bit[in.out] = state[in.a] == 0;
+      break;
     case Code::Truth:
       bit[in.out] = num[in.a] != 0;
       break;
@@ -504,7 +515,11 @@ Verdict Monitor::push(const std::uint8_t *state) {
       break;
     }
   }
-  for (Feed &feed : feeds) {
+  // Every kept value first: U reads both of its operands at the new row.
+  for (Feed &feed : feeds)
+    if (feed.keep && t <= feed.reach)
+      feed.v.push_back(bit[feed.node]);
+  for (const Feed &feed : feeds) {
     if (t > feed.reach)
       continue;
     const std::uint8_t x = bit[feed.node];
@@ -512,11 +527,10 @@ Verdict Monitor::push(const std::uint8_t *state) {
       result = static_cast<Verdict>(x);
       return result;
     }
-    if (feed.keep)
-      feed.v.push_back(x);
-    events.push_back(Event{feed.node, t, x});
+    deliver(Event{feed.node, t, x});
   }
-  drain();
+  if (!events.empty())
+    drain();
   return result;
 }
 

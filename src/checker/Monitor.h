@@ -103,7 +103,7 @@ private:
   // The per-row program: one instruction per state node that is needed.
   enum class Code : unsigned char {
     Time, Column, Const, Neg, Add, Sub, Mul, Div,    // numbers, into num[out]
-    Lit, Truth, Less, LessEq, Greater, GreaterEq,     // truth values, into bit[out]
+    Lit, LitNot, Truth, Less, LessEq, Greater, GreaterEq,     // truth values, into bit[out]
     Equal, NotEqual, True, False, Not, And, Or, Implies,
   };
   struct Instr {

@@ -163,6 +163,16 @@ bool TraceReader::parseRow(const char *begin, const char *end) {
   double *out = values.data() + first;
   const char *p = begin;
   for (size_t c = 0; c < columns; ++c) {
+    // Fast path for a Boolean (or any one-digit) field written without
+    // blanks, as simulators write them: the digit, then the comma or the end
+    // of the line. Anything else, and the time, takes the general path.
+    if (c > 0 && p < end && static_cast<unsigned>(*p - '0') < 10) {
+      if (c + 1 < columns ? end - p >= 2 && p[1] == ',' : end - p == 1) {
+        out[c] = *p - '0';
+        p += c + 1 < columns ? 2 : 1;
+        continue;
+      }
+    }
     p = skipBlanks(p, end);
     if (p == end || *p == ',') {
       values.resize(first);
