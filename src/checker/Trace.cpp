@@ -40,16 +40,16 @@ bool TraceReader::tooLong() {
   return false;
 }
 
-// Appends to the incomplete last line, refusing it once it is too long;
-// its storage grows no further than the limit.
+// Appends to the incomplete last line, refusing it once it is too long.
+// Past 1 MiB the line's storage is taken at the limit's size at once: the
+// system gives it pages only as the line fills them, and the line is never
+// copied into a larger buffer, which would hold it twice.
 bool TraceReader::keepPending(const char *begin, const char *end) {
   size_t n = static_cast<size_t>(end - begin);
   if (n > maxLine - pending.size())
     return tooLong();
   if (pending.capacity() < pending.size() + n) {
-    size_t want = 2 * pending.capacity();
-    if (want < pending.size() + n)
-      want = pending.size() + n;
+    size_t want = pending.size() + n <= (size_t(1) << 20) ? 2 * (pending.size() + n) : maxLine;
     pending.reserve(want < maxLine ? want : maxLine);
   }
   pending.append(begin, n);
