@@ -6,6 +6,8 @@
 // is checked against the bundled Python simulator's own rule parser
 // (sim/boolsim/rules.py), which reads what we write and computes the
 // successors itself.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -125,7 +127,8 @@ TEST(RoundTrip, BnTextReadsBackInThePythonRuleParser) {
     std::fclose(f);
   else
     GTEST_SKIP() << "no " << python;
-  std::string dir = testing::TempDir() + "bn_roundtrip";
+  // A folder of this process's own: the suite may run twice at once.
+  std::string dir = testing::TempDir() + "bn_roundtrip." + std::to_string(getpid());
   std::string mk = "mkdir -p '" + dir + "'";
   ASSERT_EQ(std::system(mk.c_str()), 0);
   std::mt19937 rng(7);

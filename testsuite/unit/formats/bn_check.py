@@ -19,7 +19,7 @@ for k in range(count):
         print("%s.bn:%d: %s" % (base, error[0], error[1]))
         bad += 1
         continue
-    step = model.syncStep()
+    step = model.sync_step()
     n = len(model.names)
     with open(base + ".table") as f:
         expected = f.read().split()
