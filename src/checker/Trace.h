@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Diag.h"
-#include "FileText.h"
+#include "Limits.h"
 
 namespace bltl {
 

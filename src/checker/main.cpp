@@ -15,7 +15,8 @@
 
 #include "Checker.h"
 #include "Diag.h"
-#include "FileText.h"
+#include "Limits.h"
+#include "ReadFile.h"
 #include "Parser.h"
 #include "Version.h"
 
@@ -76,19 +77,20 @@ int main(int argc, char **argv) {
     die("bltlcheck: usage: bltlcheck <property> [<trace>]\n");
   const size_t limit = inputLimit();
   const char *propertyFile = argv[1];
-  bltl::FileText property = bltl::readFileText(propertyFile, limit);
-  switch (property.status) {
-  case bltl::FileText::Status::CannotOpen:
-    dieFile(propertyFile, "cannot open", property.error);
-  case bltl::FileText::Status::CannotRead:
-    dieFile(propertyFile, "cannot read", property.error);
-  case bltl::FileText::Status::TooLarge:
+  std::string propertyText;
+  int error = 0;
+  switch (smc::readWholeFile(propertyFile, propertyText, limit, &error)) {
+  case smc::ReadStatus::CannotOpen:
+    dieFile(propertyFile, "cannot open", error);
+  case smc::ReadStatus::CannotRead:
+    dieFile(propertyFile, "cannot read", error);
+  case smc::ReadStatus::TooLarge:
     die(std::string("bltlcheck: ") + propertyFile + ": the file is larger than the limit of " +
         bltl::sizeText(limit) + "\n");
-  case bltl::FileText::Status::Ok:
+  case smc::ReadStatus::Ok:
     break;
   }
-  bltl::ParseResult parsed = bltl::parseProperty(property.text);
+  bltl::ParseResult parsed = bltl::parseProperty(propertyText);
   if (!parsed.diags.empty())
     die(bltl::formatDiag(propertyFile, parsed.diags.front()));
   if (argc == 2)
@@ -100,7 +102,7 @@ int main(int argc, char **argv) {
     dieFile(traceFile, "cannot open", errno);
   // The checker reads in large pieces of its own; no second buffer.
   std::setvbuf(f, nullptr, _IONBF, 0);
-  bltl::Checker checker(std::move(parsed.formula), std::move(property.text), limit);
+  bltl::Checker checker(std::move(parsed.formula), std::move(propertyText), limit);
   bltl::Outcome outcome = checker.readFrom(f);
   std::fclose(f);
   if (outcome == bltl::Outcome::Error)

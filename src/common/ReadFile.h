@@ -18,8 +18,10 @@ constexpr std::size_t readLimit = std::size_t(1) << 30;
 // empty file. More than limit bytes is TooLarge: a regular file is judged by
 // its size before anything is read, anything else (a pipe, a device such as
 // /dev/zero) as soon as the bytes read pass the limit. text holds the file
-// only when the result is Ok.
-ReadStatus readWholeFile(const std::string &path, std::string &text, std::size_t limit);
+// only when the result is Ok; error, when given, receives the errno of
+// CannotOpen and CannotRead (0 otherwise).
+ReadStatus readWholeFile(const std::string &path, std::string &text, std::size_t limit,
+                         int *error = nullptr);
 
 } // namespace smc
 

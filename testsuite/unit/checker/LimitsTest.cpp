@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "FileText.h"
+#include "Limits.h"
 #include "Trace.h"
 
 namespace {
@@ -60,38 +60,6 @@ TEST(Limits, TraceLine) {
   }
 }
 
-TEST(Limits, PropertyFile) {
-  std::string path = ::testing::TempDir() + "limits-test.bltl";
-  struct Case {
-    size_t size, limit;
-    bltl::FileText::Status status;
-  } cases[] = {
-      {0, 10, bltl::FileText::Status::Ok},
-      {10, 10, bltl::FileText::Status::Ok},
-      {11, 10, bltl::FileText::Status::TooLarge},
-      {200000, 70000, bltl::FileText::Status::TooLarge},
-      {200000, 200000, bltl::FileText::Status::Ok},
-  };
-  for (const Case &c : cases) {
-    std::string content;
-    for (size_t k = 0; k < c.size; ++k)
-      content += static_cast<char>('a' + k % 26);
-    std::FILE *f = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fwrite(content.data(), 1, content.size(), f);
-    std::fclose(f);
-    bltl::FileText t = bltl::readFileText(path.c_str(), c.limit);
-    EXPECT_EQ(c.status, t.status) << c.size << " bytes, limit " << c.limit;
-    if (c.status == bltl::FileText::Status::Ok)
-      EXPECT_TRUE(content == t.text) << c.size << " bytes";
-    else
-      EXPECT_TRUE(t.text.empty());
-  }
-  std::remove(path.c_str());
-  bltl::FileText missing = bltl::readFileText(path.c_str(), 10);
-  EXPECT_EQ(bltl::FileText::Status::CannotOpen, missing.status);
-  EXPECT_NE(0, missing.error);
-}
 
 TEST(Limits, SizeText) {
   EXPECT_EQ("1 GiB", bltl::sizeText(bltl::maxInputBytes));

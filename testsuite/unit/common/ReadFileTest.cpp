@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -61,10 +62,16 @@ TEST_F(ReadFileTest, ADeviceIsStoppedAtTheLimit) {
 
 TEST_F(ReadFileTest, ErrorsSayWhatFailed) {
   std::string text;
-  EXPECT_EQ(smc::readWholeFile(dir + "/missing", text, smc::readLimit),
+  int error = -1;
+  EXPECT_EQ(smc::readWholeFile(dir + "/missing", text, smc::readLimit, &error),
             smc::ReadStatus::CannotOpen);
-  EXPECT_EQ(smc::readWholeFile(dir, text, smc::readLimit), smc::ReadStatus::CannotRead)
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_EQ(smc::readWholeFile(dir, text, smc::readLimit, &error), smc::ReadStatus::CannotRead)
       << "a folder opens but cannot be read";
+  EXPECT_EQ(error, EISDIR);
+  EXPECT_EQ(smc::readWholeFile(write("f.txt", "x"), text, smc::readLimit, &error),
+            smc::ReadStatus::Ok);
+  EXPECT_EQ(error, 0) << "no error left from an earlier call";
 }
 
 } // namespace
