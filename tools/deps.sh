@@ -4,7 +4,8 @@
 # and fails. Usage: tools/deps.sh build|demo|ci
 set -eu
 
-build=(cmake make g++ pkg-config libgsl-dev libboost-dev libgtest-dev googletest python3 procps bsdutils)
+build=(cmake make g++ pkg-config libgsl-dev libboost-dev libgtest-dev googletest python3 procps bsdutils
+       libcli11-dev)
 case "${1:-build}" in
   build) wanted=("${build[@]}") ;;
   # The demo runs real model scripts through "python".

@@ -1,0 +1,152 @@
+// Compiling a network into truth tables and postfix programs (Program.h).
+#include "Program.h"
+
+#include <algorithm>
+
+namespace smc::engine {
+
+const char *const noHorizonMessage = "the model sets no horizon: add '@steps N'";
+
+bool resolveSettings(const Network &net, const Overrides &over, RunSettings &run,
+                     std::string &error) {
+  const Settings &s = net.settings;
+  if (over.steps)
+    run.steps = *over.steps;
+  else if (s.steps)
+    run.steps = *s.steps;
+  else {
+    error = noHorizonMessage;
+    return false;
+  }
+  run.scheme = over.scheme ? *over.scheme : s.scheme ? *s.scheme : Scheme::Sync;
+  run.noise.assign(net.nodes.size(), 0.0);
+  for (std::size_t i = 0; i < net.nodes.size(); ++i) {
+    if (over.noise) {
+      run.noise[i] = *over.noise;
+      continue;
+    }
+    auto it = s.nodeNoise.find(net.nodes[i].name);
+    run.noise[i] = it != s.nodeNoise.end() ? it->second : s.noise.value_or(0.0);
+  }
+  return true;
+}
+
+namespace {
+
+void collectInputs(const Expr &e, std::vector<std::uint32_t> &out) {
+  if (e.op == Expr::Op::Var &&
+      std::find(out.begin(), out.end(), static_cast<std::uint32_t>(e.var)) == out.end())
+    out.push_back(static_cast<std::uint32_t>(e.var));
+  for (const Expr &a : e.args)
+    collectInputs(a, out);
+}
+
+// Appends the postfix form of e; returns the stack depth it needs.
+std::size_t emit(const Expr &e, std::vector<Program::Op> &ops) {
+  using Code = Program::Op::Code;
+  switch (e.op) {
+  case Expr::Op::Const:
+    ops.push_back({Code::Const, e.value ? 1u : 0u});
+    return 1;
+  case Expr::Op::Var:
+    ops.push_back({Code::Var, static_cast<std::uint32_t>(e.var)});
+    return 1;
+  case Expr::Op::Not: {
+    std::size_t d = emit(e.args[0], ops);
+    ops.push_back({Code::Not, 0});
+    return d;
+  }
+  case Expr::Op::And:
+  case Expr::Op::Or: {
+    std::size_t depth = 0;
+    for (std::size_t i = 0; i < e.args.size(); ++i)
+      depth = std::max(depth, i + emit(e.args[i], ops));
+    ops.push_back({e.op == Expr::Op::And ? Code::And : Code::Or,
+                   static_cast<std::uint32_t>(e.args.size())});
+    return depth;
+  }
+  }
+  return 1;
+}
+
+} // namespace
+
+Program::Program(const Network &net, const RunSettings &run)
+    : steps_(run.steps), scheme_(run.scheme) {
+  const std::size_t n = net.nodes.size();
+  rules_.resize(n);
+  std::vector<std::uint8_t> stack;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Node &node = net.nodes[i];
+    names_.push_back(node.name);
+    initial_.push_back(node.init == Init::True ? 1 : 0);
+    if (node.init == Init::Random)
+      randomInitial_.push_back(static_cast<std::uint32_t>(i));
+    if (i < run.noise.size() && run.noise[i] > 0)
+      flips_.emplace_back(static_cast<std::uint32_t>(i), run.noise[i]);
+    if (!node.rule)
+      continue;
+    Rule &r = rules_[i];
+    std::vector<std::uint32_t> in;
+    collectInputs(*node.rule, in);
+    if (in.size() > maxTableInputs) {
+      r.kind = Rule::Kind::Postfix;
+      r.start = static_cast<std::uint32_t>(ops_.size());
+      stackDepth_ = std::max(stackDepth_, emit(*node.rule, ops_));
+      r.length = static_cast<std::uint32_t>(ops_.size() - r.start);
+      continue;
+    }
+    // The table: row bit k is the value of input k. Each row is evaluated
+    // once by the reference evaluator on a state holding just the inputs.
+    r.kind = Rule::Kind::Table;
+    r.inputCount = static_cast<std::uint32_t>(in.size());
+    r.inputs = static_cast<std::uint32_t>(inputs_.size());
+    inputs_.insert(inputs_.end(), in.begin(), in.end());
+    std::vector<std::uint8_t> state(n, 0);
+    const std::uint32_t rows = 1u << in.size();
+    std::vector<std::uint64_t> words((rows + 63) / 64, 0);
+    for (std::uint32_t row = 0; row < rows; ++row) {
+      for (std::size_t k = 0; k < in.size(); ++k)
+        state[in[k]] = (row >> k) & 1u;
+      if (evaluate(*node.rule, state))
+        words[row >> 6] |= std::uint64_t{1} << (row & 63u);
+    }
+    if (in.size() <= 6) {
+      r.small = words[0];
+    } else {
+      r.start = static_cast<std::uint32_t>(tables_.size());
+      tables_.insert(tables_.end(), words.begin(), words.end());
+    }
+  }
+}
+
+bool Program::runPostfix(const Rule &r, const std::uint8_t *s, std::uint8_t *stack) const {
+  std::size_t top = 0;
+  const Op *op = ops_.data() + r.start;
+  for (const Op *end = op + r.length; op != end; ++op) {
+    switch (op->code) {
+    case Op::Code::Var:
+      stack[top++] = s[op->arg];
+      break;
+    case Op::Code::Const:
+      stack[top++] = static_cast<std::uint8_t>(op->arg);
+      break;
+    case Op::Code::Not:
+      stack[top - 1] ^= 1u;
+      break;
+    case Op::Code::And:
+    case Op::Code::Or: {
+      std::size_t from = top - op->arg;
+      std::uint8_t v = op->code == Op::Code::And ? 1 : 0;
+      for (std::size_t k = from; k < top; ++k)
+        v = op->code == Op::Code::And ? (v & stack[k]) : (v | stack[k]);
+      stack[from] = v;
+      top = from + 1;
+      break;
+    }
+    }
+  }
+  return stack[0] != 0;
+}
+
+} // namespace smc::engine
