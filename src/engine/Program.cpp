@@ -69,13 +69,38 @@ std::size_t emit(const Expr &e, std::vector<Program::Op> &ops) {
   return 1;
 }
 
+// The expression on 64 states at once: bit j of value[v] is node v in
+// state j.
+std::uint64_t evaluateWord(const Expr &e, const std::vector<std::uint64_t> &value) {
+  switch (e.op) {
+  case Expr::Op::Const:
+    return e.value ? ~0ull : 0ull;
+  case Expr::Op::Var:
+    return value[static_cast<std::size_t>(e.var)];
+  case Expr::Op::Not:
+    return ~evaluateWord(e.args[0], value);
+  case Expr::Op::And: {
+    std::uint64_t w = ~0ull;
+    for (const Expr &a : e.args)
+      w &= evaluateWord(a, value);
+    return w;
+  }
+  case Expr::Op::Or: {
+    std::uint64_t w = 0;
+    for (const Expr &a : e.args)
+      w |= evaluateWord(a, value);
+    return w;
+  }
+  }
+  return 0;
+}
+
 } // namespace
 
 Program::Program(const Network &net, const RunSettings &run)
     : steps_(run.steps), scheme_(run.scheme) {
   const std::size_t n = net.nodes.size();
   rules_.resize(n);
-  std::vector<std::uint8_t> stack;
   for (std::size_t i = 0; i < n; ++i) {
     const Node &node = net.nodes[i];
     names_.push_back(node.name);
@@ -96,21 +121,25 @@ Program::Program(const Network &net, const RunSettings &run)
       r.length = static_cast<std::uint32_t>(ops_.size() - r.start);
       continue;
     }
-    // The table: row bit k is the value of input k. Each row is evaluated
-    // once by the reference evaluator on a state holding just the inputs.
+    // The table: row bit k is the value of input k. The rows are
+    // evaluated 64 at a time on words, input k's word holding its value in
+    // each of the 64 rows of the block.
     r.kind = Rule::Kind::Table;
     r.inputCount = static_cast<std::uint32_t>(in.size());
     r.inputs = static_cast<std::uint32_t>(inputs_.size());
     inputs_.insert(inputs_.end(), in.begin(), in.end());
-    std::vector<std::uint8_t> state(n, 0);
     const std::uint32_t rows = 1u << in.size();
-    std::vector<std::uint64_t> words((rows + 63) / 64, 0);
-    for (std::uint32_t row = 0; row < rows; ++row) {
+    std::vector<std::uint64_t> words((rows + 63) / 64, 0), value(n, 0);
+    static const std::uint64_t lowPattern[6] = {
+        0xAAAAAAAAAAAAAAAAull, 0xCCCCCCCCCCCCCCCCull, 0xF0F0F0F0F0F0F0F0ull,
+        0xFF00FF00FF00FF00ull, 0xFFFF0000FFFF0000ull, 0xFFFFFFFF00000000ull};
+    for (std::size_t block = 0; block < words.size(); ++block) {
       for (std::size_t k = 0; k < in.size(); ++k)
-        state[in[k]] = (row >> k) & 1u;
-      if (evaluate(*node.rule, state))
-        words[row >> 6] |= std::uint64_t{1} << (row & 63u);
+        value[in[k]] = k < 6 ? lowPattern[k] : ((block >> (k - 6)) & 1u) ? ~0ull : 0ull;
+      words[block] = evaluateWord(*node.rule, value);
     }
+    if (rows < 64)
+      words[0] &= (std::uint64_t{1} << rows) - 1;
     if (in.size() <= 6) {
       r.small = words[0];
     } else {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (the trace checker's property parser and
-# trace reader, the driver's test-file front end) with clang in a build
-# folder of their own and runs each one briefly on the seed corpus kept in
+# trace reader, the driver's test-file front end, the .bn model reader) with
+# clang in a build folder of their own and runs each one briefly on the seed corpus kept in
 # the tree. Any crash, sanitizer report, failed check or hang fails the script.
 #
 #   testsuite/fuzz/run.sh [BUILD_DIR [SECONDS]]
@@ -20,16 +20,20 @@ mkdir -p "$BUILD"
 cmake -S "$SRC" -B "$BUILD" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMC_FUZZ=ON > "$BUILD/configure.log" 2>&1 ||
   { cat "$BUILD/configure.log"; exit 1; }
-cmake --build "$BUILD" --target fuzz_parser fuzz_trace fuzz_frontend -j8
+cmake --build "$BUILD" --target fuzz_parser fuzz_trace fuzz_frontend fuzz_model -j8
 
 mkdir -p "$BUILD/artifacts"
-for name in parser trace frontend; do
+for name in parser trace frontend model; do
   mkdir -p "$BUILD/corpus/$name"
   echo "fuzz_$name: $SECONDS_PER_TARGET s"
-  # The dictionary holds the checker's tokens; the front end finds the six
+  # The checker's targets take its tokens from a dictionary, the model
+  # reader the words of the rules and settings; the front end finds the six
   # keywords in its seeds.
   dict=()
-  [ "$name" = frontend ] || dict=(-dict="$FUZZ/bltl.dict")
+  case $name in
+    parser|trace) dict=(-dict="$FUZZ/bltl.dict") ;;
+    model) dict=(-dict="$FUZZ/bn.dict") ;;
+  esac
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$BUILD/testsuite/fuzz/fuzz_$name" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 \
     -max_len=8192 "${dict[@]}" -artifact_prefix="$BUILD/artifacts/$name-" \

@@ -1,10 +1,12 @@
 // The C++ reader against the shared table of model-reader cases: every
 // good text gives exactly the expected dump, every bad one exactly the
-// expected line and message. The Python reader runs the same table
+// expected line and message, and the writer's text of every good one reads
+// back the same. The Python reader runs the same table
 // (testsuite/sim/test_bn_cases.py).
 #include <gtest/gtest.h>
 
 #include "BnReader.h"
+#include "BnWriter.h"
 #include "CaseTable.h"
 #include "Dump.h"
 
@@ -23,6 +25,10 @@ TEST(BnCases, EveryCaseGivesItsResult) {
     if (c.ok) {
       ASSERT_FALSE(r.error) << r.error->line << ": " << r.error->message;
       EXPECT_EQ(dumpNetwork(r.network), c.dump);
+      // The writer's text reads back as the same network.
+      ReadResult again = readBn(writeBn(r.network));
+      ASSERT_FALSE(again.error) << writeBn(r.network);
+      EXPECT_EQ(dumpNetwork(again.network), c.dump);
     } else {
       ASSERT_TRUE(r.error) << dumpNetwork(r.network);
       EXPECT_EQ(r.error->line, c.line);
