@@ -95,6 +95,15 @@ std::uint64_t evaluateWord(const Expr &e, const std::vector<std::uint64_t> &valu
   return 0;
 }
 
+// Node indices fit the 16-bit fields of a Small rule.
+constexpr std::size_t smallLimit = 65536;
+
+void pack(Program::Rule &r, const std::vector<std::uint32_t> &reads) {
+  r.packedLo = std::uint64_t{reads[0]} | std::uint64_t{reads[1]} << 16 |
+               std::uint64_t{reads[2]} << 32 | std::uint64_t{reads[3]} << 48;
+  r.packedHi = reads[4] | reads[5] << 16;
+}
+
 } // namespace
 
 Program::Program(const Network &net, const RunSettings &run)
@@ -109,9 +118,24 @@ Program::Program(const Network &net, const RunSettings &run)
       randomInitial_.push_back(static_cast<std::uint32_t>(i));
     if (i < run.noise.size() && run.noise[i] > 0)
       flips_.emplace_back(static_cast<std::uint32_t>(i), run.noise[i]);
-    if (!node.rule)
-      continue;
     Rule &r = rules_[i];
+    if (!node.rule) {
+      // The identity: row bit 0 is the node itself. (Beyond 65536 nodes,
+      // a one-input Table.)
+      r.inputCount = 1;
+      if (n <= smallLimit) {
+        pack(r, std::vector<std::uint32_t>(6, static_cast<std::uint32_t>(i)));
+        r.small = 0xAAAAAAAAAAAAAAAAull;
+      } else {
+        r.kind = Rule::Kind::Table;
+        r.inputs = static_cast<std::uint32_t>(inputs_.size());
+        inputs_.push_back(static_cast<std::uint32_t>(i));
+        r.start = static_cast<std::uint32_t>(tables_.size());
+        tables_.push_back(0b10);
+      }
+      continue;
+    }
+    r.keep = false;
     std::vector<std::uint32_t> in;
     collectInputs(*node.rule, in);
     if (in.size() > maxTableInputs) {
@@ -124,10 +148,7 @@ Program::Program(const Network &net, const RunSettings &run)
     // The table: row bit k is the value of input k. The rows are
     // evaluated 64 at a time on words, input k's word holding its value in
     // each of the 64 rows of the block.
-    r.kind = Rule::Kind::Table;
     r.inputCount = static_cast<std::uint32_t>(in.size());
-    r.inputs = static_cast<std::uint32_t>(inputs_.size());
-    inputs_.insert(inputs_.end(), in.begin(), in.end());
     const std::uint32_t rows = 1u << in.size();
     std::vector<std::uint64_t> words((rows + 63) / 64, 0), value(n, 0);
     static const std::uint64_t lowPattern[6] = {
@@ -140,9 +161,21 @@ Program::Program(const Network &net, const RunSettings &run)
     }
     if (rows < 64)
       words[0] &= (std::uint64_t{1} << rows) - 1;
-    if (in.size() <= 6) {
-      r.small = words[0];
+    if (in.size() <= 6 && n <= smallLimit) {
+      // Spread over six reads: row bits beyond the inputs repeat input 0
+      // (or the node itself for a constant rule) and do not matter.
+      r.kind = Rule::Kind::Small;
+      const std::uint32_t mask = rows - 1;
+      for (std::uint32_t row = 0; row < 64; ++row)
+        if ((words[0] >> (row & mask)) & 1u)
+          r.small |= std::uint64_t{1} << row;
+      std::vector<std::uint32_t> reads(6, in.empty() ? static_cast<std::uint32_t>(i) : in[0]);
+      std::copy(in.begin(), in.end(), reads.begin());
+      pack(r, reads);
     } else {
+      r.kind = Rule::Kind::Table;
+      r.inputs = static_cast<std::uint32_t>(inputs_.size());
+      inputs_.insert(inputs_.end(), in.begin(), in.end());
       r.start = static_cast<std::uint32_t>(tables_.size());
       tables_.insert(tables_.end(), words.begin(), words.end());
     }

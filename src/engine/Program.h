@@ -47,12 +47,20 @@ public:
   Program(const Network &net, const RunSettings &run);
 
   struct Rule {
-    enum class Kind : std::uint8_t { Keep, Table, Postfix } kind = Kind::Keep;
+    // Small: a table of at most six inputs, inline (a node without a rule
+    // is the identity over itself, so that updating it changes nothing).
+    enum class Kind : std::uint8_t { Small, Table, Postfix } kind = Kind::Small;
+    bool keep = true;           // the node has no rule
     std::uint32_t inputCount = 0;
-    std::uint32_t inputs = 0;   // offset into inputs_ (Table)
+    std::uint32_t inputs = 0;   // offset into inputs_ (Table, > 6 inputs)
     std::uint32_t start = 0;    // offset into tables_ (Table, > 6 inputs) or ops_ (Postfix)
     std::uint32_t length = 0;   // number of ops (Postfix)
-    std::uint64_t small = 0;    // the table itself for <= 6 inputs
+    // Small: the table over six reads of the inputs (the first input read
+    // again where there are fewer), and the six nodes read (networks of at
+    // most 65536 nodes; larger ones use Table).
+    std::uint64_t small = 0;
+    std::uint64_t packedLo = 0;  // reads 0 to 3, 16 bits each
+    std::uint32_t packedHi = 0;  // reads 4 and 5
   };
 
   struct Op {
@@ -69,21 +77,31 @@ public:
   const std::vector<std::uint32_t> &randomInitial() const { return randomInitial_; }
   // (node, probability) for every node with noise, by node index.
   const std::vector<std::pair<std::uint32_t, double>> &flips() const { return flips_; }
-  bool hasRule(std::size_t i) const { return rules_[i].kind != Rule::Kind::Keep; }
+  bool hasRule(std::size_t i) const { return !rules_[i].keep; }
   // The deepest stack of a postfix rule (the simulator's scratch size).
   std::size_t stackDepth() const { return stackDepth_; }
 
-  // The next value of node i on state s (i must have a rule); stack holds
-  // stackDepth() bytes.
+  // The next value of node i on state s (its own value for a node without
+  // a rule); stack holds stackDepth() bytes.
   bool eval(std::size_t i, const std::uint8_t *s, std::uint8_t *stack) const {
     const Rule &r = rules_[i];
+    if (r.kind == Rule::Kind::Small) {
+      // Always six reads, without branches: a rule of fewer inputs reads
+      // its first input again, and its table ignores the repeats. The six
+      // node indices come packed in two words.
+      const std::uint64_t lo = r.packedLo;
+      const std::uint32_t hi = r.packedHi;
+      std::uint32_t row = std::uint32_t{s[lo & 0xFFFF]} | std::uint32_t{s[(lo >> 16) & 0xFFFF]} << 1 |
+                          std::uint32_t{s[(lo >> 32) & 0xFFFF]} << 2 |
+                          std::uint32_t{s[lo >> 48]} << 3 | std::uint32_t{s[hi & 0xFFFF]} << 4 |
+                          std::uint32_t{s[hi >> 16]} << 5;
+      return (r.small >> row) & 1u;
+    }
     if (r.kind == Rule::Kind::Table) {
       const std::uint32_t *in = inputs_.data() + r.inputs;
       std::uint32_t row = 0;
       for (std::uint32_t k = 0; k < r.inputCount; ++k)
         row |= std::uint32_t{s[in[k]]} << k;
-      if (r.inputCount <= 6)
-        return (r.small >> row) & 1u;
       return (tables_[r.start + (row >> 6)] >> (row & 63u)) & 1u;
     }
     return runPostfix(r, s, stack);

@@ -9,7 +9,8 @@
 //      single draws the updated node with randbelow(n); sync draws none;
 //   3. then random() < p for every node with noise p > 0, in node order,
 //      negating the node when it holds.
-// A Simulator owns the scratch of one thread: nothing is allocated per run
+// A node without a rule is compiled as the identity, so no update
+// branches on it. A Simulator owns the scratch of one thread: nothing is allocated per run
 // or per step.
 #ifndef SMC_ENGINE_SIMULATOR_H
 #define SMC_ENGINE_SIMULATOR_H
@@ -32,7 +33,18 @@ public:
   // One run: visit(t, state) sees the state of every step t = 0, 1, ...,
   // steps (state: one 0/1 byte per node) and returns false to end the run
   // there. Returns the last step visited.
-  template <class Rng, class Visit> std::uint64_t run(Rng &rng, Visit &&visit) {
+  template <class Rng, class Visit> std::uint64_t run(Rng &generator, Visit &&visit) {
+    // The run draws from a local copy, handed back at the end: the state
+    // bytes may alias anything, and a generator behind a reference would
+    // be reloaded after every write of a node.
+    Rng rng = generator;
+    std::uint64_t last = runWith(rng, visit);
+    generator = rng;
+    return last;
+  }
+
+private:
+  template <class Rng, class Visit> std::uint64_t runWith(Rng &rng, Visit &visit) {
     const std::size_t n = p_.size();
     std::uint8_t *s = state_.data();
     std::copy(p_.initial().begin(), p_.initial().end(), s);
@@ -48,7 +60,7 @@ public:
       if (scheme == Scheme::Sync) {
         std::uint8_t *x = next_.data();
         for (std::size_t i = 0; i < n; ++i)
-          x[i] = p_.hasRule(i) ? p_.eval(i, s, stack_.data()) : s[i];
+          x[i] = p_.eval(i, s, stack_.data());
         std::swap(state_, next_);
         s = state_.data();
       } else if (scheme == Scheme::Async) {
@@ -59,13 +71,11 @@ public:
         }
         for (std::size_t k = 0; k < n; ++k) {
           std::uint32_t i = order[k];
-          if (p_.hasRule(i))
-            s[i] = p_.eval(i, s, stack_.data());
+          s[i] = p_.eval(i, s, stack_.data());
         }
       } else if (n > 0) {
         std::uint32_t i = randbelow(rng, static_cast<std::uint32_t>(n));
-        if (p_.hasRule(i))
-          s[i] = p_.eval(i, s, stack_.data());
+        s[i] = p_.eval(i, s, stack_.data());
       }
       for (const auto &[i, q] : flips)
         if (rng.random() < q)
@@ -76,7 +86,6 @@ public:
     return steps;
   }
 
-private:
   const Program &p_;
   std::vector<std::uint8_t> state_, next_;
   std::vector<std::uint32_t> order_;
