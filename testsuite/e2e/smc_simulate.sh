@@ -210,4 +210,26 @@ for name in A B C; do
 done
 grep -q 'text-anchor="middle">10</text>' run.svg || e2e_mismatch "no label of step 10"
 
+begin "cmake --install puts smc and its man page under the prefix, and it runs from there"
+if [ -n "${SMC_BUILD_DIR:-}" ]; then
+  prefix=$CASE/prefix
+  "${CMAKE:-cmake}" --install "$SMC_BUILD_DIR" --prefix "$prefix" > install.log 2>&1 || e2e_mismatch "install failed"
+  for f in bin/smc share/man/man1/smc.1; do
+    [ -e "$prefix/$f" ] || e2e_mismatch "missing $f"
+  done
+  ! command -v man > /dev/null || man -l "$prefix/share/man/man1/smc.1" > /dev/null 2>&1 ||
+    e2e_mismatch "smc.1 does not format"
+  tiny
+  run "$prefix/bin/smc" simulate model.bn --seed 1 --steps 2
+  expect_rc 0
+  expect_out <<'OUT'
+time,A,B,C
+0,0,0,0
+1,0,0,0
+2,0,0,0
+OUT
+else
+  e2e_mismatch "SMC_BUILD_DIR is not set"
+fi
+
 finish
