@@ -5,7 +5,7 @@
 set -eu
 
 build=(cmake make g++ pkg-config libgsl-dev libboost-dev nlohmann-json3-dev libgtest-dev googletest python3
-       procps bsdutils libsbml5-dev)
+       procps bsdutils libsbml5-dev libcli11-dev)
 case "${1:-build}" in
   build) wanted=("${build[@]}") ;;
   # The demo runs real model scripts through "python".

@@ -21,17 +21,21 @@ mkdir -p "$BUILD"
 cmake -S "$SRC" -B "$BUILD" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMC_FUZZ=ON > "$BUILD/configure.log" 2>&1 ||
   { cat "$BUILD/configure.log"; exit 1; }
-targets=(parser trace monitor frontend bnet boolnet)
+targets=(parser trace monitor frontend model bnet boolnet)
 cmake --build "$BUILD" --target "${targets[@]/#/fuzz_}" -j8
 
 mkdir -p "$BUILD/artifacts"
 for name in "${targets[@]}"; do
   mkdir -p "$BUILD/corpus/$name"
   echo "fuzz_$name: $SECONDS_PER_TARGET s"
-  # The dictionary holds the checker's tokens; the front end finds the six
-  # keywords in its seeds, the model readers their operators.
+  # The checker's targets take its tokens from a dictionary, the .bn reader
+  # the words of the rules and settings; the front end finds the six
+  # keywords in its seeds, the other model readers their operators.
   dict=()
-  case $name in parser | trace) dict=(-dict="$FUZZ/bltl.dict") ;; esac
+  case $name in
+    parser|trace) dict=(-dict="$FUZZ/bltl.dict") ;;
+    model) dict=(-dict="$FUZZ/bn.dict") ;;
+  esac
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$BUILD/testsuite/fuzz/fuzz_$name" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 \
     -max_len=8192 "${dict[@]}" -artifact_prefix="$BUILD/artifacts/$name-" \

@@ -1,0 +1,57 @@
+// BnReader: reads a model file (.bn): the rule language of the bundled
+// simulator plus the setting lines (@steps, @scheme, @noise), into a
+// Network. The reader prints nothing: a text gives the network, or the
+// error on its earliest line as (line, message), with the messages and the
+// choice of error of the Python reader (sim/boolsim), which reads the same
+// files. Line 0 stands for an error of no single line.
+//
+// The text is taken as UTF-8; a byte that starts no character stands for
+// itself as the interpreter's "surrogateescape" decoding does (U+DC00 +
+// byte). Only comments may hold characters beyond ASCII anyway.
+#ifndef SMC_ENGINE_BNREADER_H
+#define SMC_ENGINE_BNREADER_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Network.h"
+
+namespace smc::engine {
+
+struct Diagnostic {
+  int line = 0;
+  std::string message;
+};
+
+struct ReadResult {
+  Network network;                  // meaningful only without error
+  std::optional<Diagnostic> error;
+};
+
+// Nesting of parentheses and 'not' that a rule may have.
+constexpr int maxRuleDepth = 100;
+// The largest horizon a file may set.
+constexpr std::uint64_t maxSteps = 9223372036854775807ull;
+
+ReadResult readBn(std::string_view text);
+
+// Reads the file at path; a file that cannot be read is a line-0 error
+// "cannot read the model: <reason>".
+ReadResult readBnFile(const std::string &path);
+
+// The value syntax of the settings, shared with the command line's
+// overrides. Each returns false for a text that is no such value.
+//   steps: ASCII digits only, at most maxSteps;
+//   scheme: sync, async or single;
+//   probability: [digits][.]digits[(e|E)[+|-]digits], 0 to 1, read as the
+//   nearest double (as Python's float() reads it).
+bool parseSteps(std::string_view text, std::uint64_t &steps);
+bool parseScheme(std::string_view text, Scheme &scheme);
+bool parseProbability(std::string_view text, double &p);
+const char *schemeName(Scheme scheme);
+
+} // namespace smc::engine
+
+#endif

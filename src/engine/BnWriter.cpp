@@ -1,0 +1,76 @@
+// The .bn writer (BnWriter.h).
+#include "BnWriter.h"
+
+#include "BnReader.h"
+#include "Dump.h"
+
+namespace smc::engine {
+
+namespace {
+
+// Binding strength: or < and < not and operands.
+int level(const Expr &e) {
+  return e.op == Expr::Op::Or ? 1 : e.op == Expr::Op::And ? 2 : 3;
+}
+
+void write(const Expr &e, const Network &net, std::string &out) {
+  switch (e.op) {
+  case Expr::Op::Const:
+    out += e.value ? "True" : "False";
+    return;
+  case Expr::Op::Var:
+    out += net.nodes[static_cast<std::size_t>(e.var)].name;
+    return;
+  case Expr::Op::Not: {
+    out += "not ";
+    const Expr &a = e.args[0];
+    bool paren = level(a) < 3;
+    out += paren ? "(" : "";
+    write(a, net, out);
+    out += paren ? ")" : "";
+    return;
+  }
+  case Expr::Op::And:
+  case Expr::Op::Or:
+    for (std::size_t i = 0; i < e.args.size(); ++i) {
+      if (i)
+        out += e.op == Expr::Op::And ? " and " : " or ";
+      // A same-operator operand keeps its own chain; a weaker one needs
+      // parentheses to bind.
+      const Expr &a = e.args[i];
+      bool paren = level(a) <= level(e);
+      out += paren ? "(" : "";
+      write(a, net, out);
+      out += paren ? ")" : "";
+    }
+    return;
+  }
+}
+
+} // namespace
+
+std::string writeBn(const Network &net) {
+  std::string out;
+  for (const Node &n : net.nodes)
+    out += n.name + " = " +
+           (n.init == Init::True ? "True" : n.init == Init::False ? "False" : "Random") + "\n";
+  for (const Node &n : net.nodes) {
+    if (!n.rule)
+      continue;
+    out += n.name + "* = ";
+    write(*n.rule, net, out);
+    out += "\n";
+  }
+  const Settings &s = net.settings;
+  if (s.steps)
+    out += "@steps " + std::to_string(*s.steps) + "\n";
+  if (s.scheme)
+    out += std::string("@scheme ") + schemeName(*s.scheme) + "\n";
+  if (s.noise)
+    out += "@noise " + pyFloatRepr(*s.noise) + "\n";
+  for (const auto &[name, p] : s.nodeNoise)
+    out += "@noise " + name + " " + pyFloatRepr(p) + "\n";
+  return out;
+}
+
+} // namespace smc::engine

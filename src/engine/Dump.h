@@ -1,0 +1,28 @@
+// Dump: the canonical text of a Network, one line per fact, that the
+// shared table of reader cases (testsuite/data/bn-cases.txt) states and
+// that both readers' test runners produce:
+//   NAME = True|False|Random        every node, in column order
+//   NAME* = EXPR                    every rule, in column order, as
+//                                   and(..), or(..), not(..), True, False
+//                                   and node names, parentheses dropped
+//   @steps N / @scheme X / @noise Q / @noise NODE Q (nodes sorted)
+// Numbers are written as Python's repr() writes floats.
+#ifndef SMC_ENGINE_DUMP_H
+#define SMC_ENGINE_DUMP_H
+
+#include <string>
+
+#include "Network.h"
+
+namespace smc::engine {
+
+std::string dumpNetwork(const Network &net);
+std::string dumpExpr(const Expr &e, const Network &net);
+
+// repr() of a float: the shortest digits that read back as the same
+// double, in fixed notation for 1e-4 <= |x| < 1e16, else d.ddde-XX.
+std::string pyFloatRepr(double x);
+
+} // namespace smc::engine
+
+#endif

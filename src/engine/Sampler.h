@@ -1,0 +1,52 @@
+// Sampler: draws the outcomes of samples 0, 1, 2, ... on a team of threads
+// and hands them to one consumer strictly in index order, in batches,
+// until the consumer says stop or a sample limit is reached. Sample i's
+// outcome must depend on i alone (its generator is FastRandom::forSample
+// of the run's seed and i), so the consumer sees the same sequence for any
+// number of threads. Threads claim blocks of consecutive indices and never
+// run more than a window of blocks ahead of the consumer: memory stays
+// bounded however many samples a run draws, and after a stop at most a
+// window's worth of work is wasted. Outcomes drawn past a stop are never
+// handed to the consumer.
+#ifndef SMC_ENGINE_SAMPLER_H
+#define SMC_ENGINE_SAMPLER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+
+namespace smc::engine {
+
+struct SamplerConfig {
+  unsigned threads = 1;
+  // No sample index at or above this is drawn.
+  std::uint64_t maxSamples = std::numeric_limits<std::uint64_t>::max();
+  // Samples per block, the unit of work and of the consumer's batches.
+  std::uint32_t block = 256;
+  // Blocks drawn but not yet consumed, at most; 0: four per thread.
+  std::uint32_t window = 0;
+};
+
+// One thread's sampling routine: the outcome of sample `index`.
+using SampleFunction = std::function<bool(std::uint64_t index)>;
+// Called once in every thread to make that thread's routine, which may own
+// the thread's scratch (a Simulator, a property monitor).
+using SampleFactory = std::function<SampleFunction()>;
+// Receives the outcomes (0 or 1) of samples first .. first + count - 1;
+// returns false to stop the run. A consumer that stops inside a batch has
+// simply not consumed the rest of it.
+using Consumer =
+    std::function<bool(std::uint64_t first, const std::uint8_t *outcomes, std::size_t count)>;
+
+struct SamplerResult {
+  std::uint64_t delivered = 0;  // outcomes handed to the consumer
+  bool stopped = false;         // the consumer said stop (else: maxSamples)
+};
+
+SamplerResult runSampler(const SamplerConfig &config, const SampleFactory &factory,
+                         const Consumer &consumer);
+
+} // namespace smc::engine
+
+#endif

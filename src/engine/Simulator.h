@@ -1,0 +1,97 @@
+// Simulator: runs a Program with any generator offering random() and
+// getrandbits(k) (PyRandom for runs identical to boolsim's, FastRandom for
+// sampling), in the draw order of sim/boolsim/schemes.py:
+//   1. getrandbits(1) for every node with a Random initial value, in node
+//      order;
+//   2. per step, the scheme's draws: async shuffles the order of the
+//      updates (Fisher-Yates from the last position down to 1, each
+//      j = randbelow(i + 1), on a list that persists from step to step);
+//      single draws the updated node with randbelow(n); sync draws none;
+//   3. then random() < p for every node with noise p > 0, in node order,
+//      negating the node when it holds.
+// A node without a rule is compiled as the identity, so no update
+// branches on it. A Simulator owns the scratch of one thread: nothing is allocated per run
+// or per step.
+#ifndef SMC_ENGINE_SIMULATOR_H
+#define SMC_ENGINE_SIMULATOR_H
+
+#include <cstdint>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+#include "Program.h"
+#include "PyRandom.h"
+
+namespace smc::engine {
+
+class Simulator {
+public:
+  explicit Simulator(const Program &p)
+      : p_(p), state_(p.size()), next_(p.size()), order_(p.size()), stack_(p.stackDepth()) {}
+
+  // One run: visit(t, state) sees the state of every step t = 0, 1, ...,
+  // steps (state: one 0/1 byte per node) and returns false to end the run
+  // there. Returns the last step visited.
+  template <class Rng, class Visit> std::uint64_t run(Rng &generator, Visit &&visit) {
+    // The run draws from a local copy, handed back at the end: the state
+    // bytes may alias anything, and a generator behind a reference would
+    // be reloaded after every write of a node.
+    Rng rng = generator;
+    std::uint64_t last = runWith(rng, visit);
+    generator = rng;
+    return last;
+  }
+
+private:
+  template <class Rng, class Visit> std::uint64_t runWith(Rng &rng, Visit &visit) {
+    const std::size_t n = p_.size();
+    std::uint8_t *s = state_.data();
+    std::copy(p_.initial().begin(), p_.initial().end(), s);
+    for (std::uint32_t i : p_.randomInitial())
+      s[i] = static_cast<std::uint8_t>(rng.getrandbits(1));
+    if (!visit(std::uint64_t{0}, static_cast<const std::uint8_t *>(s)))
+      return 0;
+    std::iota(order_.begin(), order_.end(), 0u);
+    const auto &flips = p_.flips();
+    const std::uint64_t steps = p_.steps();
+    const Scheme scheme = p_.scheme();
+    for (std::uint64_t t = 1; t <= steps; ++t) {
+      if (scheme == Scheme::Sync) {
+        std::uint8_t *x = next_.data();
+        for (std::size_t i = 0; i < n; ++i)
+          x[i] = p_.eval(i, s, stack_.data());
+        std::swap(state_, next_);
+        s = state_.data();
+      } else if (scheme == Scheme::Async) {
+        std::uint32_t *order = order_.data();
+        for (std::size_t i = n ? n - 1 : 0; i > 0; --i) {
+          std::uint32_t j = randbelow(rng, static_cast<std::uint32_t>(i + 1));
+          std::swap(order[i], order[j]);
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+          std::uint32_t i = order[k];
+          s[i] = p_.eval(i, s, stack_.data());
+        }
+      } else if (n > 0) {
+        std::uint32_t i = randbelow(rng, static_cast<std::uint32_t>(n));
+        s[i] = p_.eval(i, s, stack_.data());
+      }
+      for (const auto &[i, q] : flips)
+        if (rng.random() < q)
+          s[i] ^= 1u;
+      if (!visit(t, static_cast<const std::uint8_t *>(s)))
+        return t;
+    }
+    return steps;
+  }
+
+  const Program &p_;
+  std::vector<std::uint8_t> state_, next_;
+  std::vector<std::uint32_t> order_;
+  std::vector<std::uint8_t> stack_;
+};
+
+} // namespace smc::engine
+
+#endif

@@ -1,0 +1,171 @@
+// `smc simulate` (see Simulate.h). With --seed S alone the run draws from
+// CPython's generator seeded with S, so its trace is the one boolsim writes
+// for the same model and seed; with --sample I it replays sample I of a
+// checking run with seed S, on the sampling generator.
+#include "Simulate.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "BnReader.h"
+#include "FastRandom.h"
+#include "Program.h"
+#include "PyRandom.h"
+#include "Simulator.h"
+#include "TraceWriter.h"
+
+namespace smc::cli {
+
+using namespace smc::engine;
+
+namespace {
+
+int fail(const std::string &line) {
+  std::fprintf(stderr, "smc: %s\n", line.c_str());
+  std::fflush(stderr);
+  return 1;
+}
+
+std::string quoted(const std::string &s) { return "'" + s + "'"; }
+
+bool parseIndex(const std::string &text, std::uint64_t &value) {
+  std::vector<std::uint32_t> key;
+  if (!PyRandom::keyFromDecimal(text, key) || key.size() > 2)
+    return false;
+  value = key.empty() ? 0 : key[0] | (key.size() > 1 ? std::uint64_t{key[1]} << 32 : 0);
+  return true;
+}
+
+// Runs the program once, writing the trace and the drawing as it goes.
+template <class Rng>
+void runOnce(const Program &program, Rng &rng, Output &trace, Output *svgOut) {
+  Simulator sim(program);
+  std::string &text = trace.buffer();
+  appendTraceHeader(text, program.names());
+  std::optional<SvgWriter> svg;
+  if (svgOut)
+    svg.emplace(*svgOut, program.names(), program.steps());
+  const std::size_t n = program.size();
+  sim.run(rng, [&](std::uint64_t t, const std::uint8_t *state) {
+    appendTraceRow(text, t, state, n);
+    trace.maybeFlush();
+    if (svg)
+      svg->step(t, state);
+    return true;
+  });
+  if (svg)
+    svg->finish();
+}
+
+struct File {
+  std::FILE *f = nullptr;
+  ~File() {
+    if (f)
+      std::fclose(f);
+  }
+};
+
+// Flushes the output and closes its file (standard output stays open);
+// returns the errno of a failure, else 0.
+int finish(Output &out, File &file) {
+  out.flush();
+  int e = out.error();
+  if (file.f) {
+    if (std::fclose(file.f) != 0 && e == 0)
+      e = errno ? errno : EIO;
+    file.f = nullptr;
+  }
+  return e;
+}
+
+} // namespace
+
+int simulate(const SimulateOptions &o) {
+  ReadResult read = readBnFile(o.model);
+  if (read.error) {
+    const Diagnostic &d = *read.error;
+    return fail(o.model + (d.line ? ":" + std::to_string(d.line) : std::string()) + ": " +
+                d.message);
+  }
+  Overrides over;
+  if (o.steps) {
+    std::uint64_t steps;
+    if (!parseSteps(*o.steps, steps))
+      return fail("--steps takes a whole number 0 or greater, not " + quoted(*o.steps));
+    over.steps = steps;
+  }
+  if (o.scheme) {
+    Scheme scheme;
+    if (!parseScheme(*o.scheme, scheme))
+      return fail("unknown update scheme " + quoted(*o.scheme) + " (use sync, async or single)");
+    over.scheme = scheme;
+  }
+  if (o.noise) {
+    double p;
+    if (!parseProbability(*o.noise, p))
+      return fail("noise must be a probability from 0 to 1, not " + quoted(*o.noise));
+    over.noise = p;
+  }
+  RunSettings settings;
+  std::string error;
+  if (!resolveSettings(read.network, over, settings, error))
+    return fail(o.model + ": " + error);
+
+  // The seed: any decimal integer for CPython's generator; below 2^64 for
+  // the sampling generator, as a checking run's seed is.
+  std::vector<std::uint32_t> key;
+  std::uint64_t sampleSeed = 0, sampleIndex = 0;
+  if (o.sample) {
+    if (!o.seed)
+      return fail("--sample needs --seed, the seed of the checking run");
+    if (!parseIndex(*o.sample, sampleIndex))
+      return fail("bad sample index " + quoted(*o.sample) +
+                  ": expected a decimal integer from 0 to 18446744073709551615");
+    if (!parseIndex(*o.seed, sampleSeed))
+      return fail("bad seed " + quoted(*o.seed) +
+                  ": expected a decimal integer from 0 to 18446744073709551615");
+  } else if (o.seed) {
+    if (!PyRandom::keyFromDecimal(*o.seed, key))
+      return fail("bad seed " + quoted(*o.seed) + ": expected a decimal integer 0 or greater");
+  } else {
+    std::random_device device;
+    std::uint64_t fresh = (std::uint64_t{device()} << 32) | device();
+    std::fprintf(stderr, "smc: seed %llu (repeat this run with --seed %llu)\n",
+                 static_cast<unsigned long long>(fresh), static_cast<unsigned long long>(fresh));
+    std::fflush(stderr);
+    key = {static_cast<std::uint32_t>(fresh), static_cast<std::uint32_t>(fresh >> 32)};
+    while (!key.empty() && key.back() == 0)
+      key.pop_back();
+  }
+
+  File traceFile, svgFile;
+  if (o.output && !(traceFile.f = std::fopen(o.output->c_str(), "wb")))
+    return fail("cannot write trace " + quoted(*o.output) + ": " + std::strerror(errno));
+  if (o.svg && !(svgFile.f = std::fopen(o.svg->c_str(), "wb")))
+    return fail("cannot write drawing " + quoted(*o.svg) + ": " + std::strerror(errno));
+
+  Program program(read.network, settings);
+  Output trace(traceFile.f ? traceFile.f : stdout);
+  std::optional<Output> svg;
+  if (svgFile.f)
+    svg.emplace(svgFile.f);
+  if (o.sample) {
+    FastRandom rng = FastRandom::forSample(sampleSeed, sampleIndex);
+    runOnce(program, rng, trace, svg ? &*svg : nullptr);
+  } else {
+    PyRandom rng(key);
+    runOnce(program, rng, trace, svg ? &*svg : nullptr);
+  }
+  if (int e = finish(trace, traceFile))
+    return fail(o.output ? "cannot write trace " + quoted(*o.output) + ": " + std::strerror(e)
+                         : std::string("cannot write the trace: ") + std::strerror(e));
+  if (svg)
+    if (int e = finish(*svg, svgFile))
+      return fail("cannot write drawing " + quoted(*o.svg) + ": " + std::strerror(e));
+  return 0;
+}
+
+} // namespace smc::cli

@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# smc simulate: its command line, its one-line errors, and its traces,
+# which are byte for byte those of today's boolsim for the same rules,
+# settings and seed (boolsim run by Debian's python3 through the harness
+# of the unit tests), on every example, scheme and noise setting.
+source "$(dirname "$0")/lib.sh"
+: "${SMC:?SMC is not set}" "${SMC_SOURCE_DIR:?}"
+PY=/usr/bin/python3
+HARNESS=$SMC_SOURCE_DIR/testsuite/unit/engine/boolsim_traces.py
+
+tiny() {
+  cat > model.bn <<'BN'
+# the tiny example
+A = Random
+B = False
+C = False
+B* = A
+C* = B and A
+@steps 10
+BN
+}
+
+begin "--version prints the version"
+run "$SMC" --version
+expect_rc 0
+expect_line '^smc [0-9]+\.[0-9]+\.[0-9]+$'
+expect_err < /dev/null
+
+begin "--help names the subcommand, simulate --help every option"
+run "$SMC" --help
+expect_rc 0
+expect_line '^  simulate '
+run "$SMC" simulate --help
+expect_rc 0
+for option in MODEL --seed --steps --scheme --noise --sample -o,--output --svg; do
+  expect_line "^  $option "
+done
+
+begin "no subcommand: one line, status 1"
+run "$SMC"
+expect_rc 1
+expect_out < /dev/null
+expect_err <<'ERR'
+smc: A subcommand is required
+ERR
+
+begin "a model error names file and line"
+printf 'A = True\n\nA* = A and Q\n@steps 4\n' > model.bn
+run "$SMC" simulate model.bn --seed 1
+expect_rc 1
+expect_out < /dev/null
+expect_err <<'ERR'
+smc: model.bn:3: rule for 'A' reads 'Q', which has no initial value
+ERR
+
+begin "an error of no line names the file alone"
+printf '# nothing\n' > model.bn
+run "$SMC" simulate model.bn --seed 1
+expect_rc 1
+expect_err <<'ERR'
+smc: model.bn: the rules define no node
+ERR
+run "$SMC" simulate missing.bn --seed 1
+expect_rc 1
+expect_err <<'ERR'
+smc: missing.bn: cannot read the model: No such file or directory
+ERR
+
+begin "a model without a horizon needs --steps"
+printf 'A = False\nA* = not A\n' > model.bn
+run "$SMC" simulate model.bn --seed 1
+expect_rc 1
+expect_err <<'ERR'
+smc: model.bn: the model sets no horizon: add '@steps N'
+ERR
+run "$SMC" simulate model.bn --seed 1 --steps 3
+expect_rc 0
+expect_out <<'OUT'
+time,A
+0,0
+1,1
+2,0
+3,1
+OUT
+
+begin "bad overrides and seeds: one line each, status 1, nothing written"
+tiny
+while IFS='|' read -r args message; do
+  # shellcheck disable=SC2086
+  run "$SMC" simulate model.bn $args
+  expect_rc 1
+  expect_out < /dev/null
+  printf '%s\n' "$message" | expect_err
+done <<'CASES'
+--steps -1|smc: --steps takes a whole number 0 or greater, not '-1'
+--steps 9223372036854775808|smc: --steps takes a whole number 0 or greater, not '9223372036854775808'
+--scheme random|smc: unknown update scheme 'random' (use sync, async or single)
+--noise 1.5|smc: noise must be a probability from 0 to 1, not '1.5'
+--noise nan|smc: noise must be a probability from 0 to 1, not 'nan'
+--seed -3|smc: bad seed '-3': expected a decimal integer 0 or greater
+--seed 1e3|smc: bad seed '1e3': expected a decimal integer 0 or greater
+--sample 3|smc: --sample needs --seed, the seed of the checking run
+--sample x --seed 1|smc: bad sample index 'x': expected a decimal integer from 0 to 18446744073709551615
+--sample 1 --seed 18446744073709551616|smc: bad seed '18446744073709551616': expected a decimal integer from 0 to 18446744073709551615
+--bogus|smc: The following argument was not expected: --bogus
+CASES
+
+begin "an unwritable trace or drawing: one line, status 1"
+tiny
+run "$SMC" simulate model.bn --seed 1 -o nodir/trace.csv
+expect_rc 1
+expect_err <<'ERR'
+smc: cannot write trace 'nodir/trace.csv': No such file or directory
+ERR
+run "$SMC" simulate model.bn --seed 1 -o trace.csv --svg nodir/run.svg
+expect_rc 1
+expect_err <<'ERR'
+smc: cannot write drawing 'nodir/run.svg': No such file or directory
+ERR
+if [ -w /dev/full ]; then
+  run "$SMC" simulate model.bn --seed 1 -o /dev/full
+  expect_rc 1
+  expect_err <<'ERR'
+smc: cannot write trace '/dev/full': No space left on device
+ERR
+fi
+
+begin "traces equal boolsim's on every example, scheme and noise setting"
+examples=$("$PY" -B "$HARNESS" examples "$SMC_SOURCE_DIR/examples")
+[ -n "$examples" ] || e2e_mismatch "no example models found"
+for example in $examples; do
+  "$PY" -B "$HARNESS" rules "$example" > rules.txt
+  first=$(grep -m1 -E '^[A-Za-z_][A-Za-z0-9_]* *= *(True|False|Random)' rules.txt | cut -d' ' -f1)
+  for scheme in sync async single; do
+    for noise in 0 0.1 "0;$first=0.5"; do
+      { cat rules.txt; printf '\n@steps 25\n@scheme %s\n' "$scheme"
+        case $noise in
+          *\;*) printf '@noise %s\n' "${noise#*;}" | tr '=' ' ' ;;
+          *) printf '@noise %s\n' "$noise" ;;
+        esac; } > model.bn
+      "$PY" -B "$HARNESS" traces "$example" 25 "$scheme" "$noise" 0-9 123456789012345678901234567890 > expected.txt ||
+        e2e_mismatch "harness failed"
+      : > actual.txt
+      for seed in 0 1 2 3 4 5 6 7 8 9 123456789012345678901234567890; do
+        "$SMC" simulate model.bn --seed "$seed" > one.txt 2> err.txt || e2e_mismatch "smc failed: $(cat err.txt)"
+        printf 'seed %s bytes %s\n' "$seed" "$(wc -c < one.txt)" >> actual.txt
+        cat one.txt >> actual.txt
+      done
+      cmp -s expected.txt actual.txt ||
+        e2e_mismatch "$(basename "$example") $scheme noise $noise: traces differ from boolsim's"
+    done
+  done
+done
+
+begin "overrides replace the file's settings, as boolsim's arguments do"
+tiny
+printf '@scheme single\n@noise A 0.2\n' >> model.bn
+"$PY" -B "$HARNESS" traces model.bn 7 async 0.3 42 | tail -n +2 > expected.txt
+run "$SMC" simulate model.bn --seed 42 --steps 7 --scheme async --noise 0.3
+expect_rc 0
+cmp -s expected.txt out.txt || e2e_mismatch "the overridden run differs from boolsim's"
+
+begin "-o writes the trace to the file, nothing to standard output"
+tiny
+run "$SMC" simulate model.bn --seed 5
+cp out.txt stdout.txt
+run "$SMC" simulate model.bn --seed 5 -o trace.csv
+expect_rc 0
+expect_out < /dev/null
+expect_err < /dev/null
+cmp -s stdout.txt trace.csv || e2e_mismatch "-o wrote other bytes"
+
+begin "without --seed, the seed drawn is shown and repeats the run"
+tiny
+printf '@scheme async\n@noise 0.2\n' >> model.bn
+run "$SMC" simulate model.bn
+expect_rc 0
+expect_line '^smc: seed [0-9]+ \(repeat this run with --seed [0-9]+\)$' err.txt
+seed=$(sed -n 's/^smc: seed \([0-9]*\) .*/\1/p' err.txt)
+cp out.txt first.txt
+run "$SMC" simulate model.bn --seed "$seed"
+expect_err < /dev/null
+cmp -s first.txt out.txt || e2e_mismatch "--seed $seed did not repeat the run"
+
+begin "--sample replays one sample of a checking run: the same for the same (seed, index)"
+tiny
+printf '@scheme async\n@noise 0.2\n' >> model.bn
+for i in 0 1 2 3; do
+  run "$SMC" simulate model.bn --seed 9 --sample "$i"
+  expect_rc 0
+  cp out.txt "sample$i.txt"
+  run "$SMC" simulate model.bn --seed 9 --sample "$i"
+  cmp -s out.txt "sample$i.txt" || e2e_mismatch "sample $i changed"
+done
+distinct=$(cat sample0.txt sample1.txt sample2.txt sample3.txt | md5sum | cut -c1-8)
+[ "$(md5sum < sample0.txt | cut -c1-8)" != "$distinct" ] || e2e_mismatch "no sample differs"
+cmp -s sample0.txt sample1.txt && cmp -s sample1.txt sample2.txt && cmp -s sample2.txt sample3.txt &&
+  e2e_mismatch "four samples gave one trace"
+
+begin "--svg draws one filled cell per active value, with names and steps"
+tiny
+run "$SMC" simulate model.bn --seed 3 --svg run.svg
+expect_rc 0
+head -c 4 run.svg | grep -q '<svg' || e2e_mismatch "run.svg is no SVG"
+ones=$(tail -n +2 out.txt | cut -d, -f2- | tr -cd 1 | wc -c)
+cells=$(grep -c 'fill="#1f5fa8"' run.svg)
+[ "$ones" = "$cells" ] || e2e_mismatch "$cells filled cells for $ones active values"
+for name in A B C; do
+  grep -q "text-anchor=\"end\">$name</text>" run.svg || e2e_mismatch "no label $name"
+done
+grep -q 'text-anchor="middle">10</text>' run.svg || e2e_mismatch "no label of step 10"
+
+begin "cmake --install puts smc and its man page under the prefix, and it runs from there"
+if [ -n "${SMC_BUILD_DIR:-}" ]; then
+  prefix=$CASE/prefix
+  "${CMAKE:-cmake}" --install "$SMC_BUILD_DIR" --prefix "$prefix" > install.log 2>&1 || e2e_mismatch "install failed"
+  for f in bin/smc share/man/man1/smc.1; do
+    [ -e "$prefix/$f" ] || e2e_mismatch "missing $f"
+  done
+  ! command -v man > /dev/null || man -l "$prefix/share/man/man1/smc.1" > /dev/null 2>&1 ||
+    e2e_mismatch "smc.1 does not format"
+  tiny
+  run "$prefix/bin/smc" simulate model.bn --seed 1 --steps 2
+  expect_rc 0
+  expect_out <<'OUT'
+time,A,B,C
+0,0,0,0
+1,0,0,0
+2,0,0,0
+OUT
+else
+  e2e_mismatch "SMC_BUILD_DIR is not set"
+fi
+
+finish
