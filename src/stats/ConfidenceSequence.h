@@ -1,0 +1,127 @@
+// ConfidenceSequence: an anytime-valid confidence interval for the success
+// probability p of Bernoulli samples, which stops as soon as it is narrow.
+//
+// Method: Robbins' beta-binomial mixture (H. Robbins, Statistical methods
+// related to the law of the iterated logarithm, Ann. Math. Statist. 41,
+// 1970; S. R. Howard, A. Ramdas, J. McAuliffe, J. Sekhon, Time-uniform,
+// nonparametric, nonasymptotic confidence sequences, Ann. Statist. 49, 2021,
+// section 3). After n samples with x successes, for a prior Beta(a, b),
+//
+//   M_n(p) = [B(a + x, b + n - x) / B(a, b)] / [p^x (1 - p)^(n - x)],
+//
+// the ratio of the prior-averaged likelihood to the likelihood at p. The set
+// C_n = {p : M_n(p) < 1 / (1 - c)} is an interval with ends lo_n, hi_n; the
+// reported interval is the running intersection of C_1, ..., C_n over the
+// counts seen so far, and the rule stops at the first call at which its
+// width is at most 2 delta, with the midpoint as the estimate.
+//
+// Guarantee: P_p(|estimate - p| <= delta) >= c at every p in [0, 1] and for
+// every pattern of calls (any sequence of increasing counts, any cap).
+// Proof.
+// 1. Under p the samples are independent Bernoulli(p). M_n(p) is the
+//    likelihood ratio of the mixture law Q (draw q from Beta(a, b), then
+//    samples i.i.d. Bernoulli(q)) against P_p on the first n samples, so
+//    E_p[M_{n+1}(p) | first n samples] = M_n(p): it is a non-negative
+//    martingale with M_0(p) = 1. (At p = 0 every sample fails, x = 0 and
+//    M_n(0) = B(a, b + n) / B(a, b) < 1, so 0 never leaves C_n; p = 1
+//    likewise.)
+// 2. Ville's inequality (J. Ville, Etude critique de la notion de
+//    collectif, 1939): for a non-negative supermartingale of mean 1,
+//    P(exists n: M_n >= k) <= 1/k. With k = 1/(1 - c):
+//    P_p(exists n: p not in C_n) <= 1 - c.
+// 3. So with probability at least c, p lies in every C_n, hence in their
+//    intersection over any set of times (the calls actually made), and in
+//    particular in the interval [lo, hi] at the stopping call, whatever
+//    random time that is. There hi - lo <= 2 delta, so the midpoint m
+//    satisfies |m - p| <= (hi - lo)/2 <= delta.
+// 4. C_n is an interval: log M_n(p) = const - x ln p - (n - x) ln(1 - p) is
+//    convex in p (and in u = ln p), so its sublevel set is convex. It is
+//    never empty: the maximum-likelihood value x/n has M_n <= 1 < 1/(1 - c),
+//    because a prior average of likelihoods never exceeds their maximum.
+//    For x = 0 the set reaches 0 (lo = 0), for x = n it reaches 1.
+// The guarantee does not depend on the prior, on p, or on the stopping
+// rule; the prior only moves the width. Each end is found by Brent's method
+// on log M_n - ln(1/(1 - c)) (gsl_root_fsolver_brent) and the end of the
+// final bracket that lies outside the set is returned, so the computed
+// interval contains the exact one up to the rounding of the log-beta
+// function (gsl_sf_lnbeta, relative error near 1e-15 of terms of size
+// n ln 2: at n = 1e9 an error of about 1e-6 in log M, against a threshold of
+// order 1).
+//
+// Prior: Beta(1/2, 1/2), the Jeffreys prior, whose mixture is the
+// Krichevsky-Trofimov estimator. Its regret against the best p in hindsight,
+// ln(max_p likelihood / mixture), is at most (1/2) ln n + ln 2 for every
+// sequence (R. Krichevsky, V. Trofimov, IEEE Trans. Inf. Theory 27, 1981),
+// and the width of C_n grows with that regret. The uniform prior Beta(1, 1)
+// has regret up to ln(n + 1) for runs of all successes or all failures,
+// which is where this rule is meant to save samples (p near 0 or 1); priors
+// with a + b > 2 favour p near their mean and cost more elsewhere. The
+// validation study compares the sample numbers of both symmetric choices.
+//
+// The running intersection makes the interval depend on which counts were
+// seen, not only on the last ones; for counts that grow by one sample per
+// call the result is a function of the sample path. An intersection that
+// comes out empty (which needs the true p to have left some C_n, an event
+// of probability at most 1 - c) stops at once, with both ends at the
+// midpoint of the crossed ends.
+#ifndef SMC_STATS_CONFIDENCESEQUENCE_H
+#define SMC_STATS_CONFIDENCESEQUENCE_H
+
+namespace smc {
+
+struct Interval {
+  double lo, hi;
+};
+
+class ConfidenceSequence {
+public:
+  // The shape parameters of the prior of the mixture.
+  static constexpr double priorA = 0.5;
+  static constexpr double priorB = 0.5;
+
+  // The first parameter check that fails, as the message of its error line
+  // (it begins with " : "), or nullptr when delta and c are valid: 0 < delta
+  // < 0.5 first, then 0 < c < 1.
+  static const char *invalid(double delta, double c);
+
+  // Expects valid parameters (see invalid).
+  ConfidenceSequence(double delta, double c);
+
+  // Takes the cumulative counts (n samples, x <= n successes; counts never
+  // decrease from one call to the next) and returns whether the rule has
+  // decided. Once decided, later calls change nothing.
+  bool update(unsigned long n, unsigned long x);
+  // The same step, with C_n already computed: intersects it with the
+  // running interval and applies the stopping rule.
+  bool advance(Interval current);
+
+  bool decided() const { return done; }
+  // The running interval; [0, 1] before the first call.
+  double lo() const { return low; }
+  double hi() const { return high; }
+  // The midpoint of the running interval (the estimate once decided).
+  double estimate() const { return 0.5 * (low + high); }
+
+  double delta() const { return halfWidth; }
+  double coverage() const { return level; }
+  // ln(1 / (1 - c)), the threshold of log M_n.
+  double logBound() const { return bound; }
+
+  // C_n for the counts (n, x) alone, without the running intersection.
+  Interval mixtureInterval(unsigned long n, unsigned long x) const;
+
+  // log M_n(p) for the prior Beta(a, b); p in [0, 1] (infinite where the
+  // likelihood at p is 0).
+  static double logMixture(unsigned long n, unsigned long x, double p, double a, double b);
+  // The lower end of {p : log M_n(p) < logBound} for the prior Beta(a, b).
+  static double lowerEnd(unsigned long n, unsigned long x, double a, double b, double logBound);
+
+private:
+  double halfWidth, level, bound;
+  double low, high;
+  bool done;
+};
+
+} // namespace smc
+
+#endif
