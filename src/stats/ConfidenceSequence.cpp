@@ -36,8 +36,9 @@ const char *ConfidenceSequence::invalid(double delta, double c) {
   return nullptr;
 }
 
-ConfidenceSequence::ConfidenceSequence(double delta, double c)
-    : halfWidth(delta), level(c), bound(-std::log1p(-c)), low(0), high(1), done(false) {}
+ConfidenceSequence::ConfidenceSequence(double delta, double c, double a, double b)
+    : halfWidth(delta), level(c), bound(-std::log1p(-c)), shapeA(a), shapeB(b), low(0), high(1),
+      done(false) {}
 
 double ConfidenceSequence::logMixture(unsigned long n, unsigned long x, double p, double a,
                                       double b) {
@@ -89,11 +90,11 @@ Interval ConfidenceSequence::mixtureInterval(unsigned long n, unsigned long x) c
   // 1 - q is rounded upward, so that hi stays outside the set; 1 - hi is
   // exact for hi >= 1/2 (Sterbenz), and hi < 1/2 needs q > 1/2, where the
   // rounding is below 1e-16 absolute.
-  const double q = lowerEnd(n, n - x, priorB, priorA, bound);
+  const double q = lowerEnd(n, n - x, shapeB, shapeA, bound);
   double hi = 1 - q;
   if (1 - hi > q)
     hi = std::nextafter(hi, 1.0);
-  return Interval{lowerEnd(n, x, priorA, priorB, bound), hi};
+  return Interval{lowerEnd(n, x, shapeA, shapeB, bound), hi};
 }
 
 bool ConfidenceSequence::advance(Interval current) {

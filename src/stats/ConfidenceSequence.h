@@ -75,17 +75,17 @@ struct Interval {
 
 class ConfidenceSequence {
 public:
-  // The shape parameters of the prior of the mixture.
-  static constexpr double priorA = 0.5;
-  static constexpr double priorB = 0.5;
+  // The shape parameters of the default prior, Jeffreys'.
+  static constexpr double jeffreys = 0.5;
 
   // The first parameter check that fails, as the message of its error line
   // (it begins with " : "), or nullptr when delta and c are valid: 0 < delta
   // < 0.5 first, then 0 < c < 1.
   static const char *invalid(double delta, double c);
 
-  // Expects valid parameters (see invalid).
-  ConfidenceSequence(double delta, double c);
+  // Expects valid parameters (see invalid) and a prior Beta(a, b) with
+  // a, b > 0.
+  ConfidenceSequence(double delta, double c, double a = jeffreys, double b = jeffreys);
 
   // Takes the cumulative counts (n samples, x <= n successes; counts never
   // decrease from one call to the next) and returns whether the rule has
@@ -107,6 +107,9 @@ public:
   // ln(1 / (1 - c)), the threshold of log M_n.
   double logBound() const { return bound; }
 
+  double priorA() const { return shapeA; }
+  double priorB() const { return shapeB; }
+
   // C_n for the counts (n, x) alone, without the running intersection.
   Interval mixtureInterval(unsigned long n, unsigned long x) const;
 
@@ -117,7 +120,7 @@ public:
   static double lowerEnd(unsigned long n, unsigned long x, double a, double b, double logBound);
 
 private:
-  double halfWidth, level, bound;
+  double halfWidth, level, bound, shapeA, shapeB;
   double low, high;
   bool done;
 };

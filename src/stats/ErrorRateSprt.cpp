@@ -1,12 +1,12 @@
-// Wald: parameter checks, thresholds from the error rates, and the
+// ErrorRateSprt: parameter checks, thresholds from the error rates, and the
 // log-likelihood-ratio decision.
-#include "Wald.h"
+#include "ErrorRateSprt.h"
 
 #include <cmath>
 
 namespace smc {
 
-const char *Wald::invalid(double theta, double delta, double alpha, double beta) {
+const char *ErrorRateSprt::invalid(double theta, double delta, double alpha, double beta) {
   if (!(theta > 0 && theta < 1))
     return " : must have 0 < theta < 1";
   if (!(delta > 0 && delta < 0.5))
@@ -20,16 +20,16 @@ const char *Wald::invalid(double theta, double delta, double alpha, double beta)
   return nullptr;
 }
 
-Wald::Wald(double theta, double delta, double alpha, double beta)
+ErrorRateSprt::ErrorRateSprt(double theta, double delta, double alpha, double beta)
     : p0(theta - delta), p1(theta + delta), logAccept(std::log((1 - alpha) / beta)),
       logReject(std::log(alpha / (1 - beta))) {}
 
-double Wald::logLikelihoodRatio(unsigned long n, unsigned long x) const {
+double ErrorRateSprt::logLikelihoodRatio(unsigned long n, unsigned long x) const {
   return static_cast<double>(x) * std::log(p1 / p0) +
          static_cast<double>(n - x) * std::log((1 - p1) / (1 - p0));
 }
 
-Wald::Decision Wald::decide(unsigned long n, unsigned long x) const {
+ErrorRateSprt::Decision ErrorRateSprt::decide(unsigned long n, unsigned long x) const {
   const double llr = logLikelihoodRatio(n, x);
   if (llr > logAccept)
     return Decision::AcceptNull;

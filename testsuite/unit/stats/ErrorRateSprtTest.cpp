@@ -1,16 +1,16 @@
-// Wald: thresholds from the error rates, the decision points of runs of
+// ErrorRateSprt: thresholds from the error rates, the decision points of runs of
 // successes and failures worked by hand, agreement with SPRT's thresholds
 // when alpha = beta = 1/(T + 1), and the order of the parameter checks.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "Wald.h"
+#include "ErrorRateSprt.h"
 
 namespace {
 
-using smc::Wald;
-using Decision = smc::Wald::Decision;
+using smc::ErrorRateSprt;
+using Decision = smc::ErrorRateSprt::Decision;
 
 // Hand computation: a success adds ln(p1/p0), a failure ln((1-p1)/(1-p0)).
 // WALD 0.5 0.1 0.05 0.1: steps +-ln 1.5 = 0.405465; accept above
@@ -20,7 +20,7 @@ using Decision = smc::Wald::Decision;
 // ln(0.05/0.15) = -1.098612; accept above ln(0.99/0.05) = 2.985682
 // (27 successes: 3.0031; 26: 2.8919), reject below ln(0.01/0.95) =
 // -4.553877 (5 failures: -5.4931; 4: -4.3944).
-TEST(Wald, ThresholdsAndDecisionPointsByHand) {
+TEST(ErrorRateSprt, ThresholdsAndDecisionPointsByHand) {
   const struct {
     double theta, delta, alpha, beta;
     double accept, reject;
@@ -30,7 +30,7 @@ TEST(Wald, ThresholdsAndDecisionPointsByHand) {
       {0.9, 0.05, 0.01, 0.05, 2.985682, -4.553877, 27, 5},
   };
   for (const auto &k : cases) {
-    const Wald w(k.theta, k.delta, k.alpha, k.beta);
+    const ErrorRateSprt w(k.theta, k.delta, k.alpha, k.beta);
     EXPECT_NEAR(w.acceptAbove(), k.accept, 1e-6);
     EXPECT_NEAR(w.rejectBelow(), k.reject, 1e-6);
     EXPECT_DOUBLE_EQ(w.lowerBorder(), k.theta - k.delta);
@@ -45,7 +45,7 @@ TEST(Wald, ThresholdsAndDecisionPointsByHand) {
   // Mixed counts: 20 successes in 30 samples at borders 0.4 and 0.6 give
   // llr = 10 ln 1.5 = 4.0547, past the acceptance threshold; 10 in 30 the
   // mirror image; 15 in 30 give 0.
-  const Wald w(0.5, 0.1, 0.05, 0.1);
+  const ErrorRateSprt w(0.5, 0.1, 0.05, 0.1);
   EXPECT_EQ(w.decide(30, 20), Decision::AcceptNull);
   EXPECT_EQ(w.decide(30, 10), Decision::RejectNull);
   EXPECT_EQ(w.decide(30, 15), Decision::Continue);
@@ -54,10 +54,10 @@ TEST(Wald, ThresholdsAndDecisionPointsByHand) {
 
 // With alpha = beta = 1/(T + 1), Wald's thresholds are SPRT's ln T and
 // -ln T, so the two tests decide alike on every count away from a tie.
-TEST(Wald, EqualErrorRatesGiveSprtThresholds) {
+TEST(ErrorRateSprt, EqualErrorRatesGiveSprtThresholds) {
   for (double T : {10.0, 100.0, 1000.0}) {
     const double e = 1 / (T + 1);
-    const Wald w(0.3, 0.05, e, e);
+    const ErrorRateSprt w(0.3, 0.05, e, e);
     EXPECT_NEAR(w.acceptAbove(), std::log(T), 1e-12);
     EXPECT_NEAR(w.rejectBelow(), -std::log(T), 1e-12);
     for (unsigned long n = 1; n <= 400; ++n)
@@ -73,7 +73,7 @@ TEST(Wald, EqualErrorRatesGiveSprtThresholds) {
   }
 }
 
-TEST(Wald, RefusesBadParametersInOrder) {
+TEST(ErrorRateSprt, RefusesBadParametersInOrder) {
   const char *theta = " : must have 0 < theta < 1", *delta = " : must have 0 < delta < 0.5",
              *alpha = " : must have 0 < alpha < 0.5", *beta = " : must have 0 < beta < 0.5",
              *borders = " : indifference region borders 0 or 1";
@@ -100,7 +100,7 @@ TEST(Wald, RefusesBadParametersInOrder) {
       {0.8, 0.25, 0.7, 0.05, alpha, "range checks before the borders"},
   };
   for (const auto &k : cases) {
-    const char *got = Wald::invalid(k.theta, k.delta, k.alpha, k.beta);
+    const char *got = ErrorRateSprt::invalid(k.theta, k.delta, k.alpha, k.beta);
     if (k.message == nullptr)
       EXPECT_EQ(got, nullptr) << k.why;
     else

@@ -1,6 +1,6 @@
-// Wald: the sequential probability ratio test stated by its error rates
-// (A. Wald, Sequential tests of statistical hypotheses, Ann. Math. Statist.
-// 16, 1945; Sequential Analysis, Wiley 1947, section 3.2).
+// ErrorRateSprt: Wald's sequential probability ratio test stated by its
+// error rates (A. Wald, Sequential tests of statistical hypotheses, Ann.
+// Math. Statist. 16, 1945; Sequential Analysis, Wiley 1947, section 3.2).
 //
 // The null hypothesis p >= theta is represented by the upper border
 // p1 = theta + delta of the indifference region, the alternative by the
@@ -21,12 +21,12 @@
 // alpha' + beta' <= alpha + beta; Wald's approximation, which neglects the
 // overshoot, is alpha' = alpha and beta' = beta. Beyond the borders the
 // errors are smaller still (the operating characteristic rises with p).
-#ifndef SMC_STATS_WALD_H
-#define SMC_STATS_WALD_H
+#ifndef SMC_STATS_ERRORRATESPRT_H
+#define SMC_STATS_ERRORRATESPRT_H
 
 namespace smc {
 
-class Wald {
+class ErrorRateSprt {
 public:
   enum class Decision { Continue, AcceptNull, RejectNull };
 
@@ -37,7 +37,7 @@ public:
   static const char *invalid(double theta, double delta, double alpha, double beta);
 
   // Expects valid parameters (see invalid).
-  Wald(double theta, double delta, double alpha, double beta);
+  ErrorRateSprt(double theta, double delta, double alpha, double beta);
 
   // The decision on the cumulative counts (n samples, x <= n successes);
   // it depends on the counts alone.
