@@ -11,8 +11,8 @@
 //   Key key() const           two rules with equal keys at equal counts have
 //                             the same future (Key has operator<).
 // The exact computation carries, from n to n + 1, the probability of every
-// undecided (x, key) and removes the mass of each decision; mass below 1e-250
-// is dropped and counted as undecided, and paths alive at the cap are
+// undecided (x, key) and removes the mass of each decision; mass below a
+// floor (1e-250 unless given) is dropped and counted as undecided, and paths alive at the cap are
 // undecided and enter the sample number at the cap, as in Experiment. For a
 // rule whose key is constant this is the study's usual propagation over
 // (n, x).
@@ -78,15 +78,18 @@ inline void record(Outcome &o, const Step &s, double p, double delta, double w) 
 } // namespace detail
 
 // The exact outcome of `fresh` at p, with at most `cap` samples; delta is
-// the half-width against which estimates are counted as covering p.
+// the half-width against which estimates are counted as covering p. Classes
+// with mass below `tiny` are dropped and counted as undecided (the study's
+// 1e-250 keeps x within about 34 standard deviations; a confidence sequence
+// at c = 0.99 and delta = 0.01 needs 1e-18 to finish in minutes).
 template <class Rule>
-Outcome exactOutcome(const Rule &fresh, double p, unsigned long cap, double delta) {
+Outcome exactOutcome(const Rule &fresh, double p, unsigned long cap, double delta,
+                     double tiny = 1e-250) {
   struct Path {
     unsigned long x;
     Rule rule;
     double mass;
   };
-  const double tiny = 1e-250;
   Outcome o;
   double sumN2 = 0;
   std::vector<Path> alive{{0, fresh, 1.0}}, next;

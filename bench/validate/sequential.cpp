@@ -5,7 +5,7 @@
 // check of the exact values, and WALD's exact error rates at the borders of
 // its indifference region against alpha, beta and Wald's bounds.
 //
-// Usage: sequential [--threads T] [--runs R] [--prior a] [--dat DIR]
+// Usage: sequential [--threads T] [--runs R] [--prior a] [--line k] [--dat DIR]
 //                   [cs|priors|wald]...
 // (default: all three). Tables go to standard output in Markdown; with
 // --dat each line also gets a data file for plotting.
@@ -60,6 +60,7 @@ struct Options {
   unsigned threads = 8;
   unsigned long runs = 2000;
   double prior = ConfidenceSequence::jeffreys;
+  int line = -1; // cs: only this (delta, c) line, 0 to 2
   std::string dat;
 };
 
@@ -76,15 +77,19 @@ void sequenceTables(const Options &opt) {
   std::vector<Outcome> exact(L * P), sim(L * P);
   parallelFor(2 * L * P, opt.threads, [&](std::size_t i) {
     const std::size_t j = i % (L * P), l = j / P, k = j % P;
+    if (opt.line >= 0 && l != static_cast<std::size_t>(opt.line))
+      return;
     const double p = estimatorGrid[k];
     const ConfidenceSequence cs(lines[l].delta, lines[l].c, opt.prior, opt.prior);
     if (i < L * P)
-      exact[j] = exactOutcome(SequenceRule{cs, false, p}, p, cap, lines[l].delta);
+      exact[j] = exactOutcome(SequenceRule{cs, false, p}, p, cap, lines[l].delta, 1e-18);
     else
       sim[j] = simulatedOutcome(SequenceRule{cs, true, p}, p, std::max(1ul, lines[l].runs), cap,
                                 lines[l].delta, seedOf(l, k));
   });
   for (std::size_t l = 0; l < L; ++l) {
+    if (opt.line >= 0 && l != static_cast<std::size_t>(opt.line))
+      continue;
     const double delta = lines[l].delta, c = lines[l].c;
     const unsigned long N = chbN(delta, c);
     std::printf("\n### CS %g %g, prior Beta(%g, %g) (CHB %g %g: N = %lu)\n\n", delta, c,
@@ -238,6 +243,8 @@ int main(int argc, char **argv) {
       opt.threads = static_cast<unsigned>(std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
       opt.runs = std::strtoul(argv[++i], nullptr, 10);
+    else if (!std::strcmp(argv[i], "--line") && i + 1 < argc)
+      opt.line = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--prior") && i + 1 < argc)
       opt.prior = std::atof(argv[++i]);
     else if (!std::strcmp(argv[i], "--dat") && i + 1 < argc)

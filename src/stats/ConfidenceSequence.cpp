@@ -100,10 +100,11 @@ Interval ConfidenceSequence::mixtureInterval(unsigned long n, unsigned long x) c
 bool ConfidenceSequence::advance(Interval current) {
   if (done)
     return true;
-  low = std::max(low, current.lo);
-  high = std::min(high, current.hi);
-  if (low > high)
-    low = high = 0.5 * (low + high);
+  const double lo = std::max(low, current.lo), hi = std::min(high, current.hi);
+  // An empty intersection means that p has left some C_n: start again from
+  // C_n (see the header).
+  low = lo <= hi ? lo : current.lo;
+  high = lo <= hi ? hi : current.hi;
   done = high - low <= 2 * halfWidth;
   return done;
 }

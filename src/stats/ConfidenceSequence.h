@@ -49,21 +49,28 @@
 // order 1).
 //
 // Prior: Beta(1/2, 1/2), the Jeffreys prior, whose mixture is the
-// Krichevsky-Trofimov estimator. Its regret against the best p in hindsight,
+// Krichevsky-Trofimov estimator (R. Krichevsky, V. Trofimov, IEEE Trans.
+// Inf. Theory 27, 1981). Its regret against the best p in hindsight,
 // ln(max_p likelihood / mixture), is at most (1/2) ln n + ln 2 for every
-// sequence (R. Krichevsky, V. Trofimov, IEEE Trans. Inf. Theory 27, 1981),
-// and the width of C_n grows with that regret. The uniform prior Beta(1, 1)
-// has regret up to ln(n + 1) for runs of all successes or all failures,
-// which is where this rule is meant to save samples (p near 0 or 1); priors
-// with a + b > 2 favour p near their mean and cost more elsewhere. The
-// validation study compares the sample numbers of both symmetric choices.
+// sequence (F. Willems, Y. Shtarkov, T. Tjalkens, IEEE Trans. Inf. Theory
+// 41, 1995), nearly the same at every x/n, and the width of C_n grows with
+// that regret. The uniform prior Beta(1, 1) has regret up to ln(n + 1) for
+// runs of all successes or all failures, that is near p = 0 or 1, where
+// this rule is meant to save samples; priors with a = b > 1 favour the
+// middle and cost more near the ends. For delta 0.05 and c 0.95 the exact
+// mean sample numbers (rule on C_n alone, validation study) are, for
+// a = b = 1/2, 1, 2: 72, 89, 125 at p = 0.01; 440, 447, 496 at p = 0.1;
+// 1358, 1261, 1174 at p = 1/2 (CHB: 600 at every p).
 //
 // The running intersection makes the interval depend on which counts were
 // seen, not only on the last ones; for counts that grow by one sample per
-// call the result is a function of the sample path. An intersection that
-// comes out empty (which needs the true p to have left some C_n, an event
-// of probability at most 1 - c) stops at once, with both ends at the
-// midpoint of the crossed ends.
+// call the result is a function of the sample path. It is what makes the
+// rule stop early (about a quarter fewer samples near p = 1/2 than the rule
+// on C_n alone). An intersection that comes out empty shows that p has left
+// some C_n, the event of probability at most 1 - c outside the proof's
+// point 3; the rule then starts again from the current C_n rather than
+// stop on an interval that is known to be wrong. On the event of point 3
+// this never happens, so the guarantee is unchanged.
 #ifndef SMC_STATS_CONFIDENCESEQUENCE_H
 #define SMC_STATS_CONFIDENCESEQUENCE_H
 

@@ -173,8 +173,9 @@ TEST(ConfidenceSequence, KeepsTheRunningIntersection) {
 }
 
 // The stopping rule on given intervals: width exactly 2 delta decides, one
-// unit in the last place more does not; an empty intersection stops at the
-// midpoint of the crossed ends; a decided rule ignores later calls.
+// unit in the last place more does not; after an empty intersection the
+// rule starts again from the current interval; a decided rule ignores later
+// calls.
 TEST(ConfidenceSequence, StopsAtWidthTwoDelta) {
   ConfidenceSequence wide(0.0625, 0.9);
   EXPECT_FALSE(wide.advance({0.25, std::nextafter(0.375, 1.0)}));
@@ -187,9 +188,12 @@ TEST(ConfidenceSequence, StopsAtWidthTwoDelta) {
 
   ConfidenceSequence crossed(0.01, 0.9);
   EXPECT_FALSE(crossed.advance({0.1, 0.2}));
-  EXPECT_TRUE(crossed.advance({0.3, 0.4}));
-  EXPECT_EQ(crossed.lo(), 0.25);
-  EXPECT_EQ(crossed.hi(), 0.25);
+  EXPECT_FALSE(crossed.advance({0.3, 0.4}));
+  EXPECT_EQ(crossed.lo(), 0.3);
+  EXPECT_EQ(crossed.hi(), 0.4);
+  EXPECT_FALSE(crossed.advance({0.25, 0.35}));
+  EXPECT_EQ(crossed.lo(), 0.3);
+  EXPECT_EQ(crossed.hi(), 0.35);
 }
 
 TEST(ConfidenceSequence, StartsAsTheUnitInterval) {
