@@ -112,8 +112,7 @@ Outcome exactOutcome(const Rule &fresh, double p, unsigned long cap, double delt
       auto point = fresh.point(n, x);
       for (; i < next.size() && next[i].x == x;) {
         Path merged = next[i++];
-        while (i < next.size() && next[i].x == x &&
-               !(merged.rule.key() < next[i].rule.key()))
+        while (i < next.size() && next[i].x == x && !(merged.rule.key() < next[i].rule.key()))
           merged.mass += next[i++].mass;
         if (merged.mass < tiny) {
           o.undecided += merged.mass;
@@ -170,8 +169,8 @@ Outcome simulatedOutcome(const Rule &fresh, double p, unsigned long runs, unsign
     o.maxN = std::max(o.maxN, n);
   }
   const double R = static_cast<double>(runs);
-  for (double *f : {&o.accepted, &o.rejected, &o.estimated, &o.undecided, &o.covered,
-                    &o.inInterval, &o.stayed})
+  for (double *f :
+       {&o.accepted, &o.rejected, &o.estimated, &o.undecided, &o.covered, &o.inInterval, &o.stayed})
     *f /= R;
   o.meanN = sumN / R;
   o.sdN = runs > 1 ? std::sqrt(std::max(0.0, (sumN2 - R * o.meanN * o.meanN) / (R - 1))) : 0;
@@ -208,7 +207,9 @@ struct SequenceRule {
 struct WaldRule {
   using Point = ErrorRateSprt::Decision;
   ErrorRateSprt wald;
-  ErrorRateSprt::Decision point(unsigned long n, unsigned long x) const { return wald.decide(n, x); }
+  ErrorRateSprt::Decision point(unsigned long n, unsigned long x) const {
+    return wald.decide(n, x);
+  }
   Step advance(ErrorRateSprt::Decision d) const;
   int key() const { return 0; }
 };

@@ -53,7 +53,8 @@ unsigned long chbN(double delta, double c) {
 }
 
 std::uint64_t seedOf(std::size_t line, std::size_t point) {
-  return 20240607ULL ^ (static_cast<std::uint64_t>(line + 1) << 32) ^ (point + 1) * 0x9e3779b97f4a7c15ULL;
+  return 20240607ULL ^ (static_cast<std::uint64_t>(line + 1) << 32) ^
+         (point + 1) * 0x9e3779b97f4a7c15ULL;
 }
 
 struct Options {
@@ -92,8 +93,8 @@ void sequenceTables(const Options &opt) {
       continue;
     const double delta = lines[l].delta, c = lines[l].c;
     const unsigned long N = chbN(delta, c);
-    std::printf("\n### CS %g %g, prior Beta(%g, %g) (CHB %g %g: N = %lu)\n\n", delta, c,
-                opt.prior, opt.prior, delta, c, N);
+    std::printf("\n### CS %g %g, prior Beta(%g, %g) (CHB %g %g: N = %lu)\n\n", delta, c, opt.prior,
+                opt.prior, delta, c, N);
     std::printf("Exact: the rule on C_n alone; its mean n bounds the rule's from above and its "
                 "P(stayed) bounds the rule's coverage from below. Simulated: the rule with the "
                 "running intersection, %lu runs per point.\n\n",
@@ -143,8 +144,8 @@ void priorTable(const Options &opt) {
     const SequenceRule rule{ConfidenceSequence(delta, c, shapes[v], shapes[v]), false, p};
     exact[i] = exactOutcome(rule, p, cap, delta);
   });
-  std::printf("\n### CS %g %g on C_n alone: exact mean n (coverage) by prior Beta(a, a)\n\n",
-              delta, c);
+  std::printf("\n### CS %g %g on C_n alone: exact mean n (coverage) by prior Beta(a, a)\n\n", delta,
+              c);
   std::printf("| p |");
   for (double a : shapes)
     std::printf(" a = %g |", a);
@@ -201,8 +202,8 @@ void waldTables(const Options &opt) {
     std::FILE *dat = nullptr;
     if (!opt.dat.empty()) {
       char name[160];
-      std::snprintf(name, sizeof name, "%s/WALD_%g_%g_%g_%g.dat", opt.dat.c_str(), w.theta,
-                    w.delta, w.alpha, w.beta);
+      std::snprintf(name, sizeof name, "%s/WALD_%g_%g_%g_%g.dat", opt.dat.c_str(), w.theta, w.delta,
+                    w.alpha, w.beta);
       dat = std::fopen(name, "w");
       if (dat != nullptr)
         std::fprintf(dat, "# p exact_accept exact_reject exact_mean_n sim_accept sim_mean_n\n");
@@ -215,8 +216,8 @@ void waldTables(const Options &opt) {
       // Wald's approximation for thresholds a = ln A, b = ln B is not the
       // symmetric one of waldSprt unless alpha = beta; shown only then.
       if (w.alpha == w.beta) {
-        const smc::Wald approx = waldSprt(p, w.theta - w.delta, w.theta + w.delta,
-                                          (1 - w.alpha) / w.alpha);
+        const smc::Wald approx =
+            waldSprt(p, w.theta - w.delta, w.theta + w.delta, (1 - w.alpha) / w.alpha);
         std::printf("| %g | %.4g | %.4g | %.1f | %.4f | %.1f | %.4g | %.1f |\n", p, e.accepted,
                     e.rejected, e.meanN, s.accepted, s.meanN, approx.accept, approx.asn);
       } else {

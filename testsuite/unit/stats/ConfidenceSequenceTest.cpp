@@ -29,8 +29,8 @@ double referenceLogMixture(double n, double x, double p) {
 // lies below it: the ends are rounded outward. Moving the end inward by a
 // factor exp(eps) of its distance to 0 (for hi: of 1 - hi), with eps a
 // thousandth of the log-distance to x/n (at least one unit in the last
-// place), lands inside the set; the same step outward lands outside. The evaluation tolerance grows with n, for
-// which terms of size n cancel to a few units.
+// place), lands inside the set; the same step outward lands outside. The evaluation tolerance grows
+// with n, for which terms of size n cancel to a few units.
 TEST(ConfidenceSequence, EndsSolveTheMixtureEquation) {
   const struct {
     unsigned long n, x;
@@ -64,8 +64,7 @@ TEST(ConfidenceSequence, EndsSolveTheMixtureEquation) {
       EXPECT_GE(logM(in.lo), bound - tolerance) << k.why;
       EXPECT_LE(logM(in.lo), bound + tolerance + ulp) << k.why;
       const double eps = 1e-3 * std::log(phat / in.lo);
-      EXPECT_LT(logM(std::max(in.lo * std::exp(eps), std::nextafter(in.lo, 1.0))), bound)
-          << k.why;
+      EXPECT_LT(logM(std::max(in.lo * std::exp(eps), std::nextafter(in.lo, 1.0))), bound) << k.why;
       EXPECT_GT(logM(in.lo * std::exp(-eps)), bound) << k.why;
     }
     if (k.x == k.n) {
@@ -75,8 +74,7 @@ TEST(ConfidenceSequence, EndsSolveTheMixtureEquation) {
       EXPECT_GE(logM(in.hi), bound - tolerance) << k.why;
       EXPECT_LE(logM(in.hi), bound + tolerance + ulp) << k.why;
       const double q = 1 - in.hi, eps = 1e-3 * std::log((1 - phat) / q);
-      EXPECT_LT(logM(std::min(1 - q * std::exp(eps), std::nextafter(in.hi, 0.0))), bound)
-          << k.why;
+      EXPECT_LT(logM(std::min(1 - q * std::exp(eps), std::nextafter(in.hi, 0.0))), bound) << k.why;
       EXPECT_GT(logM(1 - q * std::exp(-eps)), bound) << k.why;
     }
     EXPECT_NEAR(ConfidenceSequence::logMixture(k.n, k.x, phat, 0.5, 0.5), logM(phat), tolerance)
