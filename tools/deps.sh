@@ -4,15 +4,17 @@
 # and fails. Usage: tools/deps.sh build|demo|ci
 set -eu
 
-build=(cmake make g++ pkg-config libgsl-dev libboost-dev libgtest-dev googletest python3 procps bsdutils)
+build=(cmake make g++ pkg-config libgsl-dev libboost-dev nlohmann-json3-dev libgtest-dev googletest python3
+       procps bsdutils libsbml5-dev)
 case "${1:-build}" in
   build) wanted=("${build[@]}") ;;
   # The demo runs real model scripts through "python".
   demo) wanted=("${build[@]}" python-is-python3) ;;
   # CI adds the clang toolchain for ThreadSanitizer and the fuzzers, and
-  # the tools of the robustness runs, and Open MPI for smcrun_mpi.
+  # the tools of the robustness runs, Open MPI for smcrun_mpi, and R's
+  # BoolNet (with XML, for its SBML reader) for the agreement tests.
   ci) wanted=("${build[@]}" python-is-python3 clang libomp-dev libclang-rt-dev valgrind bsdutils
-              libopenmpi-dev openmpi-bin) ;;
+              libopenmpi-dev openmpi-bin r-cran-boolnet r-cran-xml) ;;
   *) echo "usage: tools/deps.sh build|demo|ci" >&2; exit 2 ;;
 esac
 

@@ -3,8 +3,10 @@
 // a checker that loads the whole trace would. It skips the header and does
 // no checking beyond what from_chars does. Prints the value count and a sum.
 // With --stream it keeps only the running sum: the cost of parsing alone.
+// With --int it parses every field as an integer (std::from_chars into a
+// long long), the least any reader of a 0/1 trace must do.
 //
-//   minread [--stream] trace.csv
+//   minread [--stream] [--int] trace.csv
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -12,8 +14,16 @@
 #include <vector>
 
 int main(int argc, char **argv) {
-  bool stream = argc == 3 && std::strcmp(argv[1], "--stream") == 0;
-  if (argc != 2 && !stream)
+  bool stream = false, integers = false;
+  for (int a = 1; a + 1 < argc; ++a) {
+    if (std::strcmp(argv[a], "--stream") == 0)
+      stream = true;
+    else if (std::strcmp(argv[a], "--int") == 0)
+      integers = true;
+    else
+      return 1;
+  }
+  if (argc < 2)
     return 1;
   std::FILE *f = std::fopen(argv[argc - 1], "rb");
   if (!f)
@@ -32,7 +42,14 @@ int main(int argc, char **argv) {
     }
     while (p < end) {
       double v;
-      std::from_chars_result r = std::from_chars(p, end, v);
+      std::from_chars_result r;
+      if (integers) {
+        long long i;
+        r = std::from_chars(p, end, i);
+        v = static_cast<double>(i);
+      } else {
+        r = std::from_chars(p, end, v);
+      }
       if (stream) {
         streamSum += v;
         ++streamCount;

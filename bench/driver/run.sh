@@ -4,7 +4,7 @@
 # sample. Usage: bench/driver/run.sh [build-dir] [samples] [repeats]
 # Prints a Markdown table (median wall time of the repeats, peak resident
 # size under /usr/bin/time) and the ratio smcrun / baseline. No interpreter
-# runs: the stub "python" and the checker are trivial.c, compiled.
+# runs: the stub "python" and the checker are ../stubs/exitcode.c, compiled.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
@@ -16,8 +16,8 @@ smcrun=$build/src/driver/smcrun
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin"
-cc -O2 -DEXIT_CODE=0 -o "$work/bin/python" "$here/trivial.c"
-cc -O2 -DEXIT_CODE=51 -o "$work/chk" "$here/trivial.c"
+cc -O2 -DEXIT_CODE=0 -o "$work/bin/python" "$here/../stubs/exitcode.c"
+cc -O2 -DEXIT_CODE=51 -o "$work/chk" "$here/../stubs/exitcode.c"
 cc -O2 -o "$work/baseline" "$here/baseline.c"
 cd "$work"
 export PATH="$work/bin:$PATH"

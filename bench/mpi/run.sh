@@ -7,7 +7,7 @@
 #
 # The interpreter is not python: burn.c, compiled into a scratch bin folder
 # under the name "python", burns the processor time that the model file
-# names; the checker is chk.c, which always exits 51. The shell that
+# names; the checker is ../stubs/exitcode.c, built to exit 51. The shell that
 # system() starts is /bin/sh.
 #
 # Usage: bench/mpi/run.sh [BUILD_DIR]   (default: build-mpi in the source tree)
@@ -29,7 +29,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/smc-bench-mpi.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin"
 cc -O2 -o "$work/bin/python" "$here/burn.c"
-cc -O2 -o "$work/chk" "$here/chk.c"
+cc -O2 -DEXIT_CODE=51 -o "$work/chk" "$here/../stubs/exitcode.c"
 mpicc -O2 -o "$work/collectives" "$here/collectives.c"
 export PATH="$work/bin:$PATH"
 cd "$work"

@@ -6,7 +6,7 @@
 #
 # The interpreter is a stub: sample.c, compiled and placed first on PATH as
 # `python`, burns the sample's CPU time and writes the trace file; the checker
-# is check51.c, which exits 51. Each xargs job is pair.c, which runs the same
+# is ../stubs/exitcode.c built to exit 51. Each xargs job is pair.c, which runs the same
 # two commands through system() (so through `sh -c`) that a smcrun_par thread
 # runs for one sample. A CHB line fixes the sample count of every run.
 #
@@ -56,7 +56,8 @@ compile() {
     cc -O2 -Wall -Wextra -o "$2" "$here/$1" -lm || die "cannot compile $1"
 }
 compile sample.c "$tmp/bin/python"
-compile check51.c "$tmp/check51"
+cc -O2 -Wall -Wextra -DEXIT_CODE=51 -o "$tmp/check51" "$here/../stubs/exitcode.c" ||
+  die "cannot compile exitcode.c"
 compile pair.c "$tmp/pair"
 
 if [ -z "${SMCRUN_PAR:-}" ]; then

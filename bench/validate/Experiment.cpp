@@ -4,23 +4,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cmath>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <thread>
 
 #include <gsl/gsl_cdf.h>
 
-#include "BFT.h"
-#include "BFTI.h"
-#include "BayesEstim.h"
-#include "CHB.h"
-#include "Estim.h"
-#include "HTest.h"
-#include "Lai.h"
-#include "SPRT.h"
+#include "Registry.h"
 
 namespace smc {
 
@@ -54,32 +47,24 @@ template <class Task> void parallelFor(std::size_t count, unsigned threads, Task
     thread.join();
 }
 
-// Whether the estimate of a decided estimator covers p, and whether p lies in
-// its final interval (BEST's interval moves inward where it would cross 0 or
-// 1, as in BayesEstim::doTest).
-void coverage(const Estim &estim, bool moved, double p, bool &covered, bool &inInterval) {
+// Whether the estimate of a decided estimator covers p (lies within delta of
+// it), and whether p lies in the interval that the estimator reports.
+void coverage(const Result &result, double p, bool &covered, bool &inInterval) {
   const double slack = 1e-12;
-  const double m = estim.estimate, d = estim.delta;
-  covered = std::fabs(m - p) <= d + slack;
-  double t0 = m - d, t1 = m + d;
-  if (moved && m + d > 1) {
-    t0 = 1 - 2 * d;
-    t1 = 1;
-  } else if (moved && m - d < 0) {
-    t0 = 0;
-    t1 = 2 * d;
-  }
-  inInterval = p >= t0 - slack && p <= t1 + slack;
+  covered = std::fabs(*result.estimate - p) <= result.parameters["delta"] + slack;
+  inInterval = p >= result.interval->lower - slack && p <= result.interval->upper + slack;
+}
+
+// Whether a hypothesis test decided at x/n exactly equal to its theta.
+bool atTie(const Result &result) {
+  const double theta = result.parameters["theta"];
+  return result.family == Family::Hypothesis &&
+         static_cast<double>(result.successes) / static_cast<double>(result.samples) == theta;
 }
 
 Tally runChunk(const Job &job, unsigned long count, std::uint64_t seed) {
-  Test *test = makeTest(job.line);
-  Estim *estim = dynamic_cast<Estim *>(test);
-  const bool moved = dynamic_cast<BayesEstim *>(test) != nullptr;
-  Lai *lai = dynamic_cast<Lai *>(test);
+  std::unique_ptr<Test> test(makeTest(job.line, static_cast<unsigned long>(seed)));
   std::mt19937_64 gen(seed);
-  if (lai != nullptr)
-    gsl_rng_set(lai->rng, static_cast<unsigned long>(seed));
   Tally tally;
   tally.minN = job.cap;
   double fLo = 0, fHi = 1;
@@ -91,15 +76,13 @@ Tally runChunk(const Job &job, unsigned long count, std::uint64_t seed) {
     double p = job.truth.p;
     if (job.truth.drawn)
       p = gsl_cdf_beta_Pinv(fLo + (fHi - fLo) * uniform(gen), job.truth.alpha, job.truth.beta);
-    test->status = 0;
-    test->samples = 0;
-    test->successes = 0;
+    test->reset();
     unsigned long n = 0, x = 0;
-    while (test->status == 0 && n < job.cap) {
+    while (test->verdict() == Verdict::Undecided && n < job.cap) {
       ++n;
       if (uniform(gen) < p)
         ++x;
-      test->doTest(n, x);
+      test->update(n, x);
     }
     ++tally.runs;
     const double used = static_cast<double>(n);
@@ -107,19 +90,20 @@ Tally runChunk(const Job &job, unsigned long count, std::uint64_t seed) {
     tally.sumN2 += used * used;
     tally.minN = std::min(tally.minN, n);
     tally.maxN = std::max(tally.maxN, n);
-    if (test->status == 0) {
+    if (test->verdict() == Verdict::Undecided) {
       ++tally.undecided;
       continue;
     }
-    if (lai != nullptr && static_cast<double>(x) / static_cast<double>(n) == lai->theta)
+    const Result result = test->result();
+    if (atTie(result))
       ++tally.ties;
-    if (estim == nullptr) {
-      ++(test->status == 2 ? tally.accepted : tally.rejected);
+    if (result.family == Family::Hypothesis) {
+      ++(result.verdict == Verdict::Accept ? tally.accepted : tally.rejected);
       continue;
     }
     ++tally.accepted;
     bool covered, inInterval;
-    coverage(*estim, moved, p, covered, inInterval);
+    coverage(result, p, covered, inInterval);
     tally.covered += covered;
     tally.inInterval += inInterval;
   }
@@ -127,9 +111,7 @@ Tally runChunk(const Job &job, unsigned long count, std::uint64_t seed) {
 }
 
 Exact runExact(const ExactJob &job) {
-  Test *test = makeTest(job.line);
-  Estim *estim = dynamic_cast<Estim *>(test);
-  const bool moved = dynamic_cast<BayesEstim *>(test) != nullptr;
+  std::unique_ptr<Test> test(makeTest(job.line));
   const double p = job.p, q = 1 - p, tiny = 1e-250;
   Exact e;
   double sumN2 = 0;
@@ -150,21 +132,21 @@ Exact runExact(const ExactJob &job) {
         next[i] = 0;
         continue;
       }
-      test->status = 0;
-      test->doTest(n, lo + i);
-      if (test->status == 0)
+      test->reset();
+      if (test->update(n, lo + i) == Verdict::Undecided)
         continue;
       const double w = next[i];
       next[i] = 0;
       e.meanN += w * nd;
       sumN2 += w * nd * nd;
-      if (estim == nullptr) {
-        (test->status == 2 ? e.accepted : e.rejected) += w;
+      const Result result = test->result();
+      if (result.family == Family::Hypothesis) {
+        (result.verdict == Verdict::Accept ? e.accepted : e.rejected) += w;
         continue;
       }
       e.accepted += w;
       bool covered, inInterval;
-      coverage(*estim, moved, p, covered, inInterval);
+      coverage(result, p, covered, inInterval);
       e.covered += covered ? w : 0;
       e.inInterval += inInterval ? w : 0;
     }
@@ -188,33 +170,18 @@ Exact runExact(const ExactJob &job) {
 
 } // namespace
 
-Test *makeTest(const std::string &line) {
-  std::istringstream in(line);
-  std::string word;
-  in >> word;
-  for (char &ch : word)
-    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  Test *test = nullptr;
-  if (word == "SPRT")
-    test = new SPRT(line);
-  else if (word == "BFT")
-    test = new BFT(line);
-  else if (word == "BFTI")
-    test = new BFTI(line);
-  else if (word == "LAI")
-    test = new Lai(line);
-  else if (word == "CHB")
-    test = new CHB(line);
-  else if (word == "BEST")
-    test = new BayesEstim(line);
-  if (test == nullptr) {
+Test *makeTest(const std::string &line, unsigned long seed) {
+  const TestRow *row = findRow(line);
+  if (row == nullptr) {
     std::cerr << line << " : no such test" << std::endl;
     std::exit(1);
   }
-  test->init();
-  if (Lai *lai = dynamic_cast<Lai *>(test))
-    gsl_rng_set(lai->rng, 1);
-  return test;
+  Built built = buildTest(*row, line, [seed] { return seed; });
+  if (built.test == nullptr) {
+    std::cerr << built.error.text() << std::endl;
+    std::exit(1);
+  }
+  return built.test.release();
 }
 
 Truth fixedAt(double p) { return Truth{p, false, 1, 1, 0, 1}; }

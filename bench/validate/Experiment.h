@@ -20,11 +20,10 @@
 
 namespace smc {
 
-// Builds and initialises the test named by the line's keyword (SPRT, BFT,
-// BFTI, LAI, CHB or BEST, in any case). A Lai gets its tie-breaking
-// generator re-seeded with a fixed seed, so that runs repeat exactly.
-// Like the driver, the validation never frees test objects.
-Test *makeTest(const std::string &line);
+// Builds the test of the line through the registry; a test with its own
+// generator (Lai's coin) gets seed, so that runs repeat exactly. A bad line
+// ends the program with its error line. The caller owns the test.
+Test *makeTest(const std::string &line, unsigned long seed = 1);
 
 // The true success probability of every run: fixed at p, or, when `drawn`,
 // drawn afresh for each run from the beta law with shape parameters alpha and
@@ -50,7 +49,8 @@ struct Job {
 // `covered` those whose estimate lies within delta of the run's p, and
 // `inInterval` those whose p lies in the estimator's final interval (for
 // BEST the interval moved inward at 0 and 1, for CHB estimate -+ delta).
-// `ties` counts decisions at x/n exactly equal to theta (Lai's coin).
+// `ties` counts decisions of hypothesis tests at x/n exactly equal to theta
+// (where Lai's coin decides).
 struct Tally {
   unsigned long runs = 0, accepted = 0, rejected = 0, undecided = 0;
   unsigned long covered = 0, inInterval = 0, ties = 0;

@@ -330,7 +330,6 @@ int fullStudy(const Options &o) {
       }
     } else {
       Test *test = makeTest(line.text);
-      auto *estim = dynamic_cast<Estim *>(test);
       auto *chb = dynamic_cast<CHB *>(test);
       md << "| p | coverage | exact coverage | p in interval | mean n | sd n | min n | max n | "
             "exact mean n |\n|---|---|---|---|---|---|---|---|---|\n";
@@ -346,7 +345,7 @@ int fullStudy(const Options &o) {
            << " | " << num(t.fraction(t.inInterval)) << " | " << num(t.meanN()) << " | "
            << num(t.sdN()) << " | " << t.minN << " | " << t.maxN << " | " << num(e.meanN) << " |\n";
         dat << p << ' ' << t.fraction(t.covered) << ' ' << t.fraction(t.inInterval) << ' '
-            << t.meanN() << ' ' << t.sdN() << ' ' << exactCover << ' ' << e.meanN << ' ' << estim->c
+            << t.meanN() << ' ' << t.sdN() << ' ' << exactCover << ' ' << e.meanN << ' ' << test->params()["c"]
             << '\n';
       }
       if (chb != nullptr)

@@ -1,21 +1,26 @@
-# boolsim: the bundled Boolean-network simulator. A model script holds its
-# rule text and hands it to main(), which implements the simulator's side
-# of the driver's protocol:
+# boolsim: the bundled Boolean-network simulator. A model script hands its
+# model to main(), which implements the simulator's side of the driver's
+# protocol:
 #
 #     python model.py <trace> [seed]
 #
-# writes the run's trace to <trace> and exits 0; any failure (bad rules or
-# arguments, a bad seed, an unwritable trace) writes one line to standard
-# error and exits 1. With a seed the run is reproducible; without one it
-# draws fresh randomness from the operating system.
+# writes the run's trace to <trace> and exits 0; any failure (a bad model
+# or arguments, a bad seed, an unwritable trace) writes one line to
+# standard error and exits 1. With a seed the run is reproducible; without
+# one it draws fresh randomness from the operating system. The model is a
+# model file (main(file="model.bn"), read by load()) or a rule text
+# (main(rules, steps, scheme, noise)); `python -m boolsim MODEL TRACE
+# [SEED]` runs a model file without a script (__main__.py).
 #
 # Every sample of the driver starts a new interpreter, so this package
 # imports nothing beyond what the interpreter has loaded at start-up and
-# the C generator of _random (random itself pulls in several modules).
+# the C generator of _random (random itself pulls in several modules); the
+# readers of other formats are imported only when a file needs them.
 
 import os
 import sys
 
+from . import bnfile as _bnfile
 from . import rules as _rules
 from . import schemes as _schemes
 from . import trace as _trace
@@ -25,14 +30,78 @@ try:
 except ImportError:  # an interpreter without CPython's accelerator module
     from random import Random as _Random
 
-__all__ = ["main", "run", "parse", "simulate"]
+__all__ = ["main", "run", "parse", "simulate", "load"]
 
 parse = _rules.parse
 simulate = _schemes.simulate
 
+# main()'s rules when none are given: the model comes from a file.
+_NO_RULES = object()
 
-def _isNumber(x):
+
+def _is_number(x):
     return isinstance(x, (int, float)) and not isinstance(x, bool)
+
+
+def _read(path):
+    """The file's text, or (None, reason). Plain os calls, as in trace."""
+    try:
+        fd = os.open(path, os.O_RDONLY)
+    except OSError as e:
+        return None, e.strerror or str(e)
+    chunks = []
+    try:
+        while True:
+            chunk = os.read(fd, 1 << 20)
+            if not chunk:
+                break
+            chunks.append(chunk)
+    except OSError as e:
+        return None, e.strerror or str(e)
+    finally:
+        os.close(fd)
+    return b"".join(chunks), None
+
+
+def _format(path, text):
+    """The reader for a file: "bn", "bnet" or "boolnet". By suffix (.bn,
+    .bnet); any other file is BoolNet's text format when its first line
+    that is neither blank nor a comment is a header whose first word is
+    'targets' (as in 'targets, factors'), else a .bn file."""
+    if path.endswith(".bn"):
+        return "bn"
+    if path.endswith(".bnet"):
+        return "bnet"
+    for line in text.split("\n"):
+        body = _rules.strip_comment(line).strip(_rules.BLANKS)
+        if body:
+            first = body.split(",", 1)[0].strip(_rules.BLANKS)
+            return "boolnet" if first.lower() == "targets" else "bn"
+    return "bn"
+
+
+def load(path):
+    """Reads a model file, choosing its reader by _format(). Returns
+    (model, settings, None), or (None, None, (line, message)) where line
+    0 means no single line. model is a rules.Model (names, initial, rules,
+    value_line, rule_line); settings a bnfile.Settings (steps, scheme,
+    noise, node_noise), all unset for formats that carry none."""
+    data, reason = _read(path)
+    if data is None:
+        return None, None, (0, "cannot read the model: %s" % reason)
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError as e:
+        return None, None, (data[:e.start].count(b"\n") + 1,
+                            "the file is not UTF-8 text")
+    kind = _format(path, text)
+    if kind == "bn":
+        return _bnfile.parse(text)
+    from . import boolnet
+    model, error = boolnet.parse(text, kind == "boolnet")
+    if error is not None:
+        return None, None, error
+    return model, _bnfile.Settings(), None
 
 
 def _flips(model, noise):
@@ -47,7 +116,7 @@ def _flips(model, noise):
     for name, p in items:
         if name not in model.index:
             return None, "noise names %r, which is not a node" % (name,)
-        if not _isNumber(p) or not 0 <= p <= 1:
+        if not _is_number(p) or not 0 <= p <= 1:
             return None, ("noise for '%s' must be a probability from 0 to "
                           "1, not %r" % (name, p))
         if p > 0:
@@ -65,55 +134,120 @@ def _seed(text):
         return None
 
 
-def run(argv, rules, steps, scheme="sync", noise=0.0):
+def _check_steps(steps):
+    if not isinstance(steps, int) or isinstance(steps, bool) or steps < 0:
+        return ("steps must be a whole number 0 or greater, not %r"
+                % (steps,))
+    return None
+
+
+def _check_scheme(scheme):
+    if scheme not in _schemes.SCHEMES:
+        return ("unknown update scheme %r (use sync, async or single)"
+                % (scheme,))
+    return None
+
+
+def _from_rules(rules, steps, scheme, noise):
+    """The run of a rule text: (model, steps, scheme, flips, None) or
+    (None, ..., message without the program's name)."""
+    if not isinstance(rules, str):
+        return None, None, None, None, "the rules must be a string"
+    model, error = _rules.parse(rules)
+    if error is not None:
+        line, message = error
+        where = "rules line %d: " % line if line else "rules: "
+        return None, None, None, None, where + message
+    scheme = "sync" if scheme is None else scheme
+    noise = 0.0 if noise is None else noise
+    error = _check_steps(steps) or _check_scheme(scheme)
+    if error is not None:
+        return None, None, None, None, error
+    flips, error = _flips(model, noise)
+    return model, steps, scheme, flips, error
+
+
+def _from_file(path, steps, scheme, noise):
+    """The run of a model file, the keyword arguments overriding its
+    settings (noise replaces the global and every per-node rate)."""
+    model, settings, error = load(path)
+    if error is not None:
+        line, message = error
+        where = "%s:%d: " % (path, line) if line else "%s: " % path
+        return None, None, None, None, where + message
+    if steps is None:
+        steps = settings.steps
+        if steps is None:
+            return None, None, None, None, (
+                "%s: the model sets no horizon: add '@steps N'" % path)
+    if scheme is None:
+        scheme = settings.scheme or "sync"
+    error = _check_steps(steps) or _check_scheme(scheme)
+    if error is not None:
+        return None, None, None, None, error
+    if noise is None:
+        return model, steps, scheme, settings.flip_rates(model), None
+    flips, error = _flips(model, noise)
+    return model, steps, scheme, flips, error
+
+
+def _beside(argv, file):
+    """A model file named by a script: relative to the folder of the
+    script's real path."""
+    if not isinstance(file, str) or os.path.isabs(file):
+        return file
+    script = argv[0] if argv and argv[0] else ""
+    folder = os.path.dirname(os.path.realpath(script)) if script else ""
+    return os.path.join(folder, file) if folder else file
+
+
+def execute(prog, trace, seed_text, model_args, path=None):
+    """Runs one model and writes its trace: the shared part of run() and
+    the module's command line. model_args is (rules, steps, scheme, noise)
+    for a rule text, or (steps, scheme, noise) overrides with path, the
+    model file. Returns (exit status, error line or None)."""
+    seed = None
+    if seed_text is not None:
+        seed = _seed(seed_text)
+        if seed is None:
+            return 1, ("%s: bad seed '%s': expected a decimal integer "
+                       "0 or greater" % (prog, seed_text))
+    if path is None:
+        model, steps, scheme, flips, error = _from_rules(*model_args)
+    else:
+        model, steps, scheme, flips, error = _from_file(path, *model_args)
+    if error is not None:
+        return 1, "%s: %s" % (prog, error)
+    rng = _Random() if seed is None else _Random(seed)
+    states = _schemes.simulate(model, steps, scheme, flips, rng)
+    error = _trace.write(trace, _trace.render(model.names, states))
+    if error is not None:
+        return 1, "%s: cannot write trace '%s': %s" % (prog, trace, error)
+    return 0, None
+
+
+def run(argv, rules=_NO_RULES, steps=None, scheme=None, noise=None,
+        file=None):
     """Does everything main() does but returns (exit status, error line or
     None) instead of exiting; argv is the script's command line."""
     prog = os.path.basename(argv[0]) if argv and argv[0] else "boolsim"
     if len(argv) not in (2, 3):
         return 1, "usage: %s <trace> [seed]" % prog
-    seed = None
-    if len(argv) == 3:
-        seed = _seed(argv[2])
-        if seed is None:
-            return 1, ("%s: bad seed '%s': expected a decimal integer "
-                       "0 or greater" % (prog, argv[2]))
-    if not isinstance(rules, str):
-        return 1, "%s: the rules must be a string" % prog
-    model, error = _rules.parse(rules)
-    if error is not None:
-        line, message = error
-        where = "rules line %d: " % line if line else "rules: "
-        return 1, "%s: %s%s" % (prog, where, message)
-    if not isinstance(steps, int) or isinstance(steps, bool) or steps < 0:
-        return 1, ("%s: steps must be a whole number 0 or greater, not %r"
-                   % (prog, steps))
-    if scheme not in _schemes.SCHEMES:
-        return 1, ("%s: unknown update scheme %r (use sync, async or "
-                   "single)" % (prog, scheme))
-    flips, error = _flips(model, noise)
-    if error is not None:
-        return 1, "%s: %s" % (prog, error)
-    rng = _Random() if seed is None else _Random(seed)
-    states = _schemes.simulate(model, steps, scheme, flips, rng)
-    error = _trace.write(argv[1], _trace.render(model.names, states))
-    if error is not None:
-        return 1, "%s: cannot write trace '%s': %s" % (prog, argv[1], error)
-    return 0, None
+    seed = argv[2] if len(argv) == 3 else None
+    if rules is not _NO_RULES:
+        if file is not None:
+            return 1, "%s: give the rules or a file, not both" % prog
+        return execute(prog, argv[1], seed, (rules, steps, scheme, noise))
+    if file is None:
+        file = "model.bn"
+    if not isinstance(file, str):
+        return 1, "%s: the file must be a path, not %r" % (prog, file)
+    return execute(prog, argv[1], seed, (steps, scheme, noise),
+                   _beside(argv, file))
 
 
-def main(rules, steps, scheme="sync", noise=0.0):
-    """Runs the model on the script's command line and exits: status 0
-    when the trace is written, else one line on standard error and status
-    1. steps is the horizon (the trace holds steps 0 to steps); scheme is
-    "sync", "async" or "single"; noise is one flip probability per step for
-    every node, or a dict from node names to their flip probabilities."""
-    try:
-        status, message = run(sys.argv, rules, steps, scheme, noise)
-    except KeyboardInterrupt:
-        status, message = 1, "boolsim: interrupted"
-    except Exception as e:  # a fault of boolsim itself: still one line
-        status, message = 1, "boolsim: internal error: %s: %s" % (
-            type(e).__name__, e)
+def finish(status, message):
+    """Writes the error line, if any, and ends the process."""
     if message is not None:
         try:
             sys.stderr.write(message.replace("\n", " ") + "\n")
@@ -121,3 +255,27 @@ def main(rules, steps, scheme="sync", noise=0.0):
         except (OSError, ValueError, AttributeError):
             pass
     sys.exit(status)
+
+
+def guarded(function, *args, **kwargs):
+    """Calls function (returning (status, message)), turning an interrupt
+    or a fault of boolsim itself into one error line."""
+    try:
+        return function(*args, **kwargs)
+    except KeyboardInterrupt:
+        return 1, "boolsim: interrupted"
+    except Exception as e:  # a fault of boolsim itself: still one line
+        return 1, "boolsim: internal error: %s: %s" % (type(e).__name__, e)
+
+
+def main(rules=_NO_RULES, steps=None, scheme=None, noise=None, file=None):
+    """Runs the model on the script's command line and exits: status 0
+    when the trace is written, else one line on standard error and status
+    1. The model is the rule text rules, or the model file file (read by
+    load(); a relative path is found beside the script; without either,
+    "model.bn"). steps is the horizon (the trace holds steps 0 to steps);
+    scheme is "sync", "async" or "single"; noise is one flip probability
+    per step for every node, or a dict from node names to their flip
+    probabilities. With a rule text, scheme and noise default to "sync"
+    and 0; with a file, each given overrides the file's setting."""
+    finish(*guarded(run, sys.argv, rules, steps, scheme, noise, file))

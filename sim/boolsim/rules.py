@@ -23,17 +23,17 @@ class Model:
         self.index = {}       # name -> position in names
         self.initial = []     # True, False, or None for Random
         self.rules = []       # Python expression over s[i], or None
-        self.valueLine = {}   # name -> line of its initial value
-        self.ruleLine = {}    # name -> line of its rule
+        self.value_line = {}   # name -> line of its initial value
+        self.rule_line = {}    # name -> line of its rule
 
-    def nodeFunctions(self):
+    def node_functions(self):
         """One function per node, computing its next value from a state
         list s; None for a node without a rule."""
         parts = ["None" if r is None else "lambda s: " + r
                  for r in self.rules]
         return list(_compile("(%s,)" % ", ".join(parts)))
 
-    def syncStep(self):
+    def sync_step(self):
         """A function mapping a state tuple to the next state tuple, every
         node computed from the previous state."""
         parts = [("s[%d]" % i) if r is None else "(%s)" % r
@@ -48,17 +48,23 @@ def _compile(source):
     return eval(source, {"__builtins__": {}})
 
 
-def _isNameStart(c):
+def _is_name_start(c):
     return c == "_" or ("a" <= c <= "z") or ("A" <= c <= "Z")
 
 
-def _isNameChar(c):
-    return _isNameStart(c) or ("0" <= c <= "9")
+def _is_name_char(c):
+    return _is_name_start(c) or ("0" <= c <= "9")
+
+
+def is_name(text):
+    """Whether the text is a node name's spelling (keywords included)."""
+    return (text != "" and _is_name_start(text[0])
+            and all(_is_name_char(c) for c in text))
 
 
 # The blanks between tokens: the ASCII characters that str.split() takes
 # for white space, so that both tokenisers below agree.
-_BLANKS = " \t\n\r\x0b\x0c\x1c\x1d\x1e\x1f"
+BLANKS = " \t\n\r\x0b\x0c\x1c\x1d\x1e\x1f"
 
 
 def _tokens(text):
@@ -81,11 +87,11 @@ def _scan(text):
     n = len(text)
     while i < n:
         c = text[i]
-        if c in _BLANKS:
+        if c in BLANKS:
             i += 1
-        elif _isNameStart(c):
+        elif _is_name_start(c):
             j = i + 1
-            while j < n and _isNameChar(text[j]):
+            while j < n and _is_name_char(text[j]):
                 j += 1
             out.append(text[i:j])
             i = j
@@ -123,25 +129,25 @@ class _Expr:
             self.error = message
         return None
 
-    def parseOr(self, depth):
-        terms = [self.parseAnd(depth)]
+    def parse_or(self, depth):
+        terms = [self.parse_and(depth)]
         while self.error is None and self.peek() == "or":
             self.pos += 1
-            terms.append(self.parseAnd(depth))
+            terms.append(self.parse_and(depth))
         if self.error is not None:
             return None
         return terms[0] if len(terms) == 1 else " or ".join(terms)
 
-    def parseAnd(self, depth):
-        terms = [self.parseNot(depth)]
+    def parse_and(self, depth):
+        terms = [self.parse_not(depth)]
         while self.error is None and self.peek() == "and":
             self.pos += 1
-            terms.append(self.parseNot(depth))
+            terms.append(self.parse_not(depth))
         if self.error is not None:
             return None
         return terms[0] if len(terms) == 1 else " and ".join(terms)
 
-    def parseNot(self, depth):
+    def parse_not(self, depth):
         if self.error is not None:
             return None
         if depth > MAX_DEPTH:
@@ -150,11 +156,11 @@ class _Expr:
         t = self.peek()
         if t == "not":
             self.pos += 1
-            inner = self.parseNot(depth + 1)
+            inner = self.parse_not(depth + 1)
             return None if inner is None else "not " + inner
         if t == "(":
             self.pos += 1
-            inner = self.parseOr(depth + 1)
+            inner = self.parse_or(depth + 1)
             if self.error is not None:
                 return None
             if self.peek() != ")":
@@ -167,7 +173,7 @@ class _Expr:
             return t
         if t == "Random":
             return self.fail("Random is an initial value, not part of a rule")
-        if t is not None and _isNameStart(t[0]) and t not in KEYWORDS:
+        if t is not None and _is_name_start(t[0]) and t not in KEYWORDS:
             self.pos += 1
             self.names.append(t)
             return "s[%s]" % t
@@ -180,7 +186,7 @@ def _statement(toks):
     error) with kind 'init' (value True/False/None) or 'rule' (value the
     expression with placeholders, names the nodes it reads)."""
     name = toks[0]
-    if not _isNameStart(name[0]):
+    if not _is_name_start(name[0]):
         return None, None, None, None, (
             "expected a node name at the start of the line but found '%s'"
             % name)
@@ -214,7 +220,7 @@ def _statement(toks):
         value = {"True": True, "False": False, "Random": None}[rest[0]]
         return kind, name, value, None, None
     parser = _Expr(toks[pos:])
-    expr = parser.parseOr(0)
+    expr = parser.parse_or(0)
     if parser.error is None and parser.peek() is not None:
         parser.fail("unexpected %s after a complete expression"
                     % _show(parser.peek()))
@@ -223,18 +229,23 @@ def _statement(toks):
     return kind, name, expr, parser.names, None
 
 
-def parse(text):
-    """Parses a whole rule text. Returns (model, None) or (None, (line,
-    message)); line 0 means the error belongs to no single line. Of several
-    errors the one on the earliest line is returned."""
+def strip_comment(line):
+    """The line without its comment ('#' to the end of the line)."""
+    hash_at = line.find("#")
+    return line if hash_at < 0 else line[:hash_at]
+
+
+def read(lines):
+    """Reads the statements of a list of lines (line 1 first). Returns
+    (model, errors): the model holds every node whose initial value was
+    read and the rules that could be resolved; errors is a list of (line,
+    message), at most one per line. parse() and the .bn reader turn this
+    into their result with result()."""
     model = Model()
     rules = []   # (line, name, expression, names read)
     errors = []
-    for number, line in enumerate(text.split("\n"), 1):
-        hashAt = line.find("#")
-        if hashAt >= 0:
-            line = line[:hashAt]
-        toks, error = _tokens(line)
+    for number, line in enumerate(lines, 1):
+        toks, error = _tokens(strip_comment(line))
         if error is None and not toks:
             continue
         if error is None:
@@ -243,23 +254,23 @@ def parse(text):
             errors.append((number, error))
             continue
         if kind == "init":
-            if name in model.valueLine:
+            if name in model.value_line:
                 errors.append((number, "second initial value for '%s' "
                                "(the first is on line %d)"
-                               % (name, model.valueLine[name])))
+                               % (name, model.value_line[name])))
                 continue
-            model.valueLine[name] = number
+            model.value_line[name] = number
             model.index[name] = len(model.names)
             model.names.append(name)
             model.initial.append(value)
             model.rules.append(None)
         else:
-            if name in model.ruleLine:
+            if name in model.rule_line:
                 errors.append((number, "second rule for '%s' (the first "
                                "is on line %d)"
-                               % (name, model.ruleLine[name])))
+                               % (name, model.rule_line[name])))
                 continue
-            model.ruleLine[name] = number
+            model.rule_line[name] = number
             rules.append((number, name, value, names))
     for number, name, expr, names in rules:
         if name not in model.index:
@@ -274,8 +285,21 @@ def parse(text):
         for n in set(names):
             expr = expr.replace("s[%s]" % n, "s[%d]" % model.index[n])
         model.rules[model.index[name]] = expr
+    return model, errors
+
+
+def result(model, errors, empty="the rules define no node"):
+    """(model, None), or (None, (line, message)) for the error on the
+    earliest line; a model without nodes is the line-less error empty."""
     if errors:
         return None, min(errors)
     if not model.names:
-        return None, (0, "the rules define no node")
+        return None, (0, empty)
     return model, None
+
+
+def parse(text):
+    """Parses a whole rule text. Returns (model, None) or (None, (line,
+    message)); line 0 means the error belongs to no single line. Of several
+    errors the one on the earliest line is returned."""
+    return result(*read(text.split("\n")))

@@ -8,11 +8,36 @@
 # Noise: after the update of a step, each node with a flip probability p
 # is negated with probability p, independently of the other nodes.
 #
+# The random draws, in the order they are made, fix the whole run for a
+# seed; the C++ engine makes exactly the same draws, so that both write
+# the same trace byte for byte. This order is therefore a contract:
+#
+# Generator: CPython's Mersenne Twister (MT19937), random.Random(seed), or
+# the C class _random.Random it is built on. An int seed >= 0 is split
+# into 32-bit words, least significant first, and given to init_by_array
+# (seed 0: the key [0]). Draws, with u() = the next 32-bit output:
+#   getrandbits(k), 1 <= k <= 32:  u() >> (32 - k)
+#   random():                      a = u() >> 5, b = u() >> 6,
+#                                  (a * 67108864 + b) / 2**53
+#   randbelow(m), m >= 1:          k = m.bit_length(); r = getrandbits(k)
+#                                  until r < m (so randbelow(1) still
+#                                  draws: getrandbits(1) until it is 0)
+# Order:
+# 1. Step 0: for each node in column order whose initial value is Random,
+#    getrandbits(1); the node starts True when it is 1.
+# 2. Each step 1..steps, first the scheme's draws:
+#    sync    none;
+#    async   one Fisher-Yates shuffle of the order list, which starts as
+#            [0, 1, ..., n-1] before step 1 and keeps its shuffled state
+#            from step to step: for i = n-1 down to 1, j = randbelow(i+1),
+#            swap order[i] and order[j]; then the nodes are updated in
+#            that order, in place;
+#    single  i = randbelow(n) (n: number of nodes, with or without a
+#            rule), and node i is updated;
+#    then the noise draws: for each node with p > 0, in node order,
+#    random() < p negates it (p = 1 still draws; p = 0 draws nothing).
 # The generator needs only random() and getrandbits(k), which both the C
-# Mersenne Twister of _random and random.Random provide; the draws happen
-# in a fixed order (initial Random values in node order, then per step the
-# scheme's draws, then the noise draws in node order), so a seed fixes the
-# whole run.
+# class of _random and random.Random provide.
 
 SCHEMES = ("sync", "async", "single")
 
@@ -34,7 +59,8 @@ def shuffle(rng, items):
         items[i], items[j] = items[j], items[i]
 
 
-def initialState(model, rng):
+def initial_state(model, rng):
+    """The state of step 0: the initial values, Random ones drawn."""
     return [rng.getrandbits(1) == 1 if v is None else v
             for v in model.initial]
 
@@ -42,11 +68,11 @@ def initialState(model, rng):
 def simulate(model, steps, scheme, flips, rng):
     """Returns the states of steps 0 to steps, each a tuple of bools.
     flips is a list of (node index, probability) for the noisy nodes."""
-    state = initialState(model, rng)
+    state = initial_state(model, rng)
     states = [tuple(state)]
     rand = rng.random
     if scheme == "sync":
-        step = model.syncStep()
+        step = model.sync_step()
         current = states[0]
         for _ in range(steps):
             current = step(current)
@@ -58,7 +84,7 @@ def simulate(model, steps, scheme, flips, rng):
                 current = tuple(current)
             states.append(current)
         return states
-    functions = model.nodeFunctions()
+    functions = model.node_functions()
     n = len(functions)
     order = list(range(n))
     for _ in range(steps):

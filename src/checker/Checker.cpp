@@ -15,8 +15,8 @@ Outcome verdict(Value v) {
 
 } // namespace
 
-Checker::Checker(Formula formula, std::string propertyText)
-    : formula(std::move(formula)), propertyText(std::move(propertyText)) {}
+Checker::Checker(Formula formula, std::string propertyText, size_t maxLine)
+    : formula(std::move(formula)), propertyText(std::move(propertyText)), reader(maxLine) {}
 
 Outcome Checker::feed(const char *data, size_t size) {
   return consume(reader.feed(data, size), false);

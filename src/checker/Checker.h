@@ -26,8 +26,9 @@ enum class Outcome { Undecided, Holds, Fails, Error };
 class Checker {
 public:
   // formula: parsed, names not yet resolved; propertyText: its source, for
-  // the diagnostic of an unknown name.
-  Checker(Formula formula, std::string propertyText);
+  // the diagnostic of an unknown name; maxLine: the longest trace line
+  // accepted (see TraceReader).
+  Checker(Formula formula, std::string propertyText, size_t maxLine = maxInputBytes);
 
   // The next bytes of the trace. Undecided asks for more.
   Outcome feed(const char *data, size_t size);

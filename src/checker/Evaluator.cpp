@@ -5,10 +5,6 @@ namespace bltl {
 
 namespace {
 
-// A truth test of a numeric expression: true where it is not 0, and so
-// true for NaN. Marked by this op in a slot.
-constexpr Op truthTest = Op::Name;
-
 unsigned char not3(unsigned char x) { return x == Unknown ? Unknown : x ^ 1; }
 
 unsigned char and3(unsigned char x, unsigned char y) {
@@ -43,10 +39,10 @@ Evaluator::Evaluator(const Formula &formula) {
   auto operand = [&](int k) {
     if (slotIndex[k] >= 0)
       return slotIndex[k];
+    // A truth test: true where the expression is not 0, and so for NaN.
     Slot s;
-    s.op = truthTest;
+    s.source = Source::TruthTest;
     s.a = numIndex[k];
-    s.perRow = true;
     slots.push_back(std::move(s));
     return slotIndex[k] = static_cast<int>(slots.size()) - 1;
   };
@@ -61,9 +57,9 @@ Evaluator::Evaluator(const Formula &formula) {
     if (n.op >= Op::Less && n.op <= Op::NotEqual) {
       s.a = numIndex[n.left];
       s.b = numIndex[n.right];
-      s.perRow = true;
+      s.source = Source::RowOp;
     } else if (n.op == Op::True || n.op == Op::False) {
-      s.perRow = true;
+      s.source = Source::RowOp;
     } else {
       s.a = operand(n.left);
       if (n.right >= 0)
@@ -105,13 +101,15 @@ void Evaluator::addRow(const double *row) {
     }
   }
   for (Slot &s : slots) {
-    if (!s.perRow)
+    if (!s.perRow())
       continue;
     bool b;
+    if (s.source == Source::TruthTest) {
+      s.v.push_back(num[s.a] != 0 ? True : False);
+      s.known = s.v.size();
+      continue;
+    }
     switch (s.op) {
-    case truthTest:
-      b = num[s.a] != 0;
-      break;
     case Op::Less:
       b = num[s.a] < num[s.b];
       break;
@@ -143,7 +141,7 @@ bool Evaluator::passDue() const {
   size_t added = times.size() - rowsAtLastPass;
   size_t pending = 0;
   for (const Slot &s : slots)
-    if (!s.perRow && rowsAtLastPass - s.known > pending)
+    if (!s.perRow() && rowsAtLastPass - s.known > pending)
       pending = rowsAtLastPass - s.known;
   return added > 0 && added * 2 >= pending;
 }
@@ -154,7 +152,7 @@ Value Evaluator::evaluate(bool final) {
   if (n == 0)
     return Unknown;
   for (Slot &s : slots) {
-    if (s.perRow)
+    if (s.perRow())
       continue;
     s.v.resize(n, Unknown);
     const size_t from = s.known;

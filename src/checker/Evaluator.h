@@ -65,11 +65,16 @@ private:
     double value; // Number
     int column;   // Name
   };
+  // Where a slot's values come from: per row, from a truth test of a
+  // numeric expression ("not 0") or from a comparison or constant (op);
+  // or per pass, from its operand slots (op).
+  enum class Source : unsigned char { TruthTest, RowOp, Operands };
   // One Boolean subformula with its values at every position read.
   struct Slot {
-    Op op;
+    Op op = Op::True;
+    Source source = Source::Operands;
     int a = -1, b = -1;   // operand slots; for a comparison or truth test, num[] indices
-    bool perRow = false;  // a comparison, a truth test or a constant
+    bool perRow() const { return source != Source::Operands; }
     double lower = 0, upper = 0;
     std::vector<unsigned char> v;
     size_t known = 0; // every position before it has a known value

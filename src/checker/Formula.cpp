@@ -4,14 +4,11 @@
 #include <charconv>
 #include <unordered_map>
 
+#include "Names.h"
+
 namespace bltl {
 
 bool isNumeric(Op op) { return op <= Op::Div; }
-
-bool isReserved(std::string_view word) {
-  return word == "F" || word == "G" || word == "X" || word == "U" || word == "true" ||
-         word == "false";
-}
 
 namespace {
 
@@ -72,49 +69,77 @@ const char *symbol(Op op) {
 } // namespace
 
 std::string toText(const Formula &formula) {
-  // Operands come before their operator, so one pass in list order builds
-  // every node's text from its operands' texts; each text is moved into its
-  // parent, which keeps the whole pass linear in the output size for
-  // balanced formulas and free of recursion for deep ones.
-  std::vector<std::string> text(formula.nodes.size());
-  for (size_t k = 0; k < formula.nodes.size(); ++k) {
-    const Node &n = formula.nodes[k];
-    std::string &t = text[k];
-    switch (n.op) {
-    case Op::Number:
-      t = numberText(n.value);
-      break;
-    case Op::Name:
-      t = isReserved(n.name) ? '"' + n.name + '"' : n.name;
-      break;
-    case Op::True:
-      t = "true";
-      break;
-    case Op::False:
-      t = "false";
-      break;
-    case Op::Negate:
-    case Op::Not:
-      t = std::string("(") + symbol(n.op) + std::move(text[n.left]) + ")";
-      break;
-    case Op::Next:
-      t = "(X " + std::move(text[n.left]) + ")";
-      break;
-    case Op::Eventually:
-    case Op::Always:
-      t = std::string("(") + symbol(n.op) + boundText(n) + " " + std::move(text[n.left]) + ")";
-      break;
-    case Op::Until:
-      t = "(" + std::move(text[n.left]) + " U" + boundText(n) + " " + std::move(text[n.right]) +
-          ")";
-      break;
-    default:
-      t = "(" + std::move(text[n.left]) + " " + symbol(n.op) + " " + std::move(text[n.right]) +
-          ")";
-      break;
+  // An in-order walk with an explicit stack that appends every piece to one
+  // output string: linear in the output size for any shape (a long
+  // left-associated chain as much as a balanced tree), and free of
+  // recursion for deep formulas. Each stack entry is a node and the next
+  // piece of it to write: 0 the opening, 1 after the first operand, 2 after
+  // the second.
+  std::string out;
+  if (formula.root < 0)
+    return out;
+  struct Step {
+    int node;
+    int stage;
+  };
+  std::vector<Step> stack;
+  stack.push_back({formula.root, 0});
+  while (!stack.empty()) {
+    Step step = stack.back();
+    stack.pop_back();
+    const Node &n = formula.nodes[step.node];
+    if (step.stage == 0) {
+      switch (n.op) {
+      case Op::Number:
+        out += numberText(n.value);
+        continue;
+      case Op::Name:
+        if (isReserved(n.name))
+          out += '"' + n.name + '"';
+        else
+          out += n.name;
+        continue;
+      case Op::True:
+        out += "true";
+        continue;
+      case Op::False:
+        out += "false";
+        continue;
+      case Op::Negate:
+      case Op::Not:
+        out += '(';
+        out += symbol(n.op);
+        break;
+      case Op::Next:
+        out += "(X ";
+        break;
+      case Op::Eventually:
+      case Op::Always:
+        out += '(';
+        out += symbol(n.op);
+        out += boundText(n) + " ";
+        break;
+      default:
+        out += '(';
+        break;
+      }
+      stack.push_back({step.node, 1});
+      stack.push_back({n.left, 0});
+    } else if (step.stage == 1 && n.right >= 0) {
+      if (n.op == Op::Until) {
+        out += " U" + boundText(n) + " ";
+      } else {
+        out += ' ';
+        out += symbol(n.op);
+        out += ' ';
+      }
+      stack.push_back({step.node, 2});
+      stack.push_back({n.right, 0});
+    } else {
+      out += ')';
     }
   }
-  return formula.root < 0 ? std::string() : std::move(text[formula.root]);
+  return out;
 }
 
 std::vector<Diag> resolveNames(Formula &formula, const std::vector<std::string> &columns,

@@ -65,9 +65,6 @@ struct Formula {
   int root = -1;
 };
 
-// True for the words that cannot be variable names unless quoted.
-bool isReserved(std::string_view word);
-
 // The formula fully parenthesised, in a form that parses back to the same
 // formula: every operator application in parentheses, bounds as
 // "[lower,upper]", numbers in their shortest round-trip form, reserved

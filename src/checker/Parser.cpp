@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "Names.h"
+
 namespace bltl {
 
 namespace {
@@ -50,9 +52,26 @@ struct Token {
   std::string name;
 };
 
-bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+Tok keywordToken(Keyword k) {
+  switch (k) {
+  case Keyword::F:
+    return Tok::F;
+  case Keyword::G:
+    return Tok::G;
+  case Keyword::X:
+    return Tok::X;
+  case Keyword::U:
+    return Tok::U;
+  case Keyword::True:
+    return Tok::True;
+  case Keyword::False:
+    return Tok::False;
+  default:
+    return Tok::Name;
+  }
+}
 
 class Parser {
 public:
@@ -163,13 +182,7 @@ private:
         ++pos;
       tok.end = pos;
       tok.name = std::string(text.substr(b, pos - b));
-      tok.kind = tok.name == "F"       ? Tok::F
-                 : tok.name == "G"     ? Tok::G
-                 : tok.name == "X"     ? Tok::X
-                 : tok.name == "U"     ? Tok::U
-                 : tok.name == "true"  ? Tok::True
-                 : tok.name == "false" ? Tok::False
-                                       : Tok::Name;
+      tok.kind = keywordToken(keyword(tok.name));
     } else if (c == '"') {
       ++pos;
       if (pos >= text.size() || !isNameStart(text[pos])) {

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "Names.h"
+
 namespace bltl {
 
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
 
 const char *skipBlanks(const char *p, const char *end) {
   while (p < end && isBlank(*p))
@@ -34,6 +34,28 @@ bool TraceReader::fail(const char *begin, const char *end, const char *at, std::
   return false;
 }
 
+bool TraceReader::tooLong() {
+  failed = true;
+  diag = Diag{line + 1, 0, "the line is longer than the limit of " + sizeText(maxLine), ""};
+  return false;
+}
+
+// Appends to the incomplete last line, refusing it once it is too long.
+// Past 1 MiB the line's storage is taken at the limit's size at once: the
+// system gives it pages only as the line fills them, and the line is never
+// copied into a larger buffer, which would hold it twice.
+bool TraceReader::keepPending(const char *begin, const char *end) {
+  size_t n = static_cast<size_t>(end - begin);
+  if (n > maxLine - pending.size())
+    return tooLong();
+  if (pending.capacity() < pending.size() + n) {
+    size_t want = pending.size() + n <= (size_t(1) << 20) ? 2 * (pending.size() + n) : maxLine;
+    pending.reserve(want < maxLine ? want : maxLine);
+  }
+  pending.append(begin, n);
+  return true;
+}
+
 bool TraceReader::feed(const char *data, size_t size) {
   if (failed)
     return false;
@@ -41,11 +63,10 @@ bool TraceReader::feed(const char *data, size_t size) {
   const char *end = data + size;
   if (!pending.empty()) {
     const char *nl = static_cast<const char *>(std::memchr(p, '\n', size));
-    if (!nl) {
-      pending.append(p, size);
-      return true;
-    }
-    pending.append(p, nl);
+    if (!nl)
+      return keepPending(p, end);
+    if (!keepPending(p, nl))
+      return false;
     std::string whole;
     whole.swap(pending);
     if (!parseLine(whole.data(), whole.data() + whole.size()))
@@ -54,10 +75,8 @@ bool TraceReader::feed(const char *data, size_t size) {
   }
   while (p < end) {
     const char *nl = static_cast<const char *>(std::memchr(p, '\n', end - p));
-    if (!nl) {
-      pending.assign(p, end);
-      return true;
-    }
+    if (!nl)
+      return keepPending(p, end);
     if (!parseLine(p, nl))
       return false;
     p = nl + 1;
@@ -88,6 +107,8 @@ bool TraceReader::finish() {
 }
 
 bool TraceReader::parseLine(const char *begin, const char *end) {
+  if (static_cast<size_t>(end - begin) > maxLine)
+    return tooLong();
   ++line;
   if (end > begin && end[-1] == '\r')
     --end;
@@ -142,6 +163,16 @@ bool TraceReader::parseRow(const char *begin, const char *end) {
   double *out = values.data() + first;
   const char *p = begin;
   for (size_t c = 0; c < columns; ++c) {
+    // Fast path for a Boolean (or any one-digit) field written without
+    // blanks, as simulators write them: the digit, then the comma or the end
+    // of the line. Anything else, and the time, takes the general path.
+    if (c > 0 && p < end && static_cast<unsigned>(*p - '0') < 10) {
+      if (c + 1 < columns ? end - p >= 2 && p[1] == ',' : end - p == 1) {
+        out[c] = *p - '0';
+        p += c + 1 < columns ? 2 : 1;
+        continue;
+      }
+    }
     p = skipBlanks(p, end);
     if (p == end || *p == ',') {
       values.resize(first);

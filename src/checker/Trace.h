@@ -4,7 +4,8 @@
 // is the header: comma-separated names, the first one "time". Every further
 // line holds one finite decimal number per column; spaces and tabs around a
 // field are allowed, a line may end in CR LF, blank and '#' lines are
-// skipped, times never decrease, and there is at least one data line.
+// skipped, times never decrease, and there is at least one data line. A
+// line may hold at most maxInputBytes bytes.
 // Numbers are parsed with std::from_chars: no locale, no allocation.
 #ifndef BLTL_TRACE_H
 #define BLTL_TRACE_H
@@ -14,11 +15,16 @@
 #include <vector>
 
 #include "Diag.h"
+#include "FileText.h"
 
 namespace bltl {
 
 class TraceReader {
 public:
+  // maxLine: the longest line accepted, in bytes without its line break;
+  // a longer one is an error, found before the reader holds more of it.
+  explicit TraceReader(size_t maxLine = maxInputBytes) : maxLine(maxLine) {}
+
   // Parses every complete line among the bytes and keeps a last, incomplete
   // line for the next call. Returns false at the first error (diag says
   // where); the rows of the lines before it are in values, and later calls
@@ -43,6 +49,10 @@ private:
   bool parseHeader(const char *begin, const char *end);
   bool parseRow(const char *begin, const char *end);
   bool fail(const char *begin, const char *end, const char *at, std::string message);
+  bool tooLong();
+  bool keepPending(const char *begin, const char *end);
+
+  size_t maxLine;
 
   std::string pending; // the incomplete last line fed so far
   double lastTime = 0;

@@ -2,6 +2,7 @@
 //
 //   bltlcheck <property> <trace>   exit 51 if the property holds, 52 if not
 //   bltlcheck <property>           print the property fully parenthesised
+//   bltlcheck --help | --version   exit 0
 //
 // Any error is reported on standard error with the file, line and column,
 // and ends the program with exit status 2. Reading the trace stops as soon
@@ -14,7 +15,9 @@
 
 #include "Checker.h"
 #include "Diag.h"
+#include "FileText.h"
 #include "Parser.h"
+#include "Version.h"
 
 namespace {
 
@@ -22,54 +25,82 @@ constexpr int holds = 51;
 constexpr int fails = 52;
 constexpr int error = 2;
 
+const char *const helpText =
+    "Usage: bltlcheck <property> [<trace>]\n"
+    "Checks a bounded temporal (BLTL) property on one simulation trace.\n"
+    "\n"
+    "  bltlcheck <property> <trace>  exit 51 if the property holds on the trace, 52 if not\n"
+    "  bltlcheck <property>          check the property alone and print it fully parenthesised\n"
+    "  bltlcheck --help              print this help\n"
+    "  bltlcheck --version           print the version\n"
+    "\n"
+    "Any error is one message on standard error and exit status 2.\n"
+    "See bltlcheck(1) for the trace format and the property language.\n";
+
 [[noreturn]] void die(const std::string &text) {
   std::fputs(text.c_str(), stderr);
   std::fflush(stderr);
   std::exit(error);
 }
 
-[[noreturn]] void dieFile(const char *file, const char *what) {
-  die(std::string("bltlcheck: ") + file + ": " + what + ": " + std::strerror(errno) + "\n");
+[[noreturn]] void dieFile(const char *file, const char *what, int err) {
+  die(std::string("bltlcheck: ") + file + ": " + what + ": " + std::strerror(err) + "\n");
 }
 
-std::string readFile(const char *path) {
-  std::FILE *f = std::fopen(path, "rb");
-  if (!f)
-    dieFile(path, "cannot open");
-  std::string text;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-    text.append(buf, n);
-  if (std::ferror(f))
-    dieFile(path, "cannot read");
-  std::fclose(f);
-  return text;
+int printed(const std::string &text) {
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+  return 0;
+}
+
+// The size limit of the property file and of a trace line. The end-to-end
+// tests set BLTLCHECK_TEST_INPUT_LIMIT to a small byte count to reach it
+// without gigabytes of input; it is not meant for users.
+size_t inputLimit() {
+  const char *v = std::getenv("BLTLCHECK_TEST_INPUT_LIMIT");
+  if (!v || !*v)
+    return bltl::maxInputBytes;
+  char *end;
+  unsigned long long n = std::strtoull(v, &end, 10);
+  return *end == '\0' && n > 0 && n < bltl::maxInputBytes ? n : bltl::maxInputBytes;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
+    return printed(helpText);
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+    return printed(std::string("bltlcheck ") + SMC_VERSION + "\n");
   if (argc != 2 && argc != 3)
     die("bltlcheck: usage: bltlcheck <property> [<trace>]\n");
+  const size_t limit = inputLimit();
   const char *propertyFile = argv[1];
-  std::string text = readFile(propertyFile);
-  bltl::ParseResult parsed = bltl::parseProperty(text);
+  bltl::FileText property = bltl::readFileText(propertyFile, limit);
+  switch (property.status) {
+  case bltl::FileText::Status::CannotOpen:
+    dieFile(propertyFile, "cannot open", property.error);
+  case bltl::FileText::Status::CannotRead:
+    dieFile(propertyFile, "cannot read", property.error);
+  case bltl::FileText::Status::TooLarge:
+    die(std::string("bltlcheck: ") + propertyFile + ": the file is larger than the limit of " +
+        bltl::sizeText(limit) + "\n");
+  case bltl::FileText::Status::Ok:
+    break;
+  }
+  bltl::ParseResult parsed = bltl::parseProperty(property.text);
   if (!parsed.diags.empty())
     die(bltl::formatDiag(propertyFile, parsed.diags.front()));
-  if (argc == 2) {
-    std::printf("%s\n", bltl::toText(parsed.formula).c_str());
-    std::fflush(stdout);
-    return 0;
-  }
+  if (argc == 2)
+    return printed(bltl::toText(parsed.formula) + "\n");
 
   const char *traceFile = argv[2];
   std::FILE *f = std::fopen(traceFile, "rb");
   if (!f)
-    dieFile(traceFile, "cannot open");
+    dieFile(traceFile, "cannot open", errno);
   // The checker reads in large pieces of its own; no second buffer.
   std::setvbuf(f, nullptr, _IONBF, 0);
-  bltl::Checker checker(std::move(parsed.formula), std::move(text));
+  bltl::Checker checker(std::move(parsed.formula), std::move(property.text), limit);
   bltl::Outcome outcome = checker.readFrom(f);
   std::fclose(f);
   if (outcome == bltl::Outcome::Error)

@@ -1,34 +1,30 @@
-// The front end: usage text, test-file reading and the keyword table.
+// The front end: usage, help and version texts, test-file reading and the
+// keyword lookup through the registry.
 #include "Frontend.h"
 
 #include <cctype>
 #include <cstdlib>
-#include <cstdio>
+#include <ctime>
 #include <iostream>
 
-#include "BFT.h"
-#include "BFTI.h"
-#include "BayesEstim.h"
-#include "CHB.h"
-#include "Lai.h"
 #include "Output.h"
-#include "SPRT.h"
+#include "ReadFile.h"
+#include "Registry.h"
+#include "Version.h"
 
 namespace smc {
 
 namespace {
 
-template <class T> Test *build(const std::string &line) { return new T(line); }
+std::string usageLines(Family family) {
+  std::string lines;
+  for (const TestRow &row : registry())
+    if (row.family == family)
+      lines += usageLine(row) + "\n";
+  return lines;
+}
 
 } // namespace
-
-// The keyword table, in the order of the usage text's families. A new test
-// class needs one row here and nothing else in the driver.
-const Keyword keywords[] = {
-    {"SPRT", build<SPRT>}, {"BFT", build<BFT>},         {"LAI", build<Lai>},
-    {"CHB", build<CHB>},   {"BEST", build<BayesEstim>}, {"BFTI", build<BFTI>},
-};
-const int keywordCount = sizeof keywords / sizeof keywords[0];
 
 std::string usageText(const std::string &program) {
   return "\n"
@@ -45,19 +41,20 @@ std::string usageText(const std::string &program) {
          "\n"
          "Available test specifications: \n"
          "\n"
-         "Hypothesis test:\n"
-         " Lai's test: Lai <theta> <cost per sample>\n"
-         " Bayes Factor test: BFT <theta> <threshold T> <alpha> <beta>\n"
-         " Sequential Probability Ratio Test: SPRT <theta> <threshold T> <indifference region delta>\n"
-         " Bayes Factor test with indifference region: BFTI <theta> <threshold T> <alpha> <beta> "
-         "<indifference region delta>\n"
+         "Hypothesis test:\n" +
+         usageLines(Family::Hypothesis) +
          "\n"
-         "Estimation methods:\n"
-         " Chernoff-Hoeffding bound: CHB <delta> <coverage probability>\n"
-         " Bayesian estimation: BEST <delta> <coverage probability> <alpha> <beta>\n"
+         "Estimation methods:\n" +
+         usageLines(Family::Estimation) +
          "\n"
          "Empty lines and lines beginning with '#' are ignored.\n";
 }
+
+std::string helpMoreLine() {
+  return "More in the manual pages smcrun(1) and smcrun_par(1), and in README.md.\n";
+}
+
+std::string versionLine(const std::string &program) { return program + " " + SMC_VERSION; }
 
 std::string firstWord(const std::string &line) {
   std::string::size_type i = 0;
@@ -78,16 +75,6 @@ LineKind classifyLine(const std::string &line) {
   return LineKind::Candidate;
 }
 
-Test *makeTest(const std::string &line) {
-  std::string word = firstWord(line);
-  for (char &ch : word)
-    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  for (int i = 0; i < keywordCount; ++i)
-    if (word == keywords[i].word)
-      return keywords[i].make(line);
-  return nullptr;
-}
-
 std::vector<std::string> splitLines(const std::string &text) {
   std::vector<std::string> lines;
   std::string::size_type start = 0;
@@ -101,51 +88,78 @@ std::vector<std::string> splitLines(const std::string &text) {
   return lines;
 }
 
-std::vector<Test *> parseTests(const std::vector<std::string> &lines) {
-  std::vector<Test *> tests;
+unsigned long clockSeed() {
+  // Two tests built within one second get the same seed.
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  return static_cast<unsigned long>(std::rand());
+}
+
+ParsedTests parseTests(const std::vector<std::string> &lines, const SeedSource &seed) {
+  ParsedTests parsed;
   for (const std::string &line : lines) {
     if (classifyLine(line) != LineKind::Candidate)
       continue;
-    Test *test = makeTest(line);
-    if (test == nullptr)
-      fail("Test unknown: " + line);
-    tests.push_back(test);
-    test->init();
+    const TestRow *row = findRow(line);
+    if (row == nullptr) {
+      parsed.error = "Test unknown: " + line;
+      break;
+    }
+    Built built = buildTest(*row, line, seed);
+    if (built.test == nullptr) {
+      parsed.error = built.error.text();
+      break;
+    }
+    parsed.tests.push_back(std::move(built.test));
   }
-  return tests;
+  return parsed;
 }
 
-std::vector<Test *> startUp(int argc, char **argv, const char *program, void (*usageExtra)(),
-                            Args &args) {
+bool startUp(int argc, char **argv, const char *program, void (*usageExtra)(), Args &args,
+             std::vector<Test *> &tests, int &status) {
+  const std::string option = argc == 2 ? argv[1] : "";
+  if (option == "--version") {
+    std::cout << versionLine(program) << std::endl;
+    status = 0;
+    return false;
+  }
   if (argc != 6) {
     std::cout << usageText(program) << std::endl;
     usageExtra();
-    endProcess(1);
+    status = 1;
+    if (option == "--help") {
+      std::cout << helpMoreLine() << std::flush;
+      status = 0;
+    }
+    return false;
   }
   args.model = argv[2];
   args.checker = argv[3];
   args.property = argv[4];
   args.trace = argv[5];
 
-  std::FILE *file = std::fopen(argv[1], "rb");
-  if (file == nullptr)
-    fail(std::string("Error: cannot open testfile: ") + argv[1]);
-  // The whole file is read before the first line is parsed. A read error
-  // (a folder opens but cannot be read) is an error, not an empty file.
+  // The whole file is read before the first line is parsed.
   std::string text;
-  char block[65536];
-  std::size_t got;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-    text.append(block, got);
-  if (std::ferror(file))
+  switch (readWholeFile(argv[1], text, readLimit)) {
+  case ReadStatus::CannotOpen:
+    fail(std::string("Error: cannot open testfile: ") + argv[1]);
+  case ReadStatus::CannotRead:
     fail(std::string("Error: cannot read testfile: ") + argv[1]);
-  std::fclose(file);
-  std::vector<Test *> tests = parseTests(splitLines(text));
-  if (tests.empty()) {
-    std::cout << "No test requested - exiting ..." << std::endl;
-    endProcess(0);
+  case ReadStatus::TooLarge:
+    fail(std::string("Error: testfile too large: ") + argv[1]);
+  case ReadStatus::Ok:
+    break;
   }
-  return tests;
+  ParsedTests parsed = parseTests(splitLines(text));
+  if (!parsed.error.empty())
+    fail(parsed.error);
+  if (parsed.tests.empty()) {
+    std::cout << "No test requested - exiting ..." << std::endl;
+    status = 0;
+    return false;
+  }
+  for (std::unique_ptr<Test> &test : parsed.tests)
+    tests.push_back(test.release());
+  return true;
 }
 
 } // namespace smc

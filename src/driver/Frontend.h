@@ -1,9 +1,10 @@
 // The front end that every sampling program shares: the command line, the
-// usage text, reading the test file and turning its lines into tests
-// through the keyword table.
+// usage, help and version texts, reading the test file and turning its
+// lines into tests through the registry.
 #ifndef SMC_FRONTEND_H
 #define SMC_FRONTEND_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,12 @@ struct Args {
 };
 
 // The usage text that a wrong argument count prints, for the given program
-// name, with its trailing newline.
+// name, with its trailing newline. Its list of tests is the registry's.
 std::string usageText(const std::string &program);
+// The line that --help adds after the usage text, with its newline.
+std::string helpMoreLine();
+// What --version prints: the program name and the project version.
+std::string versionLine(const std::string &program);
 
 // The first word of a line: leading white space skipped (C locale), then up
 // to the next white space or the end. Empty when the line is blank.
@@ -32,35 +37,40 @@ enum class LineKind { Blank, Comment, Candidate };
 // keyword.
 LineKind classifyLine(const std::string &line);
 
-// One row of the keyword table: the upper-case keyword and the factory of
-// its class.
-struct Keyword {
-  const char *word;
-  Test *(*make)(const std::string &line);
-};
-extern const Keyword keywords[];
-extern const int keywordCount;
-
-// Looks the line's first word up in the keyword table, upper-cased, as a
-// whole word, and returns a new, uninitialised test built from the whole
-// line; null when the word is no keyword.
-Test *makeTest(const std::string &line);
-
 // Splits text at newline characters only; a last line without a newline
 // is kept, a final newline adds no empty line.
 std::vector<std::string> splitLines(const std::string &text);
 
-// Turns the lines into tests in file order, calling each test's init as soon
-// as it is built. Ends the process with "Test unknown: " and the line for a
-// line whose first word is no keyword.
-std::vector<Test *> parseTests(const std::vector<std::string> &lines);
+// The seed of a test's own generator (Lai's tie-breaking coin), drawn anew
+// for each such test: the C library generator re-seeded from the calendar
+// time (srand(time(NULL))), then its next value. This is the one place where
+// such a seed comes from.
+unsigned long clockSeed();
 
-// Start-up: checks the argument count (printing the usage text and the
-// program's extra usage lines when it is wrong), stores the arguments, reads
-// and parses the test file, and exits with "No test requested - exiting ..."
-// when it holds no test. Returns only with a non-empty list of tests.
-std::vector<Test *> startUp(int argc, char **argv, const char *program, void (*usageExtra)(),
-                            Args &args);
+// The tests of a test file, in file order, or the error line that stopped
+// the parse: "Test unknown: " and the line, or a parameter error (the line
+// as read and the reason). The tests built before the bad line are kept.
+struct ParsedTests {
+  std::vector<std::unique_ptr<Test>> tests;
+  std::string error;
+};
+
+// Turns the lines into tests in file order, each one checked and built
+// before the next line is looked at; seed goes to every test that has a
+// generator.
+ParsedTests parseTests(const std::vector<std::string> &lines, const SeedSource &seed = clockSeed);
+
+// Start-up: checks the command line, stores the arguments, reads and parses
+// the test file. Returns true with a non-empty list of tests to run (they
+// live until the process ends, since a failing worker thread may end the
+// process while they are still being fed). Returns false when the program
+// must end with status, its output written: the usage text and the
+// program's extra usage lines for a wrong argument count (status 1), the
+// help or the version for --help or --version alone (0), or "No test
+// requested - exiting ..." for a file without tests (0). An unreadable or
+// bad test file ends the run through fail().
+bool startUp(int argc, char **argv, const char *program, void (*usageExtra)(), Args &args,
+             std::vector<Test *> &tests, int &status);
 
 } // namespace smc
 

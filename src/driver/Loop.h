@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "Frontend.h"
+#include "Output.h"
 #include "Test.h"
+#include "Writer.h"
 
 namespace smc {
 
@@ -21,10 +23,10 @@ void programStart(int &argc, char **&argv);
 // Lines written to standard output after the usage text.
 void usageExtra();
 
-// Draws samples and feeds the tests until every test has decided, writes
-// the program's report and exits with status 0; or exits with status 1 on
-// the first tool failure. Never returns.
-[[noreturn]] void sampleLoop(const Args &args, std::vector<Test *> &tests);
+// Draws samples and feeds the tests until every test has decided, hands
+// each decision and then the program's report to the writer and exits with
+// status 0; or exits with status 1 on the first tool failure. Never returns.
+[[noreturn]] void sampleLoop(const Args &args, std::vector<Test *> &tests, ResultWriter &writer);
 
 } // namespace smc
 

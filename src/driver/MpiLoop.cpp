@@ -56,6 +56,7 @@ bool started = false;
 
 // Rank 0 only: the tests and the cumulative counts over all workers.
 std::vector<Test *> *jobTests = nullptr;
+ResultWriter *jobWriter = nullptr;
 unsigned long samples = 0;
 unsigned long successes = 0;
 
@@ -125,7 +126,7 @@ bool mergeIteration(unsigned long rankSuccesses) {
   if (rank == 0) {
     samples += static_cast<unsigned long>(processes) * static_cast<unsigned long>(threads);
     successes += iterationSuccesses;
-    allDecided = updatePass(*jobTests, samples, successes) ? 1 : 0;
+    allDecided = updatePass(*jobTests, samples, successes, *jobWriter) ? 1 : 0;
   }
   MPI_Bcast(&allDecided, 1, MPI_INT, 0, MPI_COMM_WORLD);
   return allDecided != 0;
@@ -192,7 +193,7 @@ void usageExtra() {
   std::cout << "Maximum number of threads per process: " << threads << std::endl << std::endl;
 }
 
-void sampleLoop(const Args &args, std::vector<Test *> &tests) {
+void sampleLoop(const Args &args, std::vector<Test *> &tests, ResultWriter &writer) {
   const StartTimes start = takeStartTimes();
   for (int r = 1; r < processes; ++r)
     if (threadsOfRank[r] != threads)
@@ -202,12 +203,14 @@ void sampleLoop(const Args &args, std::vector<Test *> &tests) {
   Args sent = args;
   const std::vector<unsigned long> seeds = shareWork(sent, drawSeeds(processes * threads));
   jobTests = &tests;
+  jobWriter = &writer;
   runRankTeam(args, seeds);
 
-  std::cout << "Number of processes: " << processes << std::endl;
-  std::cout << "Number of threads: " << threads << std::endl;
   // Rank 0's processor time, all its threads together, over its T threads.
-  printElapsed(start, threads);
+  SessionReport report = finishReport(start, threads, samples, successes);
+  report.extra = {{"processes", "Number of processes", processes},
+                  {"threads", "Number of threads", threads}};
+  writer.report(report);
   endProcess(0);
 }
 

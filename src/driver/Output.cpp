@@ -1,15 +1,14 @@
-// Output helpers shared by the driver.
+// The driver's process ends: the error line and the one exit.
 #include "Output.h"
-
-#include "StatusLine.h"
-#include "Test.h"
-#include "Tools.h"
 
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
+
+#include "StatusLine.h"
+#include "Tools.h"
 
 namespace smc {
 
@@ -25,6 +24,14 @@ void fail(const std::string &line) {
   eraseStatus();
   std::cerr << line << std::endl;
   endProcess(1);
+}
+
+void (*endProcessHook)(int status) = nullptr;
+
+void endProcess(int status) {
+  if (endProcessHook != nullptr)
+    endProcessHook(status);
+  std::exit(status);
 }
 
 } // namespace smc

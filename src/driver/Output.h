@@ -1,5 +1,7 @@
-// Output helpers shared by the driver: every error is one flushed line on
-// standard error followed by exit status 1.
+// How the driver ends a process: every error is one flushed line on
+// standard error followed by exit status 1 (fail), and every exit goes
+// through endProcess, so that a program running on several processes can
+// end them all.
 #ifndef SMC_OUTPUT_H
 #define SMC_OUTPUT_H
 
@@ -9,6 +11,12 @@ namespace smc {
 
 // Writes the line and a newline to standard error, flushes, exits with 1.
 [[noreturn]] void fail(const std::string &line);
+
+// Ends the process with the given status. A program running on several
+// processes sets endProcessHook, which must not return, to end them all;
+// without a hook this is std::exit.
+[[noreturn]] void endProcess(int status);
+extern void (*endProcessHook)(int status);
 
 } // namespace smc
 

@@ -30,7 +30,7 @@ void usageExtra() {
             << std::endl;
 }
 
-void sampleLoop(const Args &args, std::vector<Test *> &tests) {
+void sampleLoop(const Args &args, std::vector<Test *> &tests, ResultWriter &writer) {
   const StartTimes start = takeStartTimes();
   omp_set_dynamic(0);
   const int threads = omp_get_max_threads();
@@ -45,12 +45,13 @@ void sampleLoop(const Args &args, std::vector<Test *> &tests) {
       [&](unsigned long iterationSuccesses) {
         samples += static_cast<unsigned long>(threads);
         successes += iterationSuccesses;
-        return updatePass(tests, samples, successes);
+        return updatePass(tests, samples, successes, writer);
       });
 
-  std::cout << "Number of processors: " << omp_get_num_procs() << std::endl;
-  std::cout << "Number of threads: " << threads << std::endl;
-  printElapsed(start, threads);
+  SessionReport report = finishReport(start, threads, samples, successes);
+  report.extra = {{"processors", "Number of processors", omp_get_num_procs()},
+                  {"threads", "Number of threads", threads}};
+  writer.report(report);
   endProcess(0);
 }
 

@@ -1,8 +1,6 @@
 // The timing report.
 #include "Report.h"
 
-#include <iostream>
-
 namespace smc {
 
 StartTimes takeStartTimes() {
@@ -12,12 +10,15 @@ StartTimes takeStartTimes() {
   return start;
 }
 
-void printElapsed(const StartTimes &start, int threads) {
-  const double cpu = static_cast<double>(std::clock() - start.cpu) /
-                     (static_cast<double>(threads) * CLOCKS_PER_SEC);
-  std::cout << "Elapsed cpu time: " << cpu << std::endl;
-  std::cout << "Elapsed wall time: " << static_cast<long long>(std::time(nullptr) - start.wall)
-            << std::endl;
+SessionReport finishReport(const StartTimes &start, int threads, unsigned long samples,
+                           unsigned long successes) {
+  SessionReport report;
+  report.samples = samples;
+  report.successes = successes;
+  report.cpuSeconds = static_cast<double>(std::clock() - start.cpu) /
+                      (static_cast<double>(threads) * CLOCKS_PER_SEC);
+  report.wallSeconds = static_cast<long long>(std::time(nullptr) - start.wall);
+  return report;
 }
 
 } // namespace smc

@@ -4,6 +4,8 @@
 
 #include <ctime>
 
+#include "Writer.h"
+
 namespace smc {
 
 // The start of the timed part of a run: processor time and wall clock.
@@ -14,10 +16,11 @@ struct StartTimes {
 
 StartTimes takeStartTimes();
 
-// Writes "Elapsed cpu time: " with the processor time since start divided
-// by threads (seconds, default number format), then "Elapsed wall time: "
-// with the whole wall-clock seconds since start.
-void printElapsed(const StartTimes &start, int threads);
+// The closing report with the times since start: the processor time divided
+// by threads (seconds) and the whole wall-clock seconds, and the final
+// counts.
+SessionReport finishReport(const StartTimes &start, int threads, unsigned long samples,
+                           unsigned long successes);
 
 } // namespace smc
 

@@ -17,7 +17,7 @@ void programStart(int &, char **&) {}
 
 void usageExtra() {}
 
-void sampleLoop(const Args &args, std::vector<Test *> &tests) {
+void sampleLoop(const Args &args, std::vector<Test *> &tests, ResultWriter &writer) {
   const StartTimes start = takeStartTimes();
   const std::string checker = checkerCommand(args.checker, args.property, args.trace);
   const std::string simulator = simulatorCommand(args.model, args.trace);
@@ -29,9 +29,9 @@ void sampleLoop(const Args &args, std::vector<Test *> &tests) {
     if (runChecker(checker))
       ++successes;
     ++samples;
-    allDecided = updatePass(tests, samples, successes);
+    allDecided = updatePass(tests, samples, successes, writer);
   }
-  printElapsed(start, 1);
+  writer.report(finishReport(start, 1, samples, successes));
   endProcess(0);
 }
 

@@ -1,22 +1,25 @@
 // The update pass shared by the sampling loops.
 #include "Update.h"
 
+#include "Output.h"
 #include "StatusLine.h"
 
 namespace smc {
 
-bool updatePass(std::vector<Test *> &tests, unsigned long n, unsigned long x) {
+bool updatePass(std::vector<Test *> &tests, unsigned long n, unsigned long x,
+                ResultWriter &writer) {
   bool allDecided = true;
   int decided = 0;
   for (Test *test : tests) {
-    if (test->status != 0) {
+    if (test->verdict() != Verdict::Undecided) {
       ++decided;
       continue;
     }
-    test->doTest(n, x);
-    if (test->status != 0) {
+    if (test->update(n, x) != Verdict::Undecided) {
       eraseStatus();
-      test->printResult();
+      const std::string error = writer.decision(test->result());
+      if (!error.empty())
+        fail(error);
       ++decided;
     } else {
       allDecided = false;

@@ -2,9 +2,13 @@
 // front end, then the program's own sampling loop.
 #include <gsl/gsl_errno.h>
 
+#include <iostream>
+
 #include "Frontend.h"
 #include "Loop.h"
+#include "Output.h"
 #include "Tools.h"
+#include "Writer.h"
 
 int main(int argc, char **argv) {
   // GSL's default handler aborts the process on a domain or range error; an
@@ -15,6 +19,10 @@ int main(int argc, char **argv) {
   smc::installInterruptHandler();
   smc::programStart(argc, argv);
   smc::Args args;
-  std::vector<smc::Test *> tests = smc::startUp(argc, argv, smc::programName, smc::usageExtra, args);
-  smc::sampleLoop(args, tests);
+  std::vector<smc::Test *> tests;
+  int status = 0;
+  if (!smc::startUp(argc, argv, smc::programName, smc::usageExtra, args, tests, status))
+    smc::endProcess(status);
+  smc::TextWriter writer(std::cout);
+  smc::sampleLoop(args, tests, writer);
 }

@@ -23,6 +23,41 @@ expect_err <<'ERR'
 bltlcheck: usage: bltlcheck <property> [<trace>]
 ERR
 
+begin "--help prints the help on standard output, exit 0"
+run "$BLTLCHECK" --help
+expect_rc 0
+expect_err < /dev/null
+expect_out <<'OUT'
+Usage: bltlcheck <property> [<trace>]
+Checks a bounded temporal (BLTL) property on one simulation trace.
+
+  bltlcheck <property> <trace>  exit 51 if the property holds on the trace, 52 if not
+  bltlcheck <property>          check the property alone and print it fully parenthesised
+  bltlcheck --help              print this help
+  bltlcheck --version           print the version
+
+Any error is one message on standard error and exit status 2.
+See bltlcheck(1) for the trace format and the property language.
+OUT
+
+begin "--version prints the project version, exit 0"
+version=$(sed -n 's/^#define SMC_VERSION "\(.*\)"$/\1/p' "$SMC_BUILD_DIR/generated/Version.h")
+[ -n "$version" ] || e2e_mismatch "no SMC_VERSION in the build's Version.h"
+run "$BLTLCHECK" --version
+expect_rc 0
+expect_err < /dev/null
+expect_out <<OUT
+bltlcheck $version
+OUT
+
+begin "an option with a trace is a property file name as before"
+printf 'p\n' > prop.bltl
+run "$BLTLCHECK" --help trace.csv
+expect_rc 2
+expect_err <<'ERR'
+bltlcheck: --help: cannot open: No such file or directory
+ERR
+
 begin "one argument prints the property fully parenthesised"
 printf '# eventually p, while x stays low\nx < 3 U<=10 p & !X q -> G[1,2] "F"\n' > prop.bltl
 run "$BLTLCHECK" prop.bltl
@@ -138,6 +173,31 @@ printf 'time,p\n0,0\n1,1\n2,garbage\n' > trace.csv
 run "$BLTLCHECK" prop.bltl trace.csv
 expect_rc 51
 expect_err < /dev/null
+
+# The limits are 1 GiB; the tests lower them to reach them quickly.
+begin "an endless trace line (/dev/zero) is refused at the line limit"
+printf 'G<=10 p\n' > prop.bltl
+BLTLCHECK_TEST_INPUT_LIMIT=65536 run "$BLTLCHECK" prop.bltl /dev/zero
+expect_rc 2
+expect_out < /dev/null
+expect_err <<'ERR'
+bltlcheck: /dev/zero:1: the line is longer than the limit of 64 KiB
+ERR
+
+begin "a long trace line after the rows that decide the verdict is never read"
+printf 'F<=1 p\n' > prop.bltl
+{ printf 'time,p\n0,1\n'; head -c 100000 /dev/zero; } > trace.csv
+BLTLCHECK_TEST_INPUT_LIMIT=65536 run "$BLTLCHECK" prop.bltl trace.csv
+expect_rc 51
+expect_err < /dev/null
+
+begin "a property file past the limit"
+BLTLCHECK_TEST_INPUT_LIMIT=1024 run "$BLTLCHECK" /dev/zero trace.csv
+expect_rc 2
+expect_out < /dev/null
+expect_err <<'ERR'
+bltlcheck: /dev/zero: the file is larger than the limit of 1 KiB
+ERR
 
 begin "the driver with bltlcheck: every trace satisfies the property"
 tests "SPRT 0.5 100 0.1"

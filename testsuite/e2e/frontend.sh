@@ -67,6 +67,40 @@ Error: cannot read testfile: folder
 ERR
 [ ! -e log ] || e2e_mismatch "no tool may run"
 
+# --- Help and version ------------------------------------------------
+
+# The version is the CMake project version.
+VERSION=$(sed -n 's/^project(smc VERSION \([0-9.]*\) .*/\1/p' "$SMC_SOURCE_DIR/CMakeLists.txt")
+[ -n "$VERSION" ] || { echo "no project version in CMakeLists.txt"; exit 2; }
+MORE='More in the manual pages smcrun(1) and smcrun_par(1), and in README.md.'
+
+begin "--help alone: the usage text, then where to read more, status 0"
+STUB_LOG=$CASE/log run "$SMCRUN" --help
+expect_rc 0
+{ usage_text; echo "$MORE"; } | expect_out
+expect_err < /dev/null
+[ ! -e log ] || e2e_mismatch "no tool may run"
+
+begin "--version alone: the program name and the project version, status 0"
+run "$SMCRUN" --version
+expect_rc 0
+echo "smcrun $VERSION" | expect_out
+expect_err < /dev/null
+
+while IFS='|' read -r args why <&3; do
+  begin "$why: the usage text, status 1"
+  # shellcheck disable=SC2086  # the words are the arguments
+  run "$SMCRUN" $args
+  expect_rc 1
+  expect_out < <(usage_text)
+  expect_err < /dev/null
+done 3<<'CASES'
+--help extra|--help with another argument
+--version --help|two options
+-h|an option that is not known
+--Help|options are matched exactly
+CASES
+
 # --- Files without tests ----------------------------------------------
 
 while IFS='|' read -r content why <&3; do
@@ -164,7 +198,21 @@ SPRT 0.3 10 0.3| : indifference region borders 0 or 1|region touching 0
 SPRT| : must have T > 1|no numbers at all
 SPRT 0.5 100| : must have 0 < delta < 0.5|a missing number is 0
 SPRT 0.5 abc 0.1| : must have T > 1|a malformed number is 0
+SPRT 0.5 100 1e-17| : indifference region too narrow for double precision|theta -+ delta round to theta
+BFT 0.5 100 1e6 1e6| : prior probability of H_1 is not a number|a prior GSL cannot evaluate
+BFTI 0.5 100 1e6 1e6 1e-17| : prior probability of H_1 is not a number|the same for BFTI
 CASES
+
+begin "a test file larger than 1 GiB: one error line, nothing read"
+truncate -s 1025M big.txt
+STUB_LOG=$CASE/log run "$SMCRUN" big.txt model.sh ./chk prop trace
+expect_rc 1
+expect_out < /dev/null
+expect_err <<'ERR'
+Error: testfile too large: big.txt
+ERR
+[ ! -e log ] || e2e_mismatch "no tool may run"
+rm -f big.txt
 
 begin "a bad second test after a good first one: no result for the first"
 tests "SPRT 0.5 1.1 0.1" "SPRT 0.5 10 0" "bogus"

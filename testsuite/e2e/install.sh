@@ -12,7 +12,7 @@ prefix=$CASE/prefix
 "$CMAKE" --install "$SMC_BUILD_DIR" --prefix "$prefix" > install.log 2>&1 || e2e_mismatch "install failed"
 for f in bin/smcrun bin/smcrun_par bin/bltlcheck share/man/man1/smcrun.1 share/man/man1/smcrun_par.1 \
          share/man/man1/bltlcheck.1 share/smc/sim/boolsim/__init__.py share/smc/examples/cellcycle.py \
-         share/smc/examples/cellcycle.txt; do
+         share/smc/examples/cellcycle.bn share/smc/examples/cellcycle.txt; do
   [ -e "$prefix/$f" ] || e2e_mismatch "missing $f"
 done
 for page in smcrun smcrun_par bltlcheck; do

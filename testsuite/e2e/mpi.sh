@@ -46,6 +46,30 @@ expect_rc 1
 printf 'Compiled for MPI and OpenMP.\nNumber of processes: 3\nMaximum number of threads per process: 2\n\n' >> usage.txt
 sed 's/^Usage: smcrun /Usage: smcrun_mpi /' usage.txt | expect_out
 
+# The usage output of smcrun_mpi with three processes of two threads.
+mpi_usage() {
+  "$SMCRUN" | sed 's/^Usage: smcrun /Usage: smcrun_mpi /'
+  printf 'Compiled for MPI and OpenMP.\nNumber of processes: 3\nMaximum number of threads per process: 2\n\n'
+}
+
+begin "--help: the usage text with the MPI lines, then where to read more; every process ends, status 0"
+mpi 3 2 --help
+expect_rc 0
+{ mpi_usage
+  echo 'More in the manual pages smcrun(1) and smcrun_par(1), and in README.md.'; } | expect_out
+expect_err < /dev/null
+
+begin "--version: the program name and the version smcrun reports, status 0"
+mpi 3 2 --version
+expect_rc 0
+"$SMCRUN" --version | sed 's/^smcrun /smcrun_mpi /' | expect_out
+expect_err < /dev/null
+
+begin "--version with another argument: the usage text, status 1"
+mpi 3 2 --version extra
+expect_rc 1
+mpi_usage | expect_out
+
 begin "no test in the file: every process ends cleanly and no tool runs"
 printf '# nothing\n' > tests.txt
 STUB_LOG=$CASE/log mpi 3 2 tests.txt model.sh ./chk prop trace

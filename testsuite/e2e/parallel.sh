@@ -11,6 +11,31 @@ expect_rc 1
 printf 'Compiled for OpenMP. Maximum number of threads: 3\n\n' >> usage.txt
 sed 's/^Usage: smcrun /Usage: smcrun_par /' usage.txt | expect_out
 
+# The usage output of smcrun_par with three threads.
+par_usage() {
+  "$SMCRUN" | sed 's/^Usage: smcrun /Usage: smcrun_par /'
+  printf 'Compiled for OpenMP. Maximum number of threads: 3\n\n'
+}
+
+begin "--help: the usage text with the OpenMP lines, then where to read more, status 0"
+OMP_NUM_THREADS=3 run "$SMCRUN_PAR" --help
+expect_rc 0
+{ par_usage
+  echo 'More in the manual pages smcrun(1) and smcrun_par(1), and in README.md.'; } | expect_out
+expect_err < /dev/null
+
+begin "--version: the program name and the version smcrun reports, status 0"
+run "$SMCRUN_PAR" --version
+expect_rc 0
+"$SMCRUN" --version | sed 's/^smcrun /smcrun_par /' | expect_out
+expect_err < /dev/null
+expect_line '^smcrun_par [0-9]+\.[0-9]+\.[0-9]+$'
+
+begin "--help with another argument: the usage text, status 1"
+OMP_NUM_THREADS=3 run "$SMCRUN_PAR" --help extra
+expect_rc 1
+par_usage | expect_out
+
 begin "T = 1: samples one by one, per-thread trace, seed argument, report"
 tests "SPRT 0.5 100 0.1"
 model 'echo 51 > "$1"'

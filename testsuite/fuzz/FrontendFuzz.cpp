@@ -1,30 +1,22 @@
 // libFuzzer target for the test-file front end: the input is a whole test
 // file, split into lines, and every line goes through the driver's own
-// parse of one line (classify, keyword lookup, init), as start-up does it.
-//
-// init ends the process on a bad parameter. Here endProcessHook throws a
-// private exception instead, caught around init, so that the fuzzer gets
-// control back with every destructor of the abandoned frames run (a longjmp
-// would skip the destructor of init's parameter stream). The driver never
-// frees a test (there is no virtual destructor); here each one is deleted
-// through its own class, Lai's generator with it, so that memory stays
-// bounded over millions of inputs and leak detection can stay on.
+// parse of one line (classify, registry lookup, reading and checking the
+// parameters, building the test), as start-up does it. Nothing there prints
+// or exits, so each line's outcome is a value, and each built test is freed
+// (Lai's generator with it), so that leak detection can stay on.
 //
 // Beyond not crashing, every line must end in one of these ways:
 //   - blank or comment, exactly when its first word is missing or starts
 //     with '#';
-//   - "Test unknown", exactly when its first word, upper-cased, is none of
-//     the six keywords (judged from makeTest's null result: the driver's
-//     fail(), which writes that line, lets only its first caller in a
-//     process through and so cannot run once per input);
-//   - a test of the keyword's class whose init ended through the hook with
-//     status 1 after writing one line, the line as read then " : " and a
-//     message, to standard error;
-//   - an initialised, undecided test whose label is the keyword as written
-//     and each parameter as read in %g; parsed again, that label gives the
-//     same label, unless %g rounded a parameter to a value that the checks
-//     then refuse (0.9999999 is written 1), which may end with status 1.
-// Nothing is ever written to standard output.
+//   - "Test unknown: " and the line, exactly when its first word,
+//     upper-cased, is none of the six keywords;
+//   - a refusal: the line as read, then a message that begins with " : ",
+//     and no test;
+//   - a built, undecided test of the keyword's row and family whose label
+//     is the keyword as written and each parameter as read in %g; parsed
+//     again, that label gives the same label, unless %g rounded a parameter
+//     to a value that the checks then refuse (0.9999999 is written 1).
+// Nothing is ever written to standard output or standard error.
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -36,25 +28,13 @@
 
 #include <gsl/gsl_errno.h>
 
-#include "BFT.h"
-#include "BFTI.h"
-#include "BayesEstim.h"
-#include "CHB.h"
 #include "Frontend.h"
-#include "Lai.h"
-#include "SPRT.h"
+#include "Registry.h"
 
 namespace {
 
-// Thrown by the hook in place of ending the process.
-struct Ended {
-  int status;
-};
-
-void throwEnded(int status) { throw Ended{status}; }
-
 // The keyword table as the usage text gives it, written out again here so
-// that a wrong row in the driver's table shows up.
+// that a wrong row in the registry shows up.
 enum class Family { HTest, Estim };
 struct Row {
   const char *word;
@@ -92,45 +72,6 @@ const Row *findRow(const std::string &word) {
   return nullptr;
 }
 
-bool classMatches(smc::Test *test, const std::string &word) {
-  if (word == "SPRT")
-    return dynamic_cast<smc::SPRT *>(test) != nullptr;
-  if (word == "BFT")
-    return dynamic_cast<smc::BFT *>(test) != nullptr && dynamic_cast<smc::BFTI *>(test) == nullptr;
-  if (word == "LAI")
-    return dynamic_cast<smc::Lai *>(test) != nullptr;
-  if (word == "CHB")
-    return dynamic_cast<smc::CHB *>(test) != nullptr;
-  if (word == "BEST")
-    return dynamic_cast<smc::BayesEstim *>(test) != nullptr;
-  return dynamic_cast<smc::BFTI *>(test) != nullptr;
-}
-
-// Ends an object that new built as a T, T being its most derived class.
-template <class T> void destroy(T *object) {
-  object->T::~T();
-  ::operator delete(object);
-}
-
-// Deletes a test through its concrete class.
-void release(smc::Test *test) {
-  if (auto *t = dynamic_cast<smc::Lai *>(test)) {
-    if (t->rng != nullptr)
-      gsl_rng_free(t->rng);
-    destroy(t);
-  } else if (auto *t = dynamic_cast<smc::BFTI *>(test)) {
-    destroy(t);
-  } else if (auto *t = dynamic_cast<smc::BFT *>(test)) {
-    destroy(t);
-  } else if (auto *t = dynamic_cast<smc::SPRT *>(test)) {
-    destroy(t);
-  } else if (auto *t = dynamic_cast<smc::CHB *>(test)) {
-    destroy(t);
-  } else if (auto *t = dynamic_cast<smc::BayesEstim *>(test)) {
-    destroy(t);
-  }
-}
-
 std::string g(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%g", value);
@@ -148,37 +89,7 @@ void check(bool ok, const char *what, const std::string &line) {
   std::abort();
 }
 
-// What became of one line through the driver's parse.
-struct Parsed {
-  bool unknown = false;
-  smc::Test *test = nullptr;
-  bool ended = false;
-  int status = 0;
-  std::string err;
-};
-
-Parsed parseLine(const std::string &line) {
-  Parsed p;
-  p.test = smc::makeTest(line);
-  if (p.test == nullptr) {
-    p.unknown = true;
-    return p;
-  }
-  check(p.test->spec == line && p.test->status == 0 && p.test->samples == 0 &&
-            p.test->successes == 0,
-        "a new test must hold the line as read, undecided", line);
-  capturedErr.str("");
-  try {
-    p.test->init();
-  } catch (const Ended &e) {
-    p.ended = true;
-    p.status = e.status;
-  }
-  p.err = capturedErr.str();
-  return p;
-}
-
-void checkParsed(const std::string &line, const Parsed &p);
+void checkParsed(const std::string &line, const smc::ParsedTests &p);
 
 void checkLine(const std::string &line) {
   const std::string word = firstWordOf(line);
@@ -192,37 +103,37 @@ void checkLine(const std::string &line) {
     return;
   }
   check(kind == smc::LineKind::Candidate, "any other line is a test line", line);
-
-  const Parsed p = parseLine(line);
-  checkParsed(line, p);
-  release(p.test);
+  checkParsed(line, smc::parseTests({line}, [] { return 1ul; }));
 }
 
-void checkParsed(const std::string &line, const Parsed &p) {
+void checkParsed(const std::string &line, const smc::ParsedTests &p) {
   const Row *row = findRow(firstWordOf(line));
   if (row == nullptr) {
-    check(p.unknown, "a first word that is no keyword must be unknown", line);
+    check(p.tests.empty() && p.error == "Test unknown: " + line,
+          "a first word that is no keyword must be unknown", line);
     return;
   }
-  check(!p.unknown && classMatches(p.test, row->word), "the keyword must build its own class", line);
-  const bool estim = dynamic_cast<smc::Estim *>(p.test) != nullptr;
-  const bool htest = dynamic_cast<smc::HTest *>(p.test) != nullptr;
-  check(estim != htest && estim == (row->family == Family::Estim), "wrong family", line);
+  const smc::TestRow *registered = smc::findRow(line);
+  check(registered != nullptr && std::string(registered->keyword) == row->word &&
+            registered->params.size() == static_cast<std::size_t>(row->params) &&
+            (registered->family == smc::Family::Estimation) == (row->family == Family::Estim),
+        "the keyword must find its own row", line);
 
-  if (p.ended) {
+  if (!p.error.empty()) {
     const std::string head = line + " : ";
-    check(p.status == 1, "a parameter error ends with status 1", line);
-    check(p.err.size() > head.size() + 1 && p.err.compare(0, head.size(), head) == 0 &&
-              p.err.find('\n') == p.err.size() - 1,
+    check(p.tests.empty(), "a refused line builds no test", line);
+    check(p.error.size() > head.size() && p.error.compare(0, head.size(), head) == 0 &&
+              p.error.find('\n') == std::string::npos,
           "a parameter error is one line: the line as read, \" : \", a message", line);
-    check(p.test->status == 0, "a refused test stays undecided", line);
     return;
   }
-  check(p.err.empty(), "a successful init writes nothing", line);
-  check(p.test->status == 0 && p.test->samples == 0 && p.test->successes == 0,
-        "init leaves the test undecided", line);
+  check(p.tests.size() == 1, "an accepted line builds one test", line);
+  const smc::Result result = p.tests[0]->result();
+  check(result.verdict == smc::Verdict::Undecided && result.samples == 0 && result.successes == 0,
+        "a new test is undecided", line);
+  check(result.keyword == row->word, "the result names the row's keyword", line);
 
-  // The label from the parameters as the stream reads them; fields start
+  // The label from the parameters as the stream reads them; values start
   // at 0 and a failed read leaves the rest as they were.
   std::istringstream in(line);
   std::string keyword;
@@ -235,14 +146,14 @@ void checkParsed(const std::string &line, const Parsed &p) {
     label += " " + g(value);
     rounded = rounded || std::strtod(g(value).c_str(), nullptr) != value;
   }
-  check(p.test->spec == label, "the label is the keyword and each parameter in %g", line);
+  check(result.label == label, "the label is the keyword and each parameter in %g", line);
 
-  const Parsed again = parseLine(label);
-  if (again.ended)
-    check(rounded && again.status == 1, "a label whose numbers are exact must parse again", line);
+  const smc::ParsedTests again = smc::parseTests({label}, [] { return 1ul; });
+  if (!again.error.empty())
+    check(rounded, "a label whose numbers are exact must parse again", line);
   else
-    check(!again.unknown && again.test->spec == label, "the label must parse to itself", line);
-  release(again.test);
+    check(again.tests.size() == 1 && again.tests[0]->label() == label,
+          "the label must parse to itself", line);
 }
 
 } // namespace
@@ -250,7 +161,6 @@ void checkParsed(const std::string &line, const Parsed &p) {
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   // As the driver does: a GSL domain error gives a NaN, not an abort.
   gsl_set_error_handler_off();
-  smc::endProcessHook = throwEnded;
   std::cout.rdbuf(capturedOut.rdbuf());
   std::cerr.rdbuf(capturedErr.rdbuf());
   return 0;
@@ -269,6 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   check(joined == (ended ? text : text + "\n"), "the lines must give back the text", "");
   for (const std::string &line : lines)
     checkLine(line);
-  check(capturedOut.str().empty(), "the front end writes nothing to standard output", "");
+  check(capturedOut.str().empty() && capturedErr.str().empty(),
+        "the front end writes nothing", "");
   return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (the trace checker's property parser and
-# trace reader, the driver's test-file front end) with clang in a build
+# Builds the libFuzzer targets (the trace checker's property parser, trace
+# reader and monitor, the driver's test-file front end, the model readers)
+# with clang in a build
 # folder of their own and runs each one briefly on the seed corpus kept in
 # the tree. Any crash, sanitizer report, failed check or hang fails the script.
 #
@@ -20,16 +21,17 @@ mkdir -p "$BUILD"
 cmake -S "$SRC" -B "$BUILD" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMC_FUZZ=ON > "$BUILD/configure.log" 2>&1 ||
   { cat "$BUILD/configure.log"; exit 1; }
-cmake --build "$BUILD" --target fuzz_parser fuzz_trace fuzz_frontend -j8
+targets=(parser trace monitor frontend bnet boolnet)
+cmake --build "$BUILD" --target "${targets[@]/#/fuzz_}" -j8
 
 mkdir -p "$BUILD/artifacts"
-for name in parser trace frontend; do
+for name in "${targets[@]}"; do
   mkdir -p "$BUILD/corpus/$name"
   echo "fuzz_$name: $SECONDS_PER_TARGET s"
   # The dictionary holds the checker's tokens; the front end finds the six
-  # keywords in its seeds.
+  # keywords in its seeds, the model readers their operators.
   dict=()
-  [ "$name" = frontend ] || dict=(-dict="$FUZZ/bltl.dict")
+  case $name in parser | trace) dict=(-dict="$FUZZ/bltl.dict") ;; esac
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$BUILD/testsuite/fuzz/fuzz_$name" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 \
     -max_len=8192 "${dict[@]}" -artifact_prefix="$BUILD/artifacts/$name-" \

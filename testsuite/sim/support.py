@@ -15,16 +15,28 @@ sys.path.insert(0, SIM)
 PRELUDE = ("import sys\nsys.path.insert(0, %r)\nimport boolsim\n" % SIM)
 
 
-def exampleRules(name):
-    """The rule text of an example model script."""
-    with open(os.path.join(EXAMPLES, name)) as f:
-        source = f.read()
-    return source.split('boolsim.main("""', 1)[1].split('"""', 1)[0]
+def example_model(name):
+    """The model and settings of an example model file, read by boolsim."""
+    import boolsim
+    model, settings, error = boolsim.load(os.path.join(EXAMPLES, name))
+    assert error is None, error
+    return model, settings
 
 
-def runScript(path, *args, cwd=None):
+def run_script(path, *args, cwd=None):
     """Runs a model script; returns (exit status, stdout, stderr)."""
-    p = subprocess.run([sys.executable, "-B", path] + list(args), cwd=cwd,
+    return run_python([path] + list(args), cwd=cwd)
+
+
+def run_module(*args, cwd=None):
+    """Runs `python -m boolsim` with the source tree's package; returns
+    (exit status, stdout, stderr)."""
+    env = dict(os.environ, PYTHONPATH=SIM)
+    return run_python(["-m", "boolsim"] + list(args), cwd=cwd, env=env)
+
+
+def run_python(args, cwd=None, env=None):
+    p = subprocess.run([sys.executable, "-B"] + args, cwd=cwd, env=env,
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                        universal_newlines=True, timeout=60)
     return p.returncode, p.stdout, p.stderr
@@ -41,15 +53,20 @@ class Scratch:
         self.tmp.cleanup()
 
 
-def writeModel(folder, body, name="model.py"):
+def write_model(folder, body, name="model.py"):
     """Writes a model script whose body follows the import of boolsim."""
+    return write_file(folder, name, PRELUDE + body)
+
+
+def write_file(folder, name, text):
+    """Writes a text file; returns its path."""
     path = os.path.join(folder, name)
     with open(path, "w") as f:
-        f.write(PRELUDE + body)
+        f.write(text)
     return path
 
 
-def readTrace(path):
+def read_trace(path):
     """Parses a trace written by boolsim: (header names, rows of ints)."""
     with open(path) as f:
         lines = f.read().split("\n")
@@ -57,3 +74,8 @@ def readTrace(path):
     header = lines[0].split(",")
     rows = [[int(v) for v in line.split(",")] for line in lines[1:-1]]
     return header, rows
+
+
+def read_text(path):
+    with open(path) as f:
+        return f.read()

@@ -21,18 +21,35 @@ def check(prop, trace):
 
 class Examples(unittest.TestCase):
 
-    def testModelsRunAnywhere(self):
+    def test_models_run_anywhere(self):
         for script in sorted(glob.glob(os.path.join(support.EXAMPLES,
                                                     "*.py"))):
             with self.subTest(model=os.path.basename(script)), \
                     support.Scratch() as d:
-                rc, out, err = support.runScript(script, "t.csv", "1", cwd=d)
+                rc, out, err = support.run_script(script, "t.csv", "1", cwd=d)
                 self.assertEqual((rc, out, err), (0, "", ""))
-                header, rows = support.readTrace(os.path.join(d, "t.csv"))
+                header, rows = support.read_trace(os.path.join(d, "t.csv"))
                 self.assertEqual(header[0], "time")
                 self.assertEqual([r[0] for r in rows], list(range(len(rows))))
 
-    def testPropertiesParse(self):
+    def test_script_and_module_run_alike(self):
+        # Each model is written once: its script and `python -m boolsim`
+        # on its .bn file write the same trace for a seed.
+        for bn in sorted(glob.glob(os.path.join(support.EXAMPLES, "*.bn"))):
+            script = bn[:-3] + ".py"
+            with self.subTest(model=os.path.basename(bn)), \
+                    support.Scratch() as d:
+                for seed in ("1", "2", "3"):
+                    rc, _, err = support.run_script(script, "a.csv", seed,
+                                                    cwd=d)
+                    self.assertEqual((rc, err), (0, ""))
+                    rc, _, err = support.run_module(bn, "b.csv", seed, cwd=d)
+                    self.assertEqual((rc, err), (0, ""))
+                    self.assertEqual(
+                        support.read_text(os.path.join(d, "a.csv")),
+                        support.read_text(os.path.join(d, "b.csv")))
+
+    def test_properties_parse(self):
         for prop in sorted(glob.glob(os.path.join(support.EXAMPLES,
                                                   "*.bltl"))):
             with self.subTest(prop=os.path.basename(prop)):
@@ -40,7 +57,7 @@ class Examples(unittest.TestCase):
                                    stderr=subprocess.PIPE, timeout=60)
                 self.assertEqual((p.returncode, p.stderr), (0, b""))
 
-    def testTinyProbabilities(self):
+    def test_tiny_probabilities(self):
         # 200 seeded runs: the property of probability 1 holds on each,
         # that of probability 0 on none, and the half property exactly on
         # those where A starts on; those are 100 +- 43 (6 standard
@@ -50,25 +67,25 @@ class Examples(unittest.TestCase):
         with support.Scratch() as d:
             trace = os.path.join(d, "t.csv")
             for seed in range(1, 201):
-                rc, _, err = support.runScript(script, trace, str(seed))
+                rc, _, err = support.run_script(script, trace, str(seed))
                 self.assertEqual((rc, err), (0, ""))
-                _, rows = support.readTrace(trace)
-                startsOn = rows[0][1] == 1
+                _, rows = support.read_trace(trace)
+                starts_on = rows[0][1] == 1
                 self.assertEqual(check("tiny-one.bltl", trace), HELD)
                 self.assertEqual(check("tiny-zero.bltl", trace), FAILED)
                 self.assertEqual(check("tiny-half.bltl", trace),
-                                 HELD if startsOn else FAILED)
-                halves += startsOn
+                                 HELD if starts_on else FAILED)
+                halves += starts_on
         self.assertLess(abs(halves - 100), 43)
 
-    def testQuiescenceAlwaysHolds(self):
+    def test_quiescence_always_holds(self):
         # Without CycD the quiescent state is stable, so the property holds
         # on every run, whether or not CycD was drawn.
         script = os.path.join(support.EXAMPLES, "cellcycle.py")
         with support.Scratch() as d:
             trace = os.path.join(d, "t.csv")
             for seed in range(1, 41):
-                rc, _, err = support.runScript(script, trace, str(seed))
+                rc, _, err = support.run_script(script, trace, str(seed))
                 self.assertEqual((rc, err), (0, ""))
                 self.assertEqual(check("cellcycle-quiescence.bltl", trace),
                                  HELD)

@@ -5,6 +5,7 @@
 import glob
 import os
 import subprocess
+import sys
 import unittest
 
 import support
@@ -15,7 +16,7 @@ CMAKE = os.environ.get("CMAKE", "cmake")
 
 class Installed(unittest.TestCase):
 
-    def testInstalledModelRunsElsewhere(self):
+    def test_installed_model_runs_elsewhere(self):
         with support.Scratch() as prefix, support.Scratch() as work:
             for component in ("smc_sim", "smc_examples"):
                 p = subprocess.run([CMAKE, "--install", BUILD, "--prefix",
@@ -30,11 +31,22 @@ class Installed(unittest.TestCase):
                                                    "rules.*.pyc")),
                             "no bytecode installed")
             script = os.path.join(share[0], "examples", "tiny.py")
-            rc, out, err = support.runScript(script, "t.csv", "3", cwd=work)
+            rc, out, err = support.run_script(script, "t.csv", "3", cwd=work)
             self.assertEqual((rc, out, err), (0, "", ""))
-            header, rows = support.readTrace(os.path.join(work, "t.csv"))
+            header, rows = support.read_trace(os.path.join(work, "t.csv"))
             self.assertEqual(header, ["time", "A", "B", "C"])
             self.assertEqual(len(rows), 11)
+            # The installed package also runs the installed model file.
+            env = dict(os.environ, PYTHONPATH=os.path.join(share[0], "sim"))
+            p = subprocess.run([sys.executable, "-m", "boolsim",
+                                os.path.join(share[0], "examples",
+                                             "cellcycle.bn"), "c.csv", "3"],
+                               cwd=work, env=env, stderr=subprocess.PIPE,
+                               universal_newlines=True, timeout=60)
+            self.assertEqual((p.returncode, p.stderr), (0, ""))
+            header, rows = support.read_trace(os.path.join(work, "c.csv"))
+            self.assertEqual(len(header), 11)
+            self.assertEqual(len(rows), 41)
 
 
 if __name__ == "__main__":

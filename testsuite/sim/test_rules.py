@@ -110,14 +110,14 @@ BAD = [
 
 class RuleParser(unittest.TestCase):
 
-    def testGoodTexts(self):
+    def test_good_texts(self):
         for text, names, initial, expected, why in GOOD:
             with self.subTest(why=why):
                 model, error = rules.parse(text)
                 self.assertIsNone(error)
                 self.assertEqual(model.names, names)
                 self.assertEqual(model.initial, initial)
-                functions = model.nodeFunctions()
+                functions = model.node_functions()
                 ruled = {n for n, f in zip(names, functions) if f is not None}
                 self.assertEqual(ruled, set(expected))
                 # Every rule agrees with its meaning on every state.
@@ -129,7 +129,7 @@ class RuleParser(unittest.TestCase):
                         self.assertEqual(bool(f(list(values))),
                                          bool(meaning(v)), (name, v))
 
-    def testBadTexts(self):
+    def test_bad_texts(self):
         for text, line, message, why in BAD:
             with self.subTest(why=why):
                 model, error = rules.parse(text)

@@ -25,7 +25,7 @@ def bits(text):
 
 REPRESSILATOR = parse("A = True\nB = False\nC = False\n"
                       "A* = not C\nB* = not A\nC* = not B\n")
-CELLCYCLE = parse(support.exampleRules("cellcycle.py"))
+CELLCYCLE = support.example_model("cellcycle.bn")[0]
 TOGGLES = parse("A = False\nB = False\nC = False\nD = False\n"
                 "A* = not A\nB* = not B\nC* = not C\nD* = not D\n")
 
@@ -45,15 +45,15 @@ SYNC = [
 
 class Sync(unittest.TestCase):
 
-    def testNextStates(self):
+    def test_next_states(self):
         for model, before, after, why in SYNC:
             with self.subTest(why=why):
-                self.assertEqual(model.syncStep()(bits(before)), bits(after))
+                self.assertEqual(model.sync_step()(bits(before)), bits(after))
 
-    def testCellCycleAttractor(self):
+    def test_cell_cycle_attractor(self):
         # With CycD on, synchronous updating from the quiescent state
         # reaches the cyclic attractor of 7 states.
-        step = CELLCYCLE.syncStep()
+        step = CELLCYCLE.sync_step()
         state = bits("1100010100")
         seen = {}
         while state not in seen:
@@ -61,7 +61,7 @@ class Sync(unittest.TestCase):
             state = step(state)
         self.assertEqual(len(seen) - seen[state], 7)
 
-    def testRunStartsWithInitialValues(self):
+    def test_run_starts_with_initial_values(self):
         states = schemes.simulate(REPRESSILATOR, 3, "sync", [],
                                   random.Random(1))
         self.assertEqual(states, [bits("100"), bits("101"), bits("001"),
@@ -70,11 +70,11 @@ class Sync(unittest.TestCase):
 
 class Seeds(unittest.TestCase):
     MODEL = parse("".join("N%d = Random\n" % i for i in range(8)) +
-                  "".join("N%d* = N%d or not N%d\n" % (i, (i + 1) % 8,
-                                                         (i + 3) % 8)
+                  "".join("N%d* = N%d or not N%d\n"
+                          % (i, (i + 1) % 8, (i + 3) % 8)
                           for i in range(8)))
 
-    def testSameSeedSameRun(self):
+    def test_same_seed_same_run(self):
         for scheme in schemes.SCHEMES:
             with self.subTest(scheme=scheme):
                 flips = [(0, 0.3), (5, 0.1)]
@@ -85,7 +85,7 @@ class Seeds(unittest.TestCase):
                 self.assertEqual(a, b)
                 self.assertEqual(len(a), 51)
 
-    def testSeedsDiffer(self):
+    def test_seeds_differ(self):
         # Eight Random initial values: 30 seeds all giving one run would
         # need the same eight bits thirty times.
         for scheme in schemes.SCHEMES:
@@ -95,7 +95,7 @@ class Seeds(unittest.TestCase):
                         for s in range(30)}
                 self.assertGreater(len(runs), 1)
 
-    def testRandomInitialValuesAreFair(self):
+    def test_random_initial_values_are_fair(self):
         model = parse("A = Random\n")
         ones = sum(schemes.simulate(model, 0, "sync", [],
                                     random.Random(s))[0][0]
@@ -105,7 +105,7 @@ class Seeds(unittest.TestCase):
 
 class Async(unittest.TestCase):
 
-    def testEveryNodeUpdatedOncePerStep(self):
+    def test_every_node_updated_once_per_step(self):
         # Each node negates itself: updated once, it flips; twice or never,
         # it would not.
         for seed in range(20):
@@ -114,7 +114,7 @@ class Async(unittest.TestCase):
             for t, state in enumerate(states):
                 self.assertEqual(state, (t % 2 == 1,) * 4, (seed, t))
 
-    def testUpdatesSeeLatestValues(self):
+    def test_updates_see_latest_values(self):
         # B copies A, A negates itself: B reads the new A when A comes
         # first in the step's order and the old A otherwise. Both orders
         # occur over 100 seeds, and nothing else does.
@@ -125,7 +125,7 @@ class Async(unittest.TestCase):
                                       random.Random(seed))[1])
         self.assertEqual(seen, {(True, True), (True, False)})
 
-    def testOrdersAreUniform(self):
+    def test_orders_are_uniform(self):
         counts = {}
         rng = random.Random(3)
         for _ in range(6000):
@@ -139,7 +139,7 @@ class Async(unittest.TestCase):
 
 class Single(unittest.TestCase):
 
-    def testOneNodePerStep(self):
+    def test_one_node_per_step(self):
         chosen = [0, 0, 0, 0]
         states = schemes.simulate(TOGGLES, 4000, "single", [],
                                   random.Random(5))
@@ -150,7 +150,7 @@ class Single(unittest.TestCase):
         for n in chosen:
             self.assertLess(abs(n - 1000), 165)  # sd 27.4
 
-    def testNodeWithoutRuleMayBeChosen(self):
+    def test_node_without_rule_may_be_chosen(self):
         # A has no rule; a step that picks it changes nothing.
         model = parse("A = False\nB = False\nB* = not B\n")
         states = schemes.simulate(model, 2000, "single", [],
@@ -163,7 +163,7 @@ class Single(unittest.TestCase):
 class Noise(unittest.TestCase):
     STILL = parse("A = False\nB = True\nC = False\n")
 
-    def testCertainAndNoFlips(self):
+    def test_certain_and_no_flips(self):
         for scheme in schemes.SCHEMES:
             with self.subTest(scheme=scheme):
                 states = schemes.simulate(self.STILL, 10, scheme,
@@ -172,7 +172,7 @@ class Noise(unittest.TestCase):
                 for t, s in enumerate(states):
                     self.assertEqual(s, (t % 2 == 1, True, t % 2 == 1))
 
-    def testFlipRate(self):
+    def test_flip_rate(self):
         for scheme in schemes.SCHEMES:
             with self.subTest(scheme=scheme):
                 states = schemes.simulate(self.STILL, 10000, scheme,
@@ -181,7 +181,7 @@ class Noise(unittest.TestCase):
                 self.assertLess(abs(flips - 1000), 180)  # sd 30
                 self.assertTrue(all(not s[0] and not s[2] for s in states))
 
-    def testNoiseAfterUpdate(self):
+    def test_noise_after_update(self):
         # A copies B and B is held at False by its rule; noise on A with
         # probability 1 makes A True after every synchronous step.
         model = parse("A = False\nB = False\nA* = B\nB* = False\n")
@@ -192,11 +192,140 @@ class Noise(unittest.TestCase):
 
 class Randbelow(unittest.TestCase):
 
-    def testRange(self):
+    def test_range(self):
         rng = random.Random(11)
         for n in (1, 2, 3, 7, 8, 9, 100):
             values = {schemes.randbelow(rng, n) for _ in range(60 * n)}
             self.assertEqual(values, set(range(n)), n)
+
+
+class MT19937:
+    """The Mersenne Twister written from its paper (Matsumoto and
+    Nishimura, ACM TOMACS 8(1), 1998; init_by_array of their mt19937ar.c),
+    seeded as the draw contract in schemes.py says: nothing of Python's
+    generator is used, so this checks that the contract is complete."""
+    N, M = 624, 397
+
+    def __init__(self, seed):
+        key = []
+        while True:
+            key.append(seed & 0xffffffff)
+            seed >>= 32
+            if not seed:
+                break
+        mt = [19650218]
+        for i in range(1, self.N):
+            mt.append((1812433253 * (mt[i - 1] ^ (mt[i - 1] >> 30)) + i)
+                      & 0xffffffff)
+        i, j = 1, 0
+        for _ in range(max(self.N, len(key))):
+            mt[i] = ((mt[i] ^ ((mt[i - 1] ^ (mt[i - 1] >> 30)) * 1664525))
+                     + key[j] + j) & 0xffffffff
+            i, j = i + 1, j + 1
+            if i >= self.N:
+                mt[0], i = mt[self.N - 1], 1
+            if j >= len(key):
+                j = 0
+        for _ in range(self.N - 1):
+            mt[i] = ((mt[i] ^ ((mt[i - 1] ^ (mt[i - 1] >> 30)) * 1566083941))
+                     - i) & 0xffffffff
+            i += 1
+            if i >= self.N:
+                mt[0], i = mt[self.N - 1], 1
+        mt[0] = 0x80000000
+        self.mt, self.i = mt, self.N
+
+    def u(self):
+        mt = self.mt
+        if self.i >= self.N:
+            for k in range(self.N):
+                y = (mt[k] & 0x80000000) | (mt[(k + 1) % self.N] & 0x7fffffff)
+                mt[k] = (mt[(k + self.M) % self.N] ^ (y >> 1)
+                         ^ (0x9908b0df if y & 1 else 0))
+            self.i = 0
+        y = mt[self.i]
+        self.i += 1
+        y ^= y >> 11
+        y ^= (y << 7) & 0x9d2c5680
+        y ^= (y << 15) & 0xefc60000
+        return y ^ (y >> 18)
+
+    def getrandbits(self, k):
+        return self.u() >> (32 - k)
+
+    def random(self):
+        a, b = self.u() >> 5, self.u() >> 6
+        return (a * 67108864 + b) / 2 ** 53
+
+
+def contract_run(model, steps, scheme, flips, rng):
+    """A run made by the contract's words alone, on plain lists."""
+    n = len(model.names)
+    functions = model.node_functions()
+    state = [rng.getrandbits(1) == 1 if v is None else v
+             for v in model.initial]
+    states = [tuple(state)]
+    order = list(range(n))
+
+    def below(m):
+        k = m.bit_length()
+        while True:
+            r = rng.getrandbits(k)
+            if r < m:
+                return r
+
+    for _ in range(steps):
+        if scheme == "sync":
+            old = list(state)
+            for i, f in enumerate(functions):
+                if f is not None:
+                    state[i] = bool(f(old))
+        elif scheme == "async":
+            for i in range(n - 1, 0, -1):
+                j = below(i + 1)
+                order[i], order[j] = order[j], order[i]
+            for i in order:
+                if functions[i] is not None:
+                    state[i] = bool(functions[i](state))
+        else:
+            i = below(n)
+            if functions[i] is not None:
+                state[i] = bool(functions[i](state))
+        for i, p in flips:
+            if rng.random() < p:
+                state[i] = not state[i]
+        states.append(tuple(state))
+    return states
+
+
+class Contract(unittest.TestCase):
+
+    def test_generator_matches_python(self):
+        for seed in (0, 1, 42, 2 ** 32 - 1, 2 ** 32, 2 ** 70 + 5):
+            with self.subTest(seed=seed):
+                ours, theirs = MT19937(seed), random.Random(seed)
+                self.assertEqual([ours.getrandbits(k) for k in
+                                  (1, 5, 32, 17) * 5],
+                                 [theirs.getrandbits(k) for k in
+                                  (1, 5, 32, 17) * 5])
+                self.assertEqual([ours.random() for _ in range(5)],
+                                 [theirs.random() for _ in range(5)])
+
+    def test_runs_follow_the_documented_order(self):
+        one = parse("A = Random\nA* = not A\n")
+        for model in (CELLCYCLE, Seeds.MODEL, one):
+            last = len(model.names) - 1
+            for scheme in schemes.SCHEMES:
+                for flips in ([], [(0, 0.2), (last, 1.0)]):
+                    for seed in range(12):
+                        with self.subTest(model=len(model.names),
+                                          scheme=scheme, flips=flips,
+                                          seed=seed):
+                            self.assertEqual(
+                                schemes.simulate(model, 30, scheme, flips,
+                                                 random.Random(seed)),
+                                contract_run(model, 30, scheme, flips,
+                                             MT19937(seed)))
 
 
 if __name__ == "__main__":

@@ -129,6 +129,37 @@ TEST(Parser, LimitsNestingNotLength) {
   EXPECT_EQ(200001u, r.formula.nodes.size());
 }
 
+// Printing is linear in the output, whatever the shape: a long chain of a
+// left-associative operator prints as that many opening parentheses, the
+// first operand, then one closing piece per term. (Printing it by
+// prepending '(' at every level took minutes for 10^6 terms.)
+TEST(Parser, PrintsLongChainsWhole) {
+  struct Case {
+    const char *first, *op, *term, *tail;
+    int terms;
+    const char *why;
+  } cases[] = {
+      {"a", " | ", "b", "", 1000000, "a flat chain of formulas"},
+      {"x", " + ", "1", " > 0", 200000, "a flat sum inside a comparison"},
+  };
+  for (const Case &c : cases) {
+    std::string text = c.first;
+    for (int k = 1; k < c.terms; ++k)
+      text += std::string(c.op) + c.term;
+    text += c.tail;
+    bltl::ParseResult r = bltl::parseProperty(text);
+    ASSERT_TRUE(r.diags.empty()) << c.why;
+    std::string chain(c.terms - 1, '(');
+    chain += c.first;
+    for (int k = 1; k < c.terms; ++k)
+      chain += std::string(c.op) + c.term + ")";
+    std::string expected = *c.tail ? "(" + chain + c.tail + ")" : chain;
+    std::string printed = bltl::toText(r.formula);
+    EXPECT_EQ(expected.size(), printed.size()) << c.why;
+    EXPECT_TRUE(expected == printed) << c.why << ": begins " << printed.substr(0, 80);
+  }
+}
+
 TEST(Parser, DiagnosticCarriesTheLine) {
   bltl::ParseResult r = bltl::parseProperty("F<=1 p\r\n\t& (q +)\n");
   ASSERT_EQ(1u, r.diags.size());

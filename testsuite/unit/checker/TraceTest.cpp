@@ -3,7 +3,6 @@
 // are cut into pieces.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -57,6 +56,10 @@ TEST(Trace, Accepts) {
        {"time", "x", "y", "z"},
        {0, -0.0, 7, 123456789012345.0, 1, 1234567890123456789.0, 25, -12},
        "integers short and long, leading zeros"},
+      {"time,a,b,c\n0,1,0,1\n1, 1,0 ,1\n2,1,0,9\n3,10,0,-1\n",
+       {"time", "a", "b", "c"},
+       {0, 1, 0, 1, 1, 1, 0, 1, 2, 1, 0, 9, 3, 10, 0, -1},
+       "one-digit fields with and without blanks, beside longer ones"},
   };
   for (const Case &c : cases) {
     for (size_t piece : {size_t(1), size_t(3), size_t(1000)}) {
@@ -95,6 +98,8 @@ TEST(Trace, Rejects) {
       {"time,x\n0,1e999\n", 2, 3, "number '1e999' is out of range", "0,1e999"},
       {"time,x\n0,1x\n", 2, 4, "expected the end of the line after the number in column 'x'",
        "0,1x"},
+      {"time,x,y\n0,1;1\n", 2, 4, "expected ',' after the number in column 'x'", "0,1;1"},
+      {"time,x,y\n0,1,\n", 2, 5, "expected a number in column 'y'", "0,1,"},
       {"time,x\n0 1,1\n", 2, 3, "expected ',' after the number in column 'time'", "0 1,1"},
       {"time,x\n5,1\n4.5,1\n", 3, 1, "time decreases: 4.5 after 5", "4.5,1"},
       {"time,x\r\n0,1\r\n1,zz\r\n", 3, 3, "expected a finite number in column 'x', found 'zz'",

@@ -1,14 +1,16 @@
 // The front end: splitting the test file into lines, line classification,
-// keyword matching and turning lines into initialised tests.
+// keyword matching, turning lines into tests, Lai's seed and the texts.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdlib>
+#include <ctime>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
+#include <gsl/gsl_rng.h>
+
 #include "Frontend.h"
+#include "Lai.h"
 
 namespace {
 
@@ -65,6 +67,8 @@ TEST(Frontend, SplitsAtNewlineOnly) {
     EXPECT_EQ(smc::splitLines(c.text), c.lines) << c.why;
 }
 
+// Keyword lookup goes through the registry (its own tests walk every row);
+// here the front end's use of it: whole upper-cased words only.
 TEST(Frontend, MatchesWholeUpperCasedKeywords) {
   struct Case {
     const char *line;
@@ -81,30 +85,11 @@ TEST(Frontend, MatchesWholeUpperCasedKeywords) {
       {"xSPRT 0.5", false, "the keyword inside a word"},
   };
   for (const Case &c : cases) {
-    smc::Test *test = smc::makeTest(c.line);
-    EXPECT_EQ(test != nullptr, c.known) << c.why;
-    if (test != nullptr) {
-      EXPECT_EQ(test->spec, c.line) << "built from the whole line as read: " << c.why;
-      EXPECT_EQ(test->status, 0) << c.why;
+    const smc::ParsedTests parsed = smc::parseTests({c.line});
+    EXPECT_EQ(parsed.error.rfind("Test unknown: ", 0) == 0, !c.known) << c.why;
+    if (!c.known) {
+      EXPECT_EQ(parsed.error, std::string("Test unknown: ") + c.line) << "the line as read";
     }
-  }
-}
-
-TEST(Frontend, EveryKeywordBuildsItsOwnClass) {
-  // Checked over the whole table, so that a keyword that is a prefix of
-  // another (BFT, BFTI) cannot take the other's lines.
-  for (int i = 0; i < smc::keywordCount; ++i) {
-    const std::string word = smc::keywords[i].word;
-    smc::Test *expected = smc::keywords[i].make(word);
-    std::string lower = word;
-    for (char &ch : lower)
-      ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    for (const std::string &line : {word + " 1 2", lower + " 1 2"}) {
-      smc::Test *test = smc::makeTest(line);
-      ASSERT_NE(test, nullptr) << line;
-      EXPECT_EQ(typeid(*test), typeid(*expected)) << line;
-    }
-    EXPECT_EQ(smc::makeTest(word + "X 1 2"), nullptr) << word;
   }
 }
 
@@ -112,33 +97,63 @@ TEST(Frontend, ParsesTestsInFileOrderAndInitialisesThem) {
   const std::vector<std::string> lines = {
       "", "# SPRT 0.5 1 0.1", "  sprt 0.50 100.0 0.10 extra", "   ", "SPRT 0.25 10 0.2\r",
   };
-  const std::vector<smc::Test *> tests = smc::parseTests(lines);
-  ASSERT_EQ(tests.size(), 2u);
-  EXPECT_EQ(tests[0]->spec, "sprt 0.5 100 0.1");
-  EXPECT_EQ(tests[1]->spec, "SPRT 0.25 10 0.2");
+  const smc::ParsedTests parsed = smc::parseTests(lines);
+  EXPECT_EQ(parsed.error, "");
+  ASSERT_EQ(parsed.tests.size(), 2u);
+  EXPECT_EQ(parsed.tests[0]->label(), "sprt 0.5 100 0.1");
+  EXPECT_EQ(parsed.tests[1]->label(), "SPRT 0.25 10 0.2");
 }
 
-TEST(FrontendDeathTest, StopsAtTheFirstBadLine) {
+TEST(Frontend, StopsAtTheFirstBadLine) {
   struct Case {
     std::vector<std::string> lines;
     std::string error;
+    std::size_t built;
     const char *why;
   } cases[] = {
       {{"SPRT 0.5 100 0.1", "sprt 0.5 10 0.1", "SPRT2 0.5 10 0.1"},
-       "Test unknown: SPRT2 0.5 10 0.1\n",
+       "Test unknown: SPRT2 0.5 10 0.1",
+       2,
        "two good tests, then an unknown word"},
-      {{"  bogus 1 2\r"}, "Test unknown:   bogus 1 2\r\n", "the line as read, blanks and CR kept"},
-      {{"SPRT,0.9 100 0.1"}, "Test unknown: SPRT,0.9 100 0.1\n", "no blank after the keyword"},
+      {{"  bogus 1 2\r"}, "Test unknown:   bogus 1 2\r", 0, "the line as read, blanks and CR kept"},
+      {{"SPRT,0.9 100 0.1"}, "Test unknown: SPRT,0.9 100 0.1", 0, "no blank after the keyword"},
       {{"SPRT 0.5 1 0.1", "bogus"},
-       "SPRT 0.5 1 0.1 : must have T > 1\n",
-       "init runs before the next line is looked at"},
+       "SPRT 0.5 1 0.1 : must have T > 1",
+       0,
+       "the checks run before the next line is looked at"},
       {{"SPRT 0.5 100 0.1", "SPRT 2 10 0.1", "bogus"},
-       "SPRT 2 10 0.1 : must have 0 < theta < 1\n",
+       "SPRT 2 10 0.1 : must have 0 < theta < 1",
+       1,
        "a bad second test stops before the third line"},
   };
-  for (const Case &c : cases)
-    EXPECT_EXIT(smc::parseTests(c.lines), testing::ExitedWithCode(1), testing::Eq(c.error))
-        << c.why;
+  for (const Case &c : cases) {
+    const smc::ParsedTests parsed = smc::parseTests(c.lines);
+    EXPECT_EQ(parsed.error, c.error) << c.why;
+    EXPECT_EQ(parsed.tests.size(), c.built) << c.why;
+  }
+}
+
+// The front end's seed for a test's own generator is rand() right after
+// srand(time(NULL)), and a Lai built by the front end is seeded with it.
+// Retried if the clock ticks over in between.
+TEST(Frontend, SeedsLaisCoinFromTheClock) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const std::time_t before = std::time(nullptr);
+    const smc::ParsedTests parsed = smc::parseTests({"LAI 0.5 0.001"});
+    const unsigned long seed = smc::clockSeed();
+    if (std::time(nullptr) != before)
+      continue;
+    std::srand(static_cast<unsigned>(before));
+    EXPECT_EQ(seed, static_cast<unsigned long>(std::rand()));
+    auto *lai = dynamic_cast<smc::Lai *>(parsed.tests.at(0).get());
+    ASSERT_NE(lai, nullptr);
+    gsl_rng *reference = gsl_rng_alloc(gsl_rng_mt19937);
+    gsl_rng_set(reference, seed);
+    EXPECT_EQ(gsl_rng_get(lai->rng), gsl_rng_get(reference));
+    gsl_rng_free(reference);
+    return;
+  }
+  FAIL() << "the clock never held still";
 }
 
 TEST(Frontend, UsageTextNamesTheProgram) {
@@ -151,6 +166,14 @@ TEST(Frontend, UsageTextNamesTheProgram) {
   EXPECT_EQ(text.substr(0, head.size()), head);
   ASSERT_GE(text.size(), tail.size());
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+}
+
+// The version is the CMake project version.
+TEST(Frontend, HelpAndVersionTexts) {
+  EXPECT_EQ(smc::versionLine("smcrun_par"), std::string("smcrun_par ") + SMC_PROJECT_VERSION);
+  const std::string more = smc::helpMoreLine();
+  EXPECT_EQ(more.back(), '\n');
+  EXPECT_NE(more.find("smcrun(1)"), std::string::npos);
 }
 
 } // namespace

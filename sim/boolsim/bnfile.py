@@ -1,0 +1,171 @@
+# Reads a .bn model file: the rule language of rules.py plus setting lines
+# that say how a run goes. A setting line is a line whose first non-blank
+# character is '@' (comments removed first, as for rules):
+#
+#   @steps N          the horizon: the trace holds steps 0 to N
+#   @scheme X         sync, async or single
+#   @noise Q          one flip probability for every node
+#   @noise NODE Q     the flip probability of one node (wins over @noise Q)
+#
+# The rule tokeniser refuses '@', so no setting can be read as a rule. The
+# C++ engine reads the same files with the same (line, message) pairs; the
+# error on the earliest line wins, as in rules.parse().
+
+from . import rules as _rules
+
+MAX_STEPS = 2 ** 63 - 1
+SCHEMES = ("sync", "async", "single")
+_DIGITS = "0123456789"
+
+
+class Settings:
+    """What a model file says about a run; None (or no entry) where it says
+    nothing."""
+
+    def __init__(self):
+        self.steps = None       # horizon, a whole number
+        self.scheme = None      # "sync", "async" or "single"
+        self.noise = None       # flip probability of every node
+        self.node_noise = {}    # node name -> its own flip probability
+        self.line = {}          # "@steps", "@scheme", "@noise" -> line
+        self.node_line = {}     # node name of @noise NODE Q -> line
+
+    def flip_rates(self, model):
+        """(node index, probability) for every node with a probability
+        above 0, in node order."""
+        base = self.noise or 0.0
+        pairs = []
+        for i, name in enumerate(model.names):
+            p = self.node_noise.get(name, base)
+            if p > 0:
+                pairs.append((i, p))
+        return pairs
+
+
+def parse_steps(text):
+    """The horizon written as text (ASCII digits only, at most 2^63-1), or
+    None."""
+    if text == "" or any(c not in _DIGITS for c in text):
+        return None
+    digits = text.lstrip("0")
+    if len(digits) > 19:        # also keeps int() below its digit limit
+        return None
+    n = int(digits or "0")
+    return n if n <= MAX_STEPS else None
+
+
+def parse_probability(text):
+    """A probability written as [digits][.]digits[(e|E)[+|-]digits] with
+    a value from 0 to 1, or None. Checked by hand: importing re would cost
+    more than a small model's whole run."""
+    n = len(text)
+    i = 0
+    while i < n and text[i] in _DIGITS:
+        i += 1
+    if i < n and text[i] == ".":
+        i += 1
+        j = i
+        while i < n and text[i] in _DIGITS:
+            i += 1
+        if i == j:
+            return None
+    elif i == 0:
+        return None
+    if i < n and text[i] in "eE":
+        i += 1
+        if i < n and text[i] in "+-":
+            i += 1
+        j = i
+        while i < n and text[i] in _DIGITS:
+            i += 1
+        if i == j:
+            return None
+    if i != n:
+        return None
+    p = float(text)
+    return p if 0 <= p <= 1 else None
+
+
+def _words(text):
+    """The text split at blanks (the rule tokeniser's blank characters)."""
+    if not text.isascii():
+        for c in _rules.BLANKS[1:]:
+            text = text.replace(c, " ")
+        return [w for w in text.split(" ") if w]
+    return text.split()
+
+
+def _setting(text, number, settings):
+    """Reads one setting line (comment removed, leading blanks stripped,
+    text[0] == '@') into settings; returns None or the line's error."""
+    words = _words(text)
+    word = words[0]
+    rest = text[len(word):].strip(_rules.BLANKS)
+    if word == "@steps":
+        steps = parse_steps(rest)
+        if steps is None:
+            return ("@steps takes a whole number 0 or greater, not '%s'"
+                    % rest)
+        return _record(settings, word, number, steps)
+    if word == "@scheme":
+        if rest not in SCHEMES:
+            return ("unknown update scheme '%s' (use sync, async or single)"
+                    % rest)
+        return _record(settings, word, number, rest)
+    if word == "@noise":
+        args = words[1:]
+        if len(args) not in (1, 2):
+            return "@noise takes a probability, or a node and a probability"
+        p = parse_probability(args[-1])
+        if p is None:
+            return ("noise must be a probability from 0 to 1, not '%s'"
+                    % args[-1])
+        if len(args) == 1:
+            return _record(settings, word, number, p)
+        node = args[0]
+        if node in settings.node_noise:
+            return ("second @noise setting for '%s' (the first is on line "
+                    "%d)" % (node, settings.node_line[node]))
+        settings.node_noise[node] = p
+        settings.node_line[node] = number
+        return None
+    return "unknown setting '%s' (use @steps, @scheme or @noise)" % word
+
+
+def _record(settings, word, number, value):
+    """Records a setting given once only; returns None or the error."""
+    if word in settings.line:
+        return "second %s setting (the first is on line %d)" % (
+            word, settings.line[word])
+    settings.line[word] = number
+    setattr(settings, word[1:], value)
+    return None
+
+
+def parse(text):
+    """Parses the text of a .bn file. Returns (model, settings, None) or
+    (None, None, (line, message)); line 0 means no single line."""
+    lines = text.split("\n")
+    settings = Settings()
+    errors = []
+    blanks = _rules.BLANKS
+    for number, line in enumerate(lines, 1):
+        if "@" not in line:
+            continue
+        body = _rules.strip_comment(line).lstrip(blanks)
+        if body[:1] != "@":
+            continue
+        lines[number - 1] = ""
+        error = _setting(body, number, settings)
+        if error is not None:
+            errors.append((number, error))
+    model, rule_errors = _rules.read(lines)
+    errors.extend(rule_errors)
+    for node in settings.node_noise:
+        if node not in model.index:
+            errors.append((settings.node_line[node], "noise names '%s', which "
+                           "is not a node" % node))
+    model, error = _rules.result(model, errors)
+    if error is not None:
+        return None, None, error
+    return model, settings, None

@@ -1,0 +1,560 @@
+// The incremental monitor (see Monitor.h).
+#include "Monitor.h"
+
+#include <cmath>
+#include <unordered_set>
+
+namespace bltl {
+
+namespace {
+
+constexpr std::uint8_t F = 0, T = 1, U = 2;
+
+// Rows and positions are capped here, far beyond any run, so that sums of
+// bounds cannot overflow.
+constexpr std::int64_t cap = std::int64_t(1) << 61;
+
+std::int64_t plus(std::int64_t a, std::int64_t b) { return a + b < cap ? a + b : cap; }
+
+std::int64_t rowsOf(double bound, bool up) {
+  double r = up ? std::ceil(bound) : std::floor(bound);
+  return r < static_cast<double>(cap) ? static_cast<std::int64_t>(r) : cap;
+}
+
+std::uint8_t and3(std::uint8_t x, std::uint8_t y) {
+  if (x == F || y == F)
+    return F;
+  return x == T && y == T ? T : U;
+}
+
+std::uint8_t or3(std::uint8_t x, std::uint8_t y) {
+  if (x == T || y == T)
+    return T;
+  return x == F && y == F ? F : U;
+}
+
+bool isTemporal(Op op) {
+  return op == Op::Next || op == Op::Until || op == Op::Eventually || op == Op::Always;
+}
+
+bool isComparison(Op op) { return op >= Op::Less && op <= Op::NotEqual; }
+
+} // namespace
+
+MonitorBuild Monitor::build(const Formula &formula, const std::vector<std::string> &columns,
+                            std::string_view propertyText) {
+  MonitorBuild out;
+  std::vector<std::string> names{"time"};
+  std::unordered_set<std::string> seen;
+  for (const std::string &c : columns) {
+    if (c == "time") {
+      out.error = Diag{0, 0, "the column 'time' is implied: it is the row number", ""};
+      return out;
+    }
+    if (!seen.insert(c).second) {
+      out.error = Diag{0, 0, "column '" + c + "' appears twice", ""};
+      return out;
+    }
+    names.push_back(c);
+  }
+  Formula f = formula;
+  std::vector<Diag> diags = resolveNames(f, names, propertyText);
+  if (!diags.empty()) {
+    out.error = diags.front();
+    return out;
+  }
+
+  Monitor m;
+  const std::vector<Node> &nodes = f.nodes;
+  const int count = static_cast<int>(nodes.size());
+  m.root = f.root;
+  m.parent.assign(count, -1);
+  for (int k = 0; k < count; ++k) {
+    if (nodes[k].left >= 0)
+      m.parent[nodes[k].left] = k;
+    if (nodes[k].right >= 0)
+      m.parent[nodes[k].right] = k;
+  }
+  // Which nodes need values per position: the temporal operators with a
+  // window that holds a row, and the Boolean operators above them. A window
+  // without a whole number of rows in it (F[0.2,0.8]) is a constant.
+  auto empty = [&](const Node &n) { return rowsOf(n.lower, true) > rowsOf(n.upper, false); };
+  std::vector<char> temporal(count, 0);
+  for (int k = 0; k < count; ++k) {
+    const Node &n = nodes[k];
+    if (isTemporal(n.op))
+      temporal[k] = n.op == Op::Next || !empty(n);
+    else if (n.op == Op::Not || n.op == Op::And || n.op == Op::Or || n.op == Op::Implies)
+      temporal[k] = temporal[n.left] || (n.right >= 0 && temporal[n.right]);
+  }
+  // How far each node can be needed, from the root (at 0) down; -1 never.
+  std::vector<std::int64_t> reach(count, -1);
+  reach[m.root] = 0;
+  for (int k = count - 1; k >= 0; --k) {
+    const Node &n = nodes[k];
+    const std::int64_t r = reach[k];
+    if (r < 0 || !temporal[k])
+      continue;
+    auto need = [&](int child, std::int64_t at) {
+      if (at > reach[child])
+        reach[child] = at;
+    };
+    const std::int64_t hi = n.op == Op::Next ? 0 : rowsOf(n.upper, false);
+    switch (n.op) {
+    case Op::Next:
+      need(n.left, plus(r, 1));
+      break;
+    case Op::Eventually:
+    case Op::Always:
+      need(n.left, plus(r, hi));
+      break;
+    case Op::Until:
+      need(n.right, plus(r, hi));
+      if (hi >= 1)
+        need(n.left, plus(r, hi - 1));
+      break;
+    default:
+      need(n.left, r);
+      if (n.right >= 0)
+        need(n.right, r);
+      break;
+    }
+  }
+
+  // The cells, and the state nodes they read (the feeds).
+  m.cellOf.assign(count, -1);
+  m.feedOf.assign(count, -1);
+  std::vector<char> needed(count, 0);
+  for (int k = 0; k < count; ++k) {
+    const Node &n = nodes[k];
+    if (temporal[k]) {
+      Cell c;
+      switch (n.op) {
+      case Op::Not:
+        c.kind = Kind::Not;
+        break;
+      case Op::And:
+        c.kind = Kind::And;
+        break;
+      case Op::Or:
+        c.kind = Kind::Or;
+        break;
+      case Op::Implies:
+        c.kind = Kind::Implies;
+        break;
+      case Op::Next:
+        c.kind = Kind::Next;
+        break;
+      case Op::Eventually:
+        c.kind = Kind::Eventually;
+        break;
+      case Op::Always:
+        c.kind = Kind::Always;
+        break;
+      default:
+        c.kind = Kind::Until;
+        break;
+      }
+      c.left = n.left;
+      c.right = n.right;
+      if (n.op == Op::Until || n.op == Op::Eventually || n.op == Op::Always) {
+        c.lo = rowsOf(n.lower, true);
+        c.hi = rowsOf(n.upper, false);
+      }
+      c.reach = reach[k];
+      m.cellOf[k] = static_cast<int>(m.cells.size());
+      m.cells.push_back(std::move(c));
+      m.cellNode.push_back(k);
+    } else if (reach[k] >= 0 && (k == m.root || temporal[m.parent[k]])) {
+      // A state operand of a cell, or a state formula at the root.
+      needed[k] = 1;
+      Feed feed{k, reach[k], false, {}};
+      feed.keep = m.parent[k] >= 0 && nodes[m.parent[k]].op == Op::Until;
+      m.feedOf[k] = static_cast<int>(m.feeds.size());
+      m.feeds.push_back(std::move(feed));
+    }
+  }
+  for (int k = count - 1; k >= 0; --k) {
+    const Node &n = nodes[k];
+    if (!needed[k] || temporal[k] || (isTemporal(n.op) && n.op != Op::Next))
+      continue; // an empty window needs nothing of its operands
+    if (n.left >= 0)
+      needed[n.left] = 1;
+    if (n.right >= 0)
+      needed[n.right] = 1;
+  }
+  // The per-row program, operands first. A name used as a formula reads its
+  // byte directly, a negated one too; any other number used as a formula
+  // is tested for "not 0".
+  auto isColumn = [&](int k) { return nodes[k].op == Op::Name && nodes[k].column > 0; };
+  for (int k = 0; k < count; ++k) {
+    if (!needed[k])
+      continue;
+    const Node &n = nodes[k];
+    const int p = m.parent[k];
+    const bool asFormula = p < 0 || !(isNumeric(nodes[p].op) || isComparison(nodes[p].op));
+    if (isColumn(k) && p >= 0 && nodes[p].op == Op::Not && needed[p] && !temporal[p])
+      continue; // read by its negation
+    if (n.op == Op::Not && isColumn(n.left)) {
+      m.program.push_back(Instr{Code::LitNot, k, nodes[n.left].column - 1, -1, 0});
+      continue;
+    }
+    Instr in{Code::Const, k, n.left, n.right, n.value};
+    switch (n.op) {
+    case Op::Number:
+      in.code = Code::Const;
+      break;
+    case Op::Name:
+      if (n.column == 0) {
+        in.code = Code::Time;
+      } else {
+        in.code = asFormula ? Code::Lit : Code::Column;
+        in.a = n.column - 1;
+      }
+      break;
+    case Op::Negate:
+      in.code = Code::Neg;
+      break;
+    case Op::Add:
+      in.code = Code::Add;
+      break;
+    case Op::Sub:
+      in.code = Code::Sub;
+      break;
+    case Op::Mul:
+      in.code = Code::Mul;
+      break;
+    case Op::Div:
+      in.code = Code::Div;
+      break;
+    case Op::Less:
+      in.code = Code::Less;
+      break;
+    case Op::LessEq:
+      in.code = Code::LessEq;
+      break;
+    case Op::Greater:
+      in.code = Code::Greater;
+      break;
+    case Op::GreaterEq:
+      in.code = Code::GreaterEq;
+      break;
+    case Op::Equal:
+      in.code = Code::Equal;
+      break;
+    case Op::NotEqual:
+      in.code = Code::NotEqual;
+      break;
+    case Op::True:
+    case Op::Always: // with a window that holds no row
+      in.code = Code::True;
+      break;
+    case Op::False:
+    case Op::Eventually:
+    case Op::Until:
+      in.code = Code::False;
+      break;
+    case Op::Not:
+      in.code = Code::Not;
+      break;
+    case Op::And:
+      in.code = Code::And;
+      break;
+    case Op::Or:
+      in.code = Code::Or;
+      break;
+    default: // Op::Implies
+      in.code = Code::Implies;
+      break;
+    }
+    m.program.push_back(in);
+    if (isNumeric(n.op) && asFormula && in.code != Code::Lit)
+      m.program.push_back(Instr{Code::Truth, k, k, -1, 0});
+  }
+  m.num.assign(count, 0);
+  m.bit.assign(count, 0);
+  std::int64_t last = 0;
+  for (const Feed &feed : m.feeds)
+    if (feed.reach > last)
+      last = feed.reach;
+  m.horizonRows = static_cast<size_t>(last) + 1;
+  m.reset();
+  out.monitor = std::move(m);
+  return out;
+}
+
+void Monitor::reset() {
+  n = 0;
+  result = Verdict::Unknown;
+  for (Cell &c : cells) {
+    c.v.clear();
+    c.count.clear();
+  }
+  for (Feed &feed : feeds)
+    feed.v.clear();
+  events.clear();
+}
+
+std::uint8_t Monitor::valueAt(int node, std::int64_t pos) const {
+  const int c = cellOf[node];
+  return c >= 0 ? cells[c].v[pos] : feeds[feedOf[node]].v[pos];
+}
+
+void Monitor::set(int node, std::int64_t pos, std::uint8_t value) {
+  cells[cellOf[node]].v[pos] = value;
+  if (node == root)
+    result = static_cast<Verdict>(value);
+  else
+    events.push_back(Event{node, pos, value});
+}
+
+// A known value of an operand reaches its cell, which updates the positions
+// that read it.
+void Monitor::deliver(const Event &e) {
+  const int p = parent[e.node];
+  Cell &c = cells[cellOf[p]];
+  const std::int64_t j = e.pos;
+  const std::uint8_t x = e.value;
+  switch (c.kind) {
+  case Kind::Not:
+    set(p, j, x == U ? U : x ^ 1);
+    return;
+  case Kind::And:
+  case Kind::Or:
+  case Kind::Implies: {
+    if (c.v[j] != U)
+      return;
+    // Whether this operand decides the cell at once, and its value then.
+    const std::uint8_t decides = c.kind == Kind::And ? F : c.kind == Kind::Or ? T
+                                 : e.node == c.left  ? F
+                                                     : T;
+    const std::uint8_t then = c.kind == Kind::And ? F : T;
+    if (x == decides)
+      set(p, j, then);
+    else if (++c.count[j] == 2)
+      set(p, j, then ^ 1);
+    return;
+  }
+  case Kind::Next:
+    if (j >= 1)
+      set(p, j - 1, x);
+    return;
+  case Kind::Eventually:
+  case Kind::Always: {
+    // Positions i with j in [i + lo, i + hi].
+    const std::uint8_t decides = c.kind == Kind::Eventually ? T : F;
+    std::int64_t from = j - c.hi > 0 ? j - c.hi : 0;
+    std::int64_t to = j - c.lo < c.reach ? j - c.lo : c.reach;
+    for (std::int64_t i = from; i <= to; ++i) {
+      if (c.v[i] != U)
+        continue;
+      if (x == decides)
+        set(p, i, decides);
+      else if (--c.count[i] == 0)
+        set(p, i, decides ^ 1);
+    }
+    return;
+  }
+  case Kind::Until: {
+    // psi at j counts for the positions whose window holds j; phi at j for
+    // those at or before j whose window reaches past it.
+    const bool psi = e.node == c.right;
+    std::int64_t from = j - c.hi + (psi ? 0 : 1);
+    std::int64_t to = psi ? j - c.lo : j;
+    if (from < 0)
+      from = 0;
+    if (to > c.reach)
+      to = c.reach;
+    for (std::int64_t i = from; i <= to; ++i) {
+      if (c.v[i] != U)
+        continue;
+      std::uint8_t r = untilValue(c, i, false);
+      if (r != U)
+        set(p, i, r);
+    }
+    return;
+  }
+  }
+}
+
+// phi U[lo,hi] psi at position i, three-valued over the rows so far; final
+// when there are no more. count[i] is where the scan starts: phi holds on
+// [i, count[i]) and psi fails on the window's part of it.
+std::uint8_t Monitor::untilValue(Cell &c, std::int64_t i, bool final) {
+  const std::int64_t rows = static_cast<std::int64_t>(n);
+  const std::int64_t end = i + c.hi < rows - 1 ? i + c.hi : rows - 1;
+  const std::int64_t first = i + c.lo;
+  std::int64_t j = c.count[i];
+  while (j <= end) {
+    if (j >= first) {
+      std::uint8_t s = valueAt(c.right, j);
+      if (s == T)
+        return T;
+      if (s != F)
+        break;
+    }
+    if (j == i + c.hi || valueAt(c.left, j) != T)
+      break;
+    ++j;
+  }
+  c.count[i] = j;
+  std::uint8_t acc = T, res = F;
+  for (std::int64_t k = j; k <= end; ++k) {
+    if (k >= first) {
+      res = or3(res, and3(acc, valueAt(c.right, k)));
+      if (res == T)
+        return T;
+    }
+    if (k == i + c.hi)
+      return res;
+    acc = and3(acc, valueAt(c.left, k));
+    if (acc == F)
+      return res;
+  }
+  // Rows not read yet may hold a witness while phi has not failed.
+  if (!final && i + c.hi >= rows)
+    res = or3(res, U);
+  return res;
+}
+
+void Monitor::drain() {
+  while (!events.empty()) {
+    Event e = events.back();
+    events.pop_back();
+    deliver(e);
+  }
+}
+
+Verdict Monitor::push(const std::uint8_t *state) {
+  if (result != Verdict::Unknown)
+    return result;
+  const std::int64_t t = static_cast<std::int64_t>(n);
+  ++n;
+  // The new position of every cell that can be needed there.
+  for (Cell &c : cells) {
+    if (t > c.reach)
+      continue;
+    c.v.push_back(U);
+    std::int64_t start = 0;
+    if (c.kind == Kind::Eventually || c.kind == Kind::Always)
+      start = c.hi - c.lo + 1;
+    else if (c.kind == Kind::Until)
+      start = t;
+    c.count.push_back(start);
+  }
+  for (const Instr &in : program) {
+    switch (in.code) {
+    case Code::Time:
+      num[in.out] = static_cast<double>(t);
+      break;
+    case Code::Column:
+      num[in.out] = state[in.a] != 0;
+      break;
+    case Code::Const:
+      num[in.out] = in.value;
+      break;
+    case Code::Neg:
+      num[in.out] = -num[in.a];
+      break;
+    case Code::Add:
+      num[in.out] = num[in.a] + num[in.b];
+      break;
+    case Code::Sub:
+      num[in.out] = num[in.a] - num[in.b];
+      break;
+    case Code::Mul:
+      num[in.out] = num[in.a] * num[in.b];
+      break;
+    case Code::Div:
+      num[in.out] = num[in.a] / num[in.b];
+      break;
+    case Code::Lit:
+      bit[in.out] = state[in.a] != 0;
+      break;
+    case Code::LitNot:
+      bit[in.out] = state[in.a] == 0;
+      break;
+    case Code::Truth:
+      bit[in.out] = num[in.a] != 0;
+      break;
+    case Code::Less:
+      bit[in.out] = num[in.a] < num[in.b];
+      break;
+    case Code::LessEq:
+      bit[in.out] = num[in.a] <= num[in.b];
+      break;
+    case Code::Greater:
+      bit[in.out] = num[in.a] > num[in.b];
+      break;
+    case Code::GreaterEq:
+      bit[in.out] = num[in.a] >= num[in.b];
+      break;
+    case Code::Equal:
+      bit[in.out] = num[in.a] == num[in.b];
+      break;
+    case Code::NotEqual:
+      bit[in.out] = num[in.a] != num[in.b];
+      break;
+    case Code::True:
+      bit[in.out] = T;
+      break;
+    case Code::False:
+      bit[in.out] = F;
+      break;
+    case Code::Not:
+      bit[in.out] = bit[in.a] ^ 1;
+      break;
+    case Code::And:
+      bit[in.out] = bit[in.a] & bit[in.b];
+      break;
+    case Code::Or:
+      bit[in.out] = bit[in.a] | bit[in.b];
+      break;
+    case Code::Implies:
+      bit[in.out] = (bit[in.a] ^ 1) | bit[in.b];
+      break;
+    }
+  }
+  // Every kept value first: U reads both of its operands at the new row.
+  for (Feed &feed : feeds)
+    if (feed.keep && t <= feed.reach)
+      feed.v.push_back(bit[feed.node]);
+  for (const Feed &feed : feeds) {
+    if (t > feed.reach)
+      continue;
+    const std::uint8_t x = bit[feed.node];
+    if (feed.node == root) {
+      result = static_cast<Verdict>(x);
+      return result;
+    }
+    deliver(Event{feed.node, t, x});
+  }
+  if (!events.empty())
+    drain();
+  return result;
+}
+
+Verdict Monitor::finish() {
+  if (result != Verdict::Unknown || n == 0)
+    return result;
+  // Operands first: when a cell is reached, its operands are final at every
+  // row and have told it so; what is still unknown needs rows past the end.
+  for (size_t k = 0; k < cells.size(); ++k) {
+    Cell &c = cells[k];
+    const std::int64_t last = static_cast<std::int64_t>(c.v.size()) - 1;
+    for (std::int64_t i = 0; i <= last; ++i) {
+      if (c.v[i] != U)
+        continue;
+      std::uint8_t r = F;
+      if (c.kind == Kind::Always)
+        r = T;
+      else if (c.kind == Kind::Until)
+        r = untilValue(c, i, true);
+      set(cellNode[k], i, r);
+      drain();
+    }
+  }
+  return result;
+}
+
+} // namespace bltl

@@ -1,0 +1,38 @@
+// CHB: the sample bound, the fixed-size estimate and its result.
+#include "CHB.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace smc {
+
+CHB::CHB(const TestSpec &spec)
+    : Test(spec), delta(spec.params["delta"]), c(spec.params["c"]),
+      N(static_cast<unsigned long>(std::ceil(rawBound(spec.params)))), estimate(0) {}
+
+double CHB::rawBound(const Params &params) {
+  const double delta = params["delta"];
+  const double q = 1 / (1 - params["c"]);
+  const double logQ = std::log(q);
+  const double r = 1 / (2 * delta * delta);
+  return logQ * r;
+}
+
+Verdict CHB::rule(unsigned long n, unsigned long x) {
+  if (n < N)
+    return Verdict::Undecided;
+  estimate = static_cast<double>(x) / static_cast<double>(n);
+  return Verdict::EstimateReady;
+}
+
+void CHB::describe(Result &result) const {
+  if (result.verdict == Verdict::Undecided)
+    return;
+  result.estimate = estimate;
+  result.interval = Interval{std::max(0.0, estimate - delta), std::min(1.0, estimate + delta)};
+  result.bound = N;
+  if (N == 0)
+    result.error = "N has not been set";
+}
+
+} // namespace smc

@@ -1,0 +1,86 @@
+// The registry of statistical tests: one declarative row per test, and the
+// one place that names a keyword. Each row gives the keyword, how the usage
+// text and the manual write it, the family, the parameters in reading order
+// (each with the name it has in results and the phrase the usage text gives
+// it), the range checks in the order they run, each with its message, and
+// the factory of the test's class. The front end, the usage text, the
+// statistical validation and the documentation tests are all driven by it.
+//
+// Adding a test is adding one row to the table in Registry.cpp (with its
+// class and its unit test); nothing else names it.
+#ifndef SMC_REGISTRY_H
+#define SMC_REGISTRY_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Result.h"
+#include "Test.h"
+
+namespace smc {
+
+// One parameter as the row declares it: its name ("T") and the phrase of
+// the usage text ("threshold T").
+struct ParamSpec {
+  const char *name;
+  const char *usage;
+};
+
+// One range check: whether the parameters (as read, in reading order) pass
+// it, and the message of a refusal, which begins with " : ".
+struct Check {
+  bool (*holds)(const Params &params);
+  const char *message;
+};
+
+struct TestRow {
+  // The keyword as matched: upper case; a line's first word matches after
+  // upper-casing, as a whole word.
+  const char *keyword;
+  // The keyword as the usage text and the manual write it ("Lai").
+  const char *shown;
+  // What the usage text calls the test ("Lai's test").
+  const char *title;
+  Family family;
+  std::vector<ParamSpec> params;
+  std::vector<Check> checks;
+  std::unique_ptr<Test> (*make)(const TestSpec &spec);
+};
+
+// Every row, in the order of the usage text.
+const std::vector<TestRow> &registry();
+
+// The row whose keyword is the line's first word, upper-cased; null when
+// that word is no keyword.
+const TestRow *findRow(const std::string &line);
+
+// The usage line of a row: " " title ": " shown, then " <" usage ">" for
+// each parameter.
+std::string usageLine(const TestRow &row);
+
+// Why a line's parameters were refused: the line as read and the message
+// (" : must have T > 1"). text() is the error line.
+struct ParamError {
+  std::string line;
+  std::string reason;
+  std::string text() const { return line + reason; }
+};
+
+// What building a test from a line gave: the test, or the refusal.
+struct Built {
+  std::unique_ptr<Test> test;
+  ParamError error;
+};
+
+// Reads the row's parameters from the line (after the first word, each by
+// formatted stream extraction of a double; a missing or malformed number
+// leaves its value, and every later one, at 0), runs the row's checks in
+// order and stops at the first that fails; otherwise builds the test with
+// the canonical label (the keyword as written, then each value in the
+// default number format). seed is called only by a test with a generator.
+Built buildTest(const TestRow &row, const std::string &line, const SeedSource &seed);
+
+} // namespace smc
+
+#endif

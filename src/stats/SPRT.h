@@ -1,0 +1,39 @@
+// SPRT: Wald's sequential probability ratio test (A. Wald, Sequential Tests
+// of Statistical Hypotheses, Ann. Math. Statist. 16, 1945).
+//
+// The null hypothesis p >= theta is represented by the upper border
+// theta + delta of an indifference region, the alternative by the lower
+// border theta - delta. From the cumulative counts, the log-likelihood ratio
+// llr = x ln(p1/p0) + (n - x) ln((1 - p1)/(1 - p0)) is compared with ln T:
+// above ln T accepts the null hypothesis, below -ln T rejects it; equality
+// decides nothing. The registry refuses a region so narrow that either
+// logarithm is 0 in double precision: llr could then never move on a
+// success (or on a failure), and a run of such outcomes would never end.
+#ifndef SMC_SPRT_H
+#define SMC_SPRT_H
+
+#include "Test.h"
+
+namespace smc {
+
+class SPRT : public Test {
+public:
+  explicit SPRT(const TestSpec &spec);
+
+  // What one success and one failure add to llr.
+  static double successStep(const Params &params);
+  static double failureStep(const Params &params);
+
+  double theta;
+  double T;
+  double delta;
+  double lowerBorder;
+  double upperBorder;
+
+protected:
+  Verdict rule(unsigned long n, unsigned long x) override;
+};
+
+} // namespace smc
+
+#endif

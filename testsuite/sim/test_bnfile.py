@@ -1,0 +1,223 @@
+# Tests of the .bn model file: the table of good and bad texts shared with
+# the C++ reader (bn_cases.json: nodes, initial values and settings, or
+# the exact line and message of the error), how settings become a run's
+# noise, the keyword overrides of main(file=...), and the contract that a
+# .bn file gives, seed for seed, the very trace of the same rules and
+# settings given to main(rules, steps, scheme, noise).
+import json
+import os
+import random
+import unittest
+
+import support
+import boolsim
+from boolsim import bnfile
+
+with open(os.path.join(support.HERE, "bn_cases.json")) as f:
+    CASES = json.load(f)
+
+
+class Table(unittest.TestCase):
+
+    def test_good_texts(self):
+        for case in CASES["good"]:
+            with self.subTest(why=case["why"]):
+                model, settings, error = bnfile.parse(case["text"])
+                self.assertIsNone(error)
+                self.assertEqual(model.names, case["names"])
+                self.assertEqual(model.initial, case["initial"])
+                self.assertEqual(
+                    (settings.steps, settings.scheme, settings.noise,
+                     settings.node_noise),
+                    (case["steps"], case["scheme"], case["noise"],
+                     case["node_noise"]))
+
+    def test_bad_texts(self):
+        for case in CASES["bad"]:
+            with self.subTest(why=case["why"]):
+                self.assertEqual(bnfile.parse(case["text"]),
+                                 (None, None, (case["line"],
+                                               case["message"])))
+
+    def test_rule_texts_read_alike(self):
+        # A .bn file without settings is a rule text: same model or same
+        # error as rules.parse().
+        for case in CASES["good"] + CASES["bad"]:
+            if "@" in case["text"]:
+                continue
+            with self.subTest(why=case["why"]):
+                model, error = boolsim.parse(case["text"])
+                got, _, got_error = bnfile.parse(case["text"])
+                self.assertEqual(got_error, error)
+                if model is not None:
+                    self.assertEqual((got.names, got.initial, got.rules),
+                                     (model.names, model.initial,
+                                      model.rules))
+
+
+class FlipRates(unittest.TestCase):
+
+    def test_rates(self):
+        nodes = "A = True\nB = True\nC = True\n"
+        cases = [
+            ("", [], "no noise"),
+            ("@noise 0.1\n", [(0, 0.1), (1, 0.1), (2, 0.1)], "global rate"),
+            ("@noise C 0.5\n@noise A 0.25\n", [(0, 0.25), (2, 0.5)],
+             "per-node rates, in node order"),
+            ("@noise B 0\n@noise 0.1\n", [(0, 0.1), (2, 0.1)],
+             "a node's rate wins over the global one, in any order"),
+            ("@noise 0.1\n@noise B 1\n", [(0, 0.1), (1, 1.0), (2, 0.1)],
+             "the global rate first"),
+        ]
+        for settings, flips, why in cases:
+            with self.subTest(why=why):
+                model, s, error = bnfile.parse(nodes + settings)
+                self.assertIsNone(error)
+                self.assertEqual(s.flip_rates(model), flips)
+
+
+def write_bn(folder, name, rules, steps, scheme, noise):
+    """A .bn file of the rules with settings equal to main()'s arguments
+    (noise: a number, or a dict of per-node rates)."""
+    lines = [rules, "@steps %d" % steps, "@scheme %s" % scheme]
+    if isinstance(noise, dict):
+        lines += ["@noise %s %r" % (n, p) for n, p in noise.items()]
+    else:
+        lines.append("@noise %r" % noise)
+    return support.write_file(folder, name, "\n".join(lines) + "\n")
+
+
+def trace_of(folder, seed, *args, **kwargs):
+    path = os.path.join(folder, "t.csv")
+    status = boolsim.run([os.path.join(folder, "model.py"), path,
+                          str(seed)], *args, **kwargs)
+    assert status == (0, None), status
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def random_network(n, rng):
+    lines = ["N%d = %s" % (i, rng.choice(["True", "False", "Random"]))
+             for i in range(n)]
+    for i in range(n):
+        if rng.random() < 0.8:
+            a, b, c = (rng.randrange(n) for _ in range(3))
+            lines.append("N%d* = (N%d and not N%d) or (N%d %s N%d)"
+                         % (i, a, b, c, rng.choice(["and", "or"]), i))
+    return "\n".join(lines) + "\n"
+
+
+class SameTraces(unittest.TestCase):
+    NETWORKS = [
+        support.read_text(os.path.join(support.EXAMPLES, "tiny.bn")),
+        support.read_text(os.path.join(support.EXAMPLES, "cellcycle.bn")),
+        random_network(12, random.Random(5)),
+        "A = Random\n",   # single draws randbelow(1): still one draw
+    ]
+
+    def test_old_and_new_api_agree(self):
+        # Every network, scheme and kind of noise, 40 seeds each; the
+        # settings of the example files are replaced by main()'s.
+        with support.Scratch() as d:
+            for k, text in enumerate(self.NETWORKS):
+                rules = "\n".join(line for line in text.split("\n")
+                                  if not line.startswith("@"))
+                model, _ = boolsim.parse(rules)
+                first, last = model.names[0], model.names[-1]
+                noises = [0.0, 0.1, {first: 0.3, last: 1.0},
+                          dict({n: 0.05 for n in model.names}, **{first: 0})]
+                for scheme in ("sync", "async", "single"):
+                    for noise in noises:
+                        write_bn(d, "m.bn", rules, 25, scheme, noise)
+                        for seed in range(40):
+                            with self.subTest(network=k, scheme=scheme,
+                                              noise=noise, seed=seed):
+                                old = trace_of(d, seed, rules, 25, scheme,
+                                               noise)
+                                new = trace_of(d, seed, file="m.bn")
+                                self.assertEqual(old, new)
+
+    def test_large_seeds(self):
+        # Seeds of several 32-bit words.
+        with support.Scratch() as d:
+            rules = random_network(12, random.Random(8))
+            write_bn(d, "m.bn", rules, 30, "async", 0.2)
+            for seed in (2 ** 32 - 1, 2 ** 32, 2 ** 64 + 3, 10 ** 30):
+                with self.subTest(seed=seed):
+                    self.assertEqual(trace_of(d, seed, rules, 30, "async",
+                                              0.2),
+                                     trace_of(d, seed, file="m.bn"))
+
+
+class Overrides(unittest.TestCase):
+    FILE = ("@steps 4\n@scheme async\n@noise 0.5\n@noise B 0\n"
+            "A = Random\nB = Random\nA* = not B\nB* = A\n")
+    RULES = "A = Random\nB = Random\nA* = not B\nB* = A\n"
+
+    def test_keywords_replace_settings(self):
+        # Each override gives the trace of the rule text with the file's
+        # other settings; noise replaces the per-node rate too.
+        cases = [
+            ({}, (4, "async", {"A": 0.5})),
+            ({"steps": 9}, (9, "async", {"A": 0.5})),
+            ({"scheme": "single"}, (4, "single", {"A": 0.5})),
+            ({"noise": 0.25}, (4, "async", 0.25)),
+            ({"noise": {"B": 0.75}}, (4, "async", {"B": 0.75})),
+            ({"noise": 0}, (4, "async", 0)),
+            ({"steps": 0, "scheme": "sync", "noise": 0.5},
+             (0, "sync", 0.5)),
+        ]
+        with support.Scratch() as d:
+            support.write_file(d, "m.bn", self.FILE)
+            for overrides, (steps, scheme, noise) in cases:
+                with self.subTest(overrides=overrides):
+                    for seed in range(10):
+                        self.assertEqual(
+                            trace_of(d, seed, file="m.bn", **overrides),
+                            trace_of(d, seed, self.RULES, steps, scheme,
+                                     noise))
+
+    def test_failures(self):
+        # keywords to run(), file text or None (no file), error line.
+        cases = [
+            ({"steps": -1}, self.FILE,
+             "model.py: steps must be a whole number 0 or greater, not -1"),
+            ({"scheme": "random"}, self.FILE, "model.py: unknown update "
+             "scheme 'random' (use sync, async or single)"),
+            ({"noise": 2}, self.FILE, "model.py: noise for 'A' must be a "
+             "probability from 0 to 1, not 2"),
+            ({"noise": {"Q": 0.1}}, self.FILE,
+             "model.py: noise names 'Q', which is not a node"),
+            ({}, "A = True\n", "model.py: {path}: the model sets no horizon:"
+             " add '@steps N'"),
+            ({}, "A = True\nA* = Q\n", "model.py: {path}:2: rule for 'A' "
+             "reads 'Q', which has no initial value"),
+            ({}, None, "model.py: {path}: cannot read the model: No such "
+             "file or directory"),
+            ({"rules": "A = True\n"}, self.FILE,
+             "model.py: give the rules or a file, not both"),
+        ]
+        with support.Scratch() as d:
+            path = os.path.join(d, "m.bn")
+            for kwargs, text, message in cases:
+                with self.subTest(message=message):
+                    if text is None:
+                        os.remove(path)
+                    else:
+                        support.write_file(d, "m.bn", text)
+                    out = os.path.join(d, "t.csv")
+                    self.assertEqual(
+                        boolsim.run([os.path.join(d, "model.py"), out, "1"],
+                                    file="m.bn", **kwargs),
+                        (1, message.format(path=path)))
+                    self.assertFalse(os.path.exists(out))
+
+    def test_horizon_from_keyword_only(self):
+        with support.Scratch() as d:
+            support.write_file(d, "m.bn", "A = True\n")
+            self.assertEqual(trace_of(d, 1, file="m.bn", steps=2),
+                             b"time,A\n0,1\n1,1\n2,1\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
