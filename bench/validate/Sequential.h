@@ -2,7 +2,9 @@
 // fixed success probability p, by forward propagation over the sample path,
 // and the same quantities from simulated runs, for rules whose state may
 // depend on the path and not only on the last counts (the running interval
-// of a confidence sequence).
+// of the confidence sequence CS). The study (validate.cpp) uses it for CS,
+// whose exact figures need the event that p stayed in every C_k, which
+// Experiment's propagation over (n, x) does not follow.
 //
 // A rule, as seen here, is a copyable value with
 //   Point point(n, x) const   the part of a step that depends on the counts
@@ -27,7 +29,6 @@
 #include <vector>
 
 #include "ConfidenceSequence.h"
-#include "ErrorRateSprt.h"
 
 namespace smc {
 
@@ -192,7 +193,7 @@ Outcome simulatedOutcome(const Rule &fresh, double p, unsigned long runs, unsign
 // bounds its coverage from below.
 struct SequenceRule {
   using Point = Interval;
-  ConfidenceSequence cs;
+  MixtureSequence cs;
   bool intersect;
   double truth;
   bool left = false;
@@ -201,17 +202,6 @@ struct SequenceRule {
   std::tuple<double, double, bool> key() const {
     return intersect ? std::make_tuple(cs.lo(), cs.hi(), left) : std::make_tuple(0.0, 0.0, left);
   }
-};
-
-// Wald's test as a rule; it depends on the counts alone.
-struct WaldRule {
-  using Point = ErrorRateSprt::Decision;
-  ErrorRateSprt wald;
-  ErrorRateSprt::Decision point(unsigned long n, unsigned long x) const {
-    return wald.decide(n, x);
-  }
-  Step advance(ErrorRateSprt::Decision d) const;
-  int key() const { return 0; }
 };
 
 } // namespace smc

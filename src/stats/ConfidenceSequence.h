@@ -1,5 +1,6 @@
-// ConfidenceSequence: an anytime-valid confidence interval for the success
-// probability p of Bernoulli samples, which stops as soon as it is narrow.
+// ConfidenceSequence: the test line `CS <delta> <c>`, an anytime-valid
+// confidence interval for the success probability p of Bernoulli samples,
+// which stops as soon as it is narrow.
 //
 // Method: Robbins' beta-binomial mixture (H. Robbins, Statistical methods
 // related to the law of the iterated logarithm, Ann. Math. Statist. 41,
@@ -74,33 +75,31 @@
 #ifndef SMC_STATS_CONFIDENCESEQUENCE_H
 #define SMC_STATS_CONFIDENCESEQUENCE_H
 
+#include "Test.h"
+
 namespace smc {
 
-struct Interval {
-  double lo, hi;
-};
-
-class ConfidenceSequence {
+// The running intersection of the mixture intervals and its stopping rule,
+// as a plain value (the validation study copies it along sample paths).
+class MixtureSequence {
 public:
   // The shape parameters of the default prior, Jeffreys'.
   static constexpr double jeffreys = 0.5;
 
-  // The first parameter check that fails, as the message of its error line
-  // (it begins with " : "), or nullptr when delta and c are valid: 0 < delta
-  // < 0.5 first, then 0 < c < 1.
-  static const char *invalid(double delta, double c);
-
-  // Expects valid parameters (see invalid) and a prior Beta(a, b) with
-  // a, b > 0.
-  ConfidenceSequence(double delta, double c, double a = jeffreys, double b = jeffreys);
+  // Expects 0 < delta < 0.5, 0 < c < 1 (the registry's checks) and a prior
+  // Beta(a, b) with a, b > 0.
+  MixtureSequence(double delta, double c, double a = jeffreys, double b = jeffreys);
 
   // Takes the cumulative counts (n samples, x <= n successes; counts never
   // decrease from one call to the next) and returns whether the rule has
-  // decided. Once decided, later calls change nothing.
+  // decided. Once decided, later calls change nothing. Solves only the ends
+  // of C_n that can move the running interval (see the header).
   bool update(unsigned long n, unsigned long x);
   // The same step, with C_n already computed: intersects it with the
   // running interval and applies the stopping rule.
   bool advance(Interval current);
+  // Back to the unit interval, undecided.
+  void restart();
 
   bool decided() const { return done; }
   // The running interval; [0, 1] before the first call.
@@ -117,19 +116,37 @@ public:
   double priorA() const { return shapeA; }
   double priorB() const { return shapeB; }
 
-  // C_n for the counts (n, x) alone, without the running intersection.
+  // C_n for the counts (n, x) alone, without the running intersection; both
+  // ends solved.
   Interval mixtureInterval(unsigned long n, unsigned long x) const;
 
   // log M_n(p) for the prior Beta(a, b); p in [0, 1] (infinite where the
   // likelihood at p is 0).
   static double logMixture(unsigned long n, unsigned long x, double p, double a, double b);
-  // The lower end of {p : log M_n(p) < logBound} for the prior Beta(a, b).
-  static double lowerEnd(unsigned long n, unsigned long x, double a, double b, double logBound);
 
 private:
   double halfWidth, level, bound, shapeA, shapeB;
   double low, high;
   bool done;
+};
+
+// The test of the line `CS <delta> <c>`: decides (EstimateReady) at the
+// first update whose running interval has width at most 2 delta, with its
+// midpoint as the estimate; the result carries the interval, which the
+// text line shows.
+class ConfidenceSequence : public Test {
+public:
+  explicit ConfidenceSequence(const TestSpec &spec);
+
+  const MixtureSequence &sequence() const { return state; }
+
+protected:
+  Verdict rule(unsigned long n, unsigned long x) override;
+  void describe(Result &result) const override;
+  void forget() override { state.restart(); }
+
+private:
+  MixtureSequence state;
 };
 
 } // namespace smc

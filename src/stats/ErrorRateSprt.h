@@ -1,6 +1,7 @@
-// ErrorRateSprt: Wald's sequential probability ratio test stated by its
-// error rates (A. Wald, Sequential tests of statistical hypotheses, Ann.
-// Math. Statist. 16, 1945; Sequential Analysis, Wiley 1947, section 3.2).
+// ErrorRateSprt: the test line `WALD <theta> <delta> <alpha> <beta>`,
+// Wald's sequential probability ratio test stated by its error rates
+// (A. Wald, Sequential tests of statistical hypotheses, Ann. Math. Statist.
+// 16, 1945; Sequential Analysis, Wiley 1947, section 3.2).
 //
 // The null hypothesis p >= theta is represented by the upper border
 // p1 = theta + delta of the indifference region, the alternative by the
@@ -11,6 +12,10 @@
 // hypothesis when llr < -ln A = ln(alpha/(1 - beta)) and accepts it when
 // llr > -ln B = ln((1 - alpha)/beta); equality decides nothing, as in SPRT.
 // With alpha = beta = 1/(T + 1) these are SPRT's thresholds ln T and -ln T.
+// The registry checks theta, delta, alpha and beta in reading order
+// (0 < alpha, beta < 0.5), then SPRT's border and resolution checks, so the
+// region borders p0, p1 lie strictly inside (0, 1) and both steps of llr are
+// non-zero.
 //
 // Error rates: write alpha' = P(reject) at p = p1 and beta' = P(accept) at
 // p = p0. The test ends with probability 1 at both borders, and on the
@@ -24,24 +29,14 @@
 #ifndef SMC_STATS_ERRORRATESPRT_H
 #define SMC_STATS_ERRORRATESPRT_H
 
+#include "Test.h"
+
 namespace smc {
 
-class ErrorRateSprt {
+class ErrorRateSprt : public Test {
 public:
-  enum class Decision { Continue, AcceptNull, RejectNull };
+  explicit ErrorRateSprt(const TestSpec &spec);
 
-  // The first parameter check that fails, as the message of its error line
-  // (it begins with " : "), or nullptr: 0 < theta < 1, 0 < delta < 0.5,
-  // 0 < alpha < 0.5, 0 < beta < 0.5, then the borders theta -+ delta strictly
-  // inside (0, 1).
-  static const char *invalid(double theta, double delta, double alpha, double beta);
-
-  // Expects valid parameters (see invalid).
-  ErrorRateSprt(double theta, double delta, double alpha, double beta);
-
-  // The decision on the cumulative counts (n samples, x <= n successes);
-  // it depends on the counts alone.
-  Decision decide(unsigned long n, unsigned long x) const;
   double logLikelihoodRatio(unsigned long n, unsigned long x) const;
 
   double lowerBorder() const { return p0; }
@@ -50,6 +45,10 @@ public:
   double acceptAbove() const { return logAccept; }
   // ln(alpha/(1 - beta)): below it the null hypothesis is rejected.
   double rejectBelow() const { return logReject; }
+
+protected:
+  // Depends on the counts alone.
+  Verdict rule(unsigned long n, unsigned long x) override;
 
 private:
   double p0, p1, logAccept, logReject;

@@ -1,6 +1,7 @@
 // ConfidenceSequence: the interval ends against an independent evaluation of
 // the mixture martingale, the closed form for runs without a success, the
-// running intersection, the stopping rule and the parameter checks.
+// running intersection, the skipped solves against solving both ends, the
+// stopping rule, the CS line's result and its parameter checks.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,11 +9,13 @@
 #include <vector>
 
 #include "ConfidenceSequence.h"
+#include "Support.h"
 
 namespace {
 
 using smc::ConfidenceSequence;
 using smc::Interval;
+using smc::MixtureSequence;
 
 // log M_n(p) for the Jeffreys prior, written out with std::lgamma, apart
 // from the GSL routines that the class uses: B(1/2, 1/2) = pi.
@@ -49,35 +52,37 @@ TEST(ConfidenceSequence, EndsSolveTheMixtureEquation) {
       {1000000000UL, 999999999UL, 0.95, "1e9 samples, one failure: hi a few ulps below 1"},
   };
   for (const auto &k : cases) {
-    ConfidenceSequence cs(0.01, k.c);
+    MixtureSequence cs(0.01, k.c);
     const Interval in = cs.mixtureInterval(k.n, k.x);
     const double n = static_cast<double>(k.n), x = static_cast<double>(k.x), phat = x / n;
     const double bound = -std::log1p(-k.c);
     const double tolerance = 1e-12 * std::max(1.0, n);
     auto logM = [&](double p) { return referenceLogMixture(n, x, p); };
-    ASSERT_LE(in.lo, phat) << k.why;
-    ASSERT_GE(in.hi, phat) << k.why;
+    ASSERT_LE(in.lower, phat) << k.why;
+    ASSERT_GE(in.upper, phat) << k.why;
     if (k.x == 0) {
-      EXPECT_EQ(in.lo, 0) << k.why;
+      EXPECT_EQ(in.lower, 0) << k.why;
     } else {
-      const double ulp = std::fabs(logM(in.lo) - logM(std::nextafter(in.lo, 1.0)));
-      EXPECT_GE(logM(in.lo), bound - tolerance) << k.why;
-      EXPECT_LE(logM(in.lo), bound + tolerance + ulp) << k.why;
-      const double eps = 1e-3 * std::log(phat / in.lo);
-      EXPECT_LT(logM(std::max(in.lo * std::exp(eps), std::nextafter(in.lo, 1.0))), bound) << k.why;
-      EXPECT_GT(logM(in.lo * std::exp(-eps)), bound) << k.why;
+      const double ulp = std::fabs(logM(in.lower) - logM(std::nextafter(in.lower, 1.0)));
+      EXPECT_GE(logM(in.lower), bound - tolerance) << k.why;
+      EXPECT_LE(logM(in.lower), bound + tolerance + ulp) << k.why;
+      const double eps = 1e-3 * std::log(phat / in.lower);
+      EXPECT_LT(logM(std::max(in.lower * std::exp(eps), std::nextafter(in.lower, 1.0))), bound)
+          << k.why;
+      EXPECT_GT(logM(in.lower * std::exp(-eps)), bound) << k.why;
     }
     if (k.x == k.n) {
-      EXPECT_EQ(in.hi, 1) << k.why;
+      EXPECT_EQ(in.upper, 1) << k.why;
     } else {
-      const double ulp = std::fabs(logM(in.hi) - logM(std::nextafter(in.hi, 0.0)));
-      EXPECT_GE(logM(in.hi), bound - tolerance) << k.why;
-      EXPECT_LE(logM(in.hi), bound + tolerance + ulp) << k.why;
-      const double q = 1 - in.hi, eps = 1e-3 * std::log((1 - phat) / q);
-      EXPECT_LT(logM(std::min(1 - q * std::exp(eps), std::nextafter(in.hi, 0.0))), bound) << k.why;
+      const double ulp = std::fabs(logM(in.upper) - logM(std::nextafter(in.upper, 0.0)));
+      EXPECT_GE(logM(in.upper), bound - tolerance) << k.why;
+      EXPECT_LE(logM(in.upper), bound + tolerance + ulp) << k.why;
+      const double q = 1 - in.upper, eps = 1e-3 * std::log((1 - phat) / q);
+      EXPECT_LT(logM(std::min(1 - q * std::exp(eps), std::nextafter(in.upper, 0.0))), bound)
+          << k.why;
       EXPECT_GT(logM(1 - q * std::exp(-eps)), bound) << k.why;
     }
-    EXPECT_NEAR(ConfidenceSequence::logMixture(k.n, k.x, phat, 0.5, 0.5), logM(phat), tolerance)
+    EXPECT_NEAR(MixtureSequence::logMixture(k.n, k.x, phat, 0.5, 0.5), logM(phat), tolerance)
         << k.why;
   }
 }
@@ -85,14 +90,14 @@ TEST(ConfidenceSequence, EndsSolveTheMixtureEquation) {
 // Without a success, M_n(p) = B(1/2, n + 1/2) / (pi (1 - p)^n), so
 // hi_n = 1 - exp((ln B(1/2, n + 1/2) - ln pi - ln(1/(1 - c))) / n), which
 // falls with n; the rule stops at the first n with hi_n <= 2 delta. For
-// delta 0.05 and c 0.95 that is n = 53 (hi_52 = 0.1012, hi_53 = 0.0994).
+// delta 0.05 and c 0.95 that is n = 53 (hi_52 = 0.10117, hi_53 = 0.09952).
 TEST(ConfidenceSequence, RunsWithoutSuccessFollowTheClosedForm) {
   const struct {
     double delta, c;
     bool mirrored;
   } cases[] = {{0.05, 0.95, false}, {0.05, 0.95, true}, {0.01, 0.99, false}, {0.2, 0.5, true}};
   for (const auto &k : cases) {
-    ConfidenceSequence cs(k.delta, k.c);
+    MixtureSequence cs(k.delta, k.c);
     const double bound = -std::log1p(-k.c);
     unsigned long expected = 0;
     for (unsigned long n = 1; expected == 0; ++n) {
@@ -102,7 +107,7 @@ TEST(ConfidenceSequence, RunsWithoutSuccessFollowTheClosedForm) {
       if (hi <= 2 * k.delta)
         expected = n;
       const Interval in = cs.mixtureInterval(n, k.mirrored ? n : 0);
-      EXPECT_NEAR(k.mirrored ? 1 - in.lo : in.hi, hi, 1e-12) << n;
+      EXPECT_NEAR(k.mirrored ? 1 - in.lower : in.upper, hi, 1e-12) << n;
     }
     unsigned long n = 1;
     for (; !cs.update(n, k.mirrored ? n : 0); ++n)
@@ -123,7 +128,7 @@ TEST(ConfidenceSequence, StaysAroundAFixedFraction) {
     unsigned long step;
   } cases[] = {{1.0 / 3, 1}, {0.5, 1}, {0.05, 1}, {0.9, 7}, {0.5, 64}};
   for (const auto &k : cases) {
-    ConfidenceSequence cs(0.05, 0.95);
+    MixtureSequence cs(0.05, 0.95);
     double lastLo = 0, lastHi = 1;
     bool decided = false;
     for (unsigned long n = k.step; !decided; n += k.step) {
@@ -147,23 +152,23 @@ TEST(ConfidenceSequence, StaysAroundAFixedFraction) {
 // running lower end stays at its maximum. On a random path the running ends
 // equal the maximum and minimum of the ends of every C_n seen.
 TEST(ConfidenceSequence, KeepsTheRunningIntersection) {
-  ConfidenceSequence cs(0.01, 0.95);
+  MixtureSequence cs(0.01, 0.95);
   for (unsigned long n = 1; n <= 10; ++n)
     cs.update(n, n);
   const double afterSuccesses = cs.lo();
   cs.update(11, 10);
-  EXPECT_LT(cs.mixtureInterval(11, 10).lo, afterSuccesses);
+  EXPECT_LT(cs.mixtureInterval(11, 10).lower, afterSuccesses);
   EXPECT_EQ(cs.lo(), afterSuccesses);
 
   std::mt19937_64 gen(7);
-  ConfidenceSequence path(0.01, 0.9);
+  MixtureSequence path(0.01, 0.9);
   double maxLo = 0, minHi = 1;
   unsigned long x = 0;
   for (unsigned long n = 1; n <= 2000 && !path.decided(); ++n) {
     x += gen() % 10 < 3;
     const Interval in = path.mixtureInterval(n, x);
-    maxLo = std::max(maxLo, in.lo);
-    minHi = std::min(minHi, in.hi);
+    maxLo = std::max(maxLo, in.lower);
+    minHi = std::min(minHi, in.upper);
     path.update(n, x);
     ASSERT_EQ(path.lo(), maxLo) << n;
     ASSERT_EQ(path.hi(), minHi) << n;
@@ -175,16 +180,16 @@ TEST(ConfidenceSequence, KeepsTheRunningIntersection) {
 // rule starts again from the current interval; a decided rule ignores later
 // calls.
 TEST(ConfidenceSequence, StopsAtWidthTwoDelta) {
-  ConfidenceSequence wide(0.0625, 0.9);
+  MixtureSequence wide(0.0625, 0.9);
   EXPECT_FALSE(wide.advance({0.25, std::nextafter(0.375, 1.0)}));
-  ConfidenceSequence exact(0.0625, 0.9);
+  MixtureSequence exact(0.0625, 0.9);
   EXPECT_TRUE(exact.advance({0.25, 0.375}));
   EXPECT_EQ(exact.estimate(), 0.3125);
   EXPECT_TRUE(exact.update(10, 0));
   EXPECT_EQ(exact.lo(), 0.25);
   EXPECT_EQ(exact.hi(), 0.375);
 
-  ConfidenceSequence crossed(0.01, 0.9);
+  MixtureSequence crossed(0.01, 0.9);
   EXPECT_FALSE(crossed.advance({0.1, 0.2}));
   EXPECT_FALSE(crossed.advance({0.3, 0.4}));
   EXPECT_EQ(crossed.lo(), 0.3);
@@ -195,31 +200,80 @@ TEST(ConfidenceSequence, StopsAtWidthTwoDelta) {
 }
 
 TEST(ConfidenceSequence, StartsAsTheUnitInterval) {
-  ConfidenceSequence cs(0.1, 0.9);
+  MixtureSequence cs(0.1, 0.9);
   EXPECT_FALSE(cs.decided());
   EXPECT_EQ(cs.lo(), 0);
   EXPECT_EQ(cs.hi(), 1);
   EXPECT_DOUBLE_EQ(cs.logBound(), std::log(10.0));
 }
 
-TEST(ConfidenceSequence, RefusesBadParametersInOrder) {
-  const char *delta = " : must have 0 < delta < 0.5", *c = " : must have 0 < c < 1";
+// On random paths, with counts by one and by jumps (as smcrun_par feeds
+// them), the update that skips the solve of an end inside C_n keeps exactly
+// the running interval, decision and sample of the rule that solves both
+// ends on every call.
+TEST(ConfidenceSequence, SkippedSolvesChangeNothing) {
   const struct {
-    double delta, c;
-    const char *message;
+    double delta, c, p;
+    unsigned long step;
+  } cases[] = {{0.05, 0.95, 0.5, 1}, {0.05, 0.95, 0.03, 1}, {0.02, 0.99, 0.8, 1},
+               {0.1, 0.5, 0.3, 1},   {0.05, 0.95, 0.5, 13}, {0.01, 0.9, 0.97, 5}};
+  std::mt19937_64 gen(11);
+  for (const auto &k : cases)
+    for (int run = 0; run < 20; ++run) {
+      MixtureSequence fast(k.delta, k.c), full(k.delta, k.c);
+      unsigned long n = 0, x = 0;
+      bool decided = false;
+      while (!decided) {
+        for (unsigned long i = 0; i < k.step; ++i, ++n)
+          x += static_cast<double>(gen() >> 11) * 0x1.0p-53 < k.p;
+        decided = fast.update(n, x);
+        ASSERT_EQ(full.advance(full.mixtureInterval(n, x)), decided) << n;
+        ASSERT_EQ(fast.lo(), full.lo()) << k.p << " " << n;
+        ASSERT_EQ(fast.hi(), full.hi()) << k.p << " " << n;
+      }
+    }
+}
+
+// The CS line: built through the registry, it decides on a run of failures
+// where the closed form above says (n = 53 for 0.05 0.95), writes the
+// interval on its result line, forgets its running interval on reset, and
+// the registry refuses bad parameters in order, each with its message.
+TEST(ConfidenceSequence, RegistryLineResultAndReset) {
+  auto cs = built<ConfidenceSequence>("cs 0.05 0.95");
+  feed(*cs, none, 1, 1000);
+  ASSERT_EQ(cs->verdict(), smc::Verdict::EstimateReady);
+  EXPECT_EQ(cs->samples(), 53u);
+  const smc::Result result = cs->result();
+  ASSERT_TRUE(result.interval && result.estimate);
+  EXPECT_EQ(result.interval->lower, 0);
+  EXPECT_EQ(*result.estimate, 0.5 * result.interval->upper);
+  std::ostringstream expected;
+  expected << "cs 0.05 0.95: estimate = " << *result.estimate
+           << ", successes = 0, samples = 53, interval = [0, " << result.interval->upper << "]\n";
+  EXPECT_EQ(resultLine(*cs), expected.str());
+  // After ten successes the running lower end is far above 0: a reset must
+  // drop it, or a run of failures could never bring the interval down.
+  cs->reset();
+  feed(*cs, all, 1, 10);
+  cs->reset();
+  feed(*cs, none, 1, 1000);
+  EXPECT_EQ(cs->samples(), 53u);
+  EXPECT_EQ(cs->result().interval->lower, 0);
+}
+
+TEST(ConfidenceSequence, RefusesBadParametersInOrder) {
+  const std::string delta = " : must have 0 < delta < 0.5", c = " : must have 0 < c < 1";
+  const struct {
+    const char *line;
+    std::string message;
   } cases[] = {
-      {0.05, 0.95, nullptr}, {0.4999, 1e-9, nullptr}, {1e-6, 0.999999, nullptr},
-      {0, 0.95, delta},      {0.5, 0.95, delta},      {-0.1, 0.95, delta},
-      {NAN, 0.95, delta},    {0.7, -1, delta},        {0.05, 0, c},
-      {0.05, 1, c},          {0.05, 1.5, c},          {0.05, NAN, c},
+      {"CS 0.05 0.95", ""}, {"CS 0.4999 1e-9", ""}, {"CS 1e-6 0.999999", ""},
+      {"CS 0 0.95", delta}, {"CS 0.5 0.95", delta}, {"CS -0.1 0.95", delta},
+      {"CS x 0.95", delta}, {"CS 0.7 -1", delta},   {"CS 0.05 0", c},
+      {"CS 0.05 1", c},     {"CS 0.05 1.5", c},     {"CS 0.05", c},
   };
-  for (const auto &k : cases) {
-    const char *got = ConfidenceSequence::invalid(k.delta, k.c);
-    if (k.message == nullptr)
-      EXPECT_EQ(got, nullptr) << k.delta << " " << k.c;
-    else
-      EXPECT_STREQ(got, k.message) << k.delta << " " << k.c;
-  }
+  for (const auto &k : cases)
+    EXPECT_EQ(refusal(k.line), k.message.empty() ? "" : k.line + k.message) << k.line;
 }
 
 } // namespace
