@@ -72,6 +72,19 @@
 // point 3; the rule then starts again from the current C_n rather than
 // stop on an interval that is known to be wrong. On the event of point 3
 // this never happens, so the guarantee is unchanged.
+//
+// Cost. An update needs an end of C_n only where it can move the running
+// interval. Where the running end r already lies inside C_n, with
+// log M_n(r) below the threshold by a margin of 1e-9 of the size of its
+// terms (far more than their rounding, some 1e-15 of it), C_n holds r, so
+// its lower end (rounded outward, as computed) lies at or below r and
+// max(lo, lo_n) = lo (for the upper end min(hi, hi_n) = hi): the Brent
+// solve is skipped for one evaluation of log M_n. The running interval, and
+// so the decision and its sample, are the same as with both ends solved.
+// After a success the upper end usually takes this path, after a failure
+// the lower one, and on long runs both. The intersection cannot come out
+// empty on that path (r lies in both sets), so the restart above is
+// unaffected. The cost is in bench/stats/README.md.
 #ifndef SMC_STATS_CONFIDENCESEQUENCE_H
 #define SMC_STATS_CONFIDENCESEQUENCE_H
 
