@@ -13,6 +13,7 @@
 
 #include <gsl/gsl_cdf.h>
 
+#include "ConfidenceSequence.h"
 #include "Registry.h"
 
 namespace smc {
@@ -241,6 +242,24 @@ std::vector<Tally> simulate(const std::vector<Job> &jobs, unsigned threads) {
 std::vector<Exact> computeExact(const std::vector<ExactJob> &jobs, unsigned threads) {
   std::vector<Exact> results(jobs.size());
   parallelFor(jobs.size(), threads, [&](std::size_t i) { results[i] = runExact(jobs[i]); });
+  return results;
+}
+
+std::vector<Outcome> computeSequenceExact(const std::vector<ExactJob> &jobs, unsigned threads,
+                                          double tiny) {
+  std::vector<Outcome> results(jobs.size());
+  parallelFor(jobs.size(), threads, [&](std::size_t i) {
+    if (jobs[i].cap == 0)
+      return;
+    std::unique_ptr<Test> test(makeTest(jobs[i].line));
+    const auto *cs = dynamic_cast<const ConfidenceSequence *>(test.get());
+    if (cs == nullptr) {
+      std::cerr << jobs[i].line << ": not a confidence sequence" << std::endl;
+      std::exit(1);
+    }
+    const SequenceRule rule{cs->sequence(), false, jobs[i].p};
+    results[i] = exactOutcome(rule, jobs[i].p, jobs[i].cap, cs->sequence().delta(), tiny);
+  });
   return results;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Sequential.h"
 #include "Test.h"
 
 namespace smc {
@@ -80,6 +81,14 @@ struct ExactJob {
   unsigned long cap;
 };
 std::vector<Exact> computeExact(const std::vector<ExactJob> &jobs, unsigned threads);
+
+// The exact figures of a CS line at a fixed p, which depend on the sample
+// path and not only on (n, x): the rule on C_n alone, propagated over
+// (n, x, whether p has left some C_k), with mass below `tiny` dropped and
+// counted as undecided (Sequential.h). Its mean sample number bounds the CS
+// rule's from above and its P(stayed) bounds the rule's coverage from below.
+std::vector<Outcome> computeSequenceExact(const std::vector<ExactJob> &jobs, unsigned threads,
+                                          double tiny);
 
 } // namespace smc
 

@@ -2,7 +2,8 @@
 # `validate --out DIR` writes: operating characteristics (P(accept) against
 # the true success probability p) and sample-number curves (mean samples
 # against p) of the hypothesis tests, with Wald's approximations for SPRT;
-# coverage and mean samples of the estimators.
+# coverage and mean samples of the estimators; CS beside CHB and BEST;
+# WALD's operating characteristics and error probabilities.
 #
 #   gnuplot -e "dir='docs/validation'" bench/validate/plot.gp
 if (!exists("dir")) dir = "docs/validation"
@@ -102,3 +103,61 @@ plot f("CHB_0.05_0.95") u 1:7 w l lw 2 lc rgb "#1f77b4" t "CHB 0.05 0.95", \
      f("BEST_0.05_0.95_20_80") u 1:7 w l lw 2 lc rgb "#2ca02c" t "BEST 0.05 0.95 20 80", \
      f("BEST_0.05_0.95_20_80") u 1:4 w p pt 5 lc rgb "#2ca02c" notitle
 unset multiplot
+
+# --- CS against CHB and BEST for the same (delta, c): coverage and samples.
+# CS columns: 2 simulated coverage, 4 simulated mean n, 6 exact P(stayed) of
+# the rule on C_n alone (a lower bound on the coverage), 7 its exact mean n
+# (an upper bound), 9 CHB's N, 10 CHB's exact coverage.
+set output dir."/cs.png"
+set multiplot layout 1,2 title "CS: points simulated (the rule), lines exact bounds (the rule on C_n alone); CHB and BEST exact"
+set key bottom center
+set xlabel "true success probability p"
+set ylabel "coverage P(|estimate - p| <= delta)"
+unset logscale y
+set yrange [0.85:1.005]
+set title "coverage"
+plot 0.95 w l dt 3 lw 2 lc rgb "gray40" t "c = 0.95", 0.99 w l dt 3 lw 2 lc rgb "gray70" t "c = 0.99", \
+     f("CS_0.05_0.95") u 1:6 w l lw 2 lc rgb "#2ca02c" t "CS 0.05 0.95, lower bound", \
+     f("CS_0.05_0.95") u 1:2 w p pt 7 lc rgb "#2ca02c" t "CS 0.05 0.95, simulated", \
+     f("CS_0.02_0.99") u 1:6 w l lw 2 lc rgb "#9467bd" t "CS 0.02 0.99, lower bound", \
+     f("CS_0.02_0.99") u 1:2 w p pt 9 lc rgb "#9467bd" t "CS 0.02 0.99, simulated", \
+     f("CS_0.05_0.95") u 1:10 w l dt 2 lw 2 lc rgb "#1f77b4" t "CHB 0.05 0.95 (proved: 0.9)", \
+     f("BEST_0.05_0.95_1_1") u 1:6 w l dt 2 lw 2 lc rgb "#d62728" t "BEST 0.05 0.95 1 1", \
+     f("BEST_0.02_0.99_1_1") u 1:6 w l dt 2 lw 2 lc rgb "#ff7f0e" t "BEST 0.02 0.99 1 1"
+set ylabel "mean number of samples (log scale)"
+set logscale y
+set yrange [10:3e6]
+set key top center maxrows 4 font ",9" width -4 samplen 2
+set title "sample number"
+plot f("CS_0.05_0.95") u 1:9 w l lw 2 lc rgb "#1f77b4" t "CHB 0.05 0.95: N = 600", \
+     f("CS_0.05_0.95") u 1:7 w l dt 2 lw 2 lc rgb "#2ca02c" t "CS 0.05 0.95, upper bound", \
+     f("CS_0.05_0.95") u 1:4 w p pt 7 lc rgb "#2ca02c" t "CS 0.05 0.95, simulated", \
+     f("BEST_0.05_0.95_1_1") u 1:7 w l dt 2 lw 2 lc rgb "#d62728" t "BEST 0.05 0.95 1 1", \
+     f("CS_0.01_0.99") u 1:9 w l lw 2 lc rgb "#17becf" t "CHB 0.01 0.99: N = 23026", \
+     f("CS_0.01_0.99") u 1:7 w l dt 2 lw 2 lc rgb "#8c564b" t "CS 0.01 0.99, upper bound", \
+     f("CS_0.01_0.99") u 1:4 w p pt 5 lc rgb "#8c564b" t "CS 0.01 0.99, simulated"
+unset multiplot
+unset logscale y
+
+# --- WALD: operating characteristics and error probabilities against the
+# offset (p - theta)/delta, so that every line has its borders at -1 and +1.
+set output dir."/wald.png"
+W = "WALD_0.5_0.05_0.01_0.01 WALD_0.5_0.05_0.05_0.1 WALD_0.9_0.02_0.001_0.01 WALD_0.1_0.05_0.01_0.05"
+set multiplot layout 1,2 title "WALD: points simulated, lines exact; borders at offset -1 and +1"
+set xlabel "(p - theta) / delta"
+set ylabel "P(accept null hypothesis p >= theta)"
+set yrange [-0.02:1.02]
+set key top left
+set title "operating characteristic"
+plot for [i=1:4] f(word(W, i)) u 12:7 w l lw 2 lt i t word(W, i), \
+     for [i=1:4] f(word(W, i)) u 12:2 w p pt 7 lt i notitle
+set ylabel "P(wrong decision): accept left of theta, reject right of it"
+set logscale y
+set format y "1e%L"
+set yrange [1e-7:1]
+set key bottom center
+set title "error probabilities, exact (at -1: beta', at +1: alpha')"
+plot for [i=1:4] f(word(W, i)) u 12:($12 < 0 ? $7 : ($12 > 0 ? $8 : 1/0)) w lp lw 2 pt 7 lt i t word(W, i)
+unset multiplot
+unset logscale y
+set format y

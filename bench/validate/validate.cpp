@@ -1,9 +1,11 @@
-// validate: statistical validation of the six tests. It feeds each test
+// validate: statistical validation of the tests. It feeds each test
 // Bernoulli outcomes from seeded generators, in-process, many runs per true
 // success probability, and compares what the tests do with theory: Wald's
-// approximations for SPRT, the Chernoff-Hoeffding guarantee for CHB, the
-// Bayesian guarantees of BFT, BFTI and BEST, and an exact computation of
-// every quantity by propagating the success-count distribution.
+// approximations for SPRT, Wald's error bounds for WALD, the
+// Chernoff-Hoeffding guarantee for CHB, the Bayesian guarantees of BFT, BFTI
+// and BEST, the anytime coverage of CS, and an exact computation of every
+// quantity by propagating the success-count distribution (for CS, bounds
+// from the rule on C_n alone, see Sequential.h).
 //
 //   validate [--out DIR] [--runs R] [--threads K] [--seed S]
 //       the full study: writes DIR/tables.md and one data file per test line
@@ -29,6 +31,8 @@
 #include "BFTI.h"
 #include "BayesEstim.h"
 #include "CHB.h"
+#include "ConfidenceSequence.h"
+#include "ErrorRateSprt.h"
 #include "Experiment.h"
 #include "SPRT.h"
 #include "Theory.h"
@@ -68,6 +72,13 @@ std::vector<Line> fullLines(unsigned long runs) {
       {"BEST 0.05 0.95 1 1", false, 0, 0, runs, 1000000},
       {"BEST 0.02 0.99 1 1", false, 0, 0, runs / 5, 1000000},
       {"BEST 0.05 0.95 20 80", false, 0, 0, runs, 1000000},
+      {"CS 0.05 0.95", false, 0, 0, runs, 1000000},
+      {"CS 0.02 0.99", false, 0, 0, runs / 5, 1000000},
+      {"CS 0.01 0.99", false, 0, 0, runs / 20, 1000000},
+      {"WALD 0.5 0.05 0.01 0.01", true, 0.5, 0.05, runs, 1000000},
+      {"WALD 0.5 0.05 0.05 0.1", true, 0.5, 0.05, runs, 1000000},
+      {"WALD 0.9 0.02 0.001 0.01", true, 0.9, 0.02, runs, 1000000},
+      {"WALD 0.1 0.05 0.01 0.05", true, 0.1, 0.05, runs, 1000000},
   };
 }
 
@@ -85,8 +96,11 @@ std::vector<double> gridOf(const Line &line) {
   std::vector<double> grid;
   if (!line.hypothesis)
     return std::vector<double>(std::begin(estimatorGrid), std::end(estimatorGrid));
-  for (double k : offsets)
-    grid.push_back(std::round((line.theta + k * line.width) * 1e9) / 1e9);
+  for (double k : offsets) {
+    const double p = std::round((line.theta + k * line.width) * 1e9) / 1e9;
+    if (p > 0 && p < 1)
+      grid.push_back(p);
+  }
   return grid;
 }
 
@@ -196,6 +210,12 @@ Bounds boundsOf(const std::string &line) {
   if (auto *sprt = dynamic_cast<SPRT *>(test)) {
     b.delta = sprt->delta;
     b.rejectUnderH0 = b.acceptUnderH1 = 1 / sprt->T;
+  } else if (auto *wald = dynamic_cast<ErrorRateSprt *>(test)) {
+    // Wald's bounds at the borders: alpha/(1 - beta) and beta/(1 - alpha).
+    const Params &q = wald->params();
+    b.delta = q["delta"];
+    b.rejectUnderH0 = q["alpha"] / (1 - q["beta"]);
+    b.acceptUnderH1 = q["beta"] / (1 - q["alpha"]);
   } else if (auto *bfti = dynamic_cast<BFTI *>(test)) {
     b.delta = bfti->delta;
     b.bayes = true;
@@ -225,7 +245,7 @@ int fullStudy(const Options &o) {
     if (std::string(line.text).compare(0, o.only.size(), o.only) == 0)
       lines.push_back(line);
   std::vector<Job> jobs;
-  std::vector<ExactJob> exactJobs;
+  std::vector<ExactJob> exactJobs, sequenceJobs;
   struct Point {
     std::size_t line;
     double p;
@@ -236,7 +256,11 @@ int fullStudy(const Options &o) {
     for (std::size_t i = 0; i < grid.size(); ++i) {
       jobs.push_back(
           {lines[l].text, fixedAt(grid[i]), lines[l].runs, lines[l].cap, seedOf(o.seed, l, i)});
-      exactJobs.push_back({lines[l].text, grid[i], lines[l].cap});
+      const bool cs = keywordOf(lines[l].text) == "CS";
+      // CS's exact figures come from computeSequenceExact; its rule on
+      // C_n alone at the study's floor of 1e-250 would take hours.
+      exactJobs.push_back({lines[l].text, grid[i], cs ? 0 : lines[l].cap});
+      sequenceJobs.push_back({lines[l].text, grid[i], cs ? lines[l].cap : 0});
       points.push_back({l, grid[i]});
     }
   }
@@ -273,6 +297,15 @@ int fullStudy(const Options &o) {
             << " exact computations, " << o.threads << " threads" << std::endl;
   const std::vector<Tally> tallies = simulate(jobs, o.threads);
   const std::vector<Exact> exacts = computeExact(exactJobs, o.threads);
+  // A floor of 1e-18 keeps x within about 9 standard deviations of its mean
+  // and finishes CS 0.01 0.99 in minutes; the dropped mass is reported.
+  const std::vector<Outcome> sequenceExacts = computeSequenceExact(sequenceJobs, o.threads, 1e-18);
+  struct BorderRow {
+    std::string line;
+    double alpha, beta, exactAlpha, exactBeta, simAlpha, simBeta, meanLow, meanHigh;
+    unsigned long runs;
+  };
+  std::vector<BorderRow> borders;
 
   std::ofstream md = openOut(o.out + "/tables.md");
   md << "<!-- Written by bench/validate (validate --runs " << o.runs << " --seed " << o.seed
@@ -297,7 +330,11 @@ int fullStudy(const Options &o) {
       md << "|\n";
       dat << "# " << line.text
           << ": p accept reject undecided meanN sdN exactAccept exactReject exactMeanN "
-             "waldAccept waldAsn\n";
+             "waldAccept waldAsn offset\n";
+      auto *wald = dynamic_cast<ErrorRateSprt *>(test);
+      if (wald != nullptr)
+        borders.push_back({line.text, wald->params()["alpha"], wald->params()["beta"], 0, 0, 0, 0,
+                           0, 0, line.runs});
       for (; at < points.size() && points[at].line == l; ++at) {
         const Tally &t = tallies[at];
         const Exact &e = exacts[at];
@@ -314,7 +351,18 @@ int fullStudy(const Options &o) {
         md << " |\n";
         dat << p << ' ' << t.fraction(t.accepted) << ' ' << t.fraction(t.rejected) << ' '
             << t.fraction(t.undecided) << ' ' << t.meanN() << ' ' << t.sdN() << ' ' << e.accepted
-            << ' ' << e.rejected << ' ' << e.meanN << ' ' << w.accept << ' ' << w.asn << '\n';
+            << ' ' << e.rejected << ' ' << e.meanN << ' ' << w.accept << ' ' << w.asn << ' '
+            << (line.width > 0 ? (p - line.theta) / line.width : 0) << '\n';
+        if (wald != nullptr && regionOf(p, line.theta, b.delta) == "upper border") {
+          borders.back().exactAlpha = e.rejected;
+          borders.back().simAlpha = t.fraction(t.rejected);
+          borders.back().meanHigh = e.meanN;
+        }
+        if (wald != nullptr && regionOf(p, line.theta, b.delta) == "lower border") {
+          borders.back().exactBeta = e.accepted;
+          borders.back().simBeta = t.fraction(t.accepted);
+          borders.back().meanLow = e.meanN;
+        }
         if (t.ties != 0)
           md << "\n(" << t.ties << " decisions at x/n = theta at p = " << num(p) << ")\n";
       }
@@ -331,6 +379,40 @@ int fullStudy(const Options &o) {
     } else {
       Test *test = makeTest(line.text);
       auto *chb = dynamic_cast<CHB *>(test);
+      const bool cs = dynamic_cast<ConfidenceSequence *>(test) != nullptr;
+      if (cs) {
+        const double delta = test->params()["delta"], c = test->params()["c"];
+        const unsigned long N =
+            static_cast<unsigned long>(std::ceil(std::log(1 / (1 - c)) / (2 * delta * delta)));
+        md << "Simulated: the rule itself (running intersection). Exact: the rule on C_n alone, "
+              "whose P(stayed) (p in every C_k up to its stop) bounds the rule's coverage from "
+              "below and whose mean n bounds the rule's from above; mass below 1e-18 dropped "
+              "(counted as undecided). CHB's N for the same (delta, c) is "
+           << N << ", with the exact binomial coverage beside.\n\n"
+           << "| p | coverage | p in interval | exact P(stayed), bound | mean n | sd n | min n | "
+              "max n | exact mean n on C_n alone, bound | mean n / CHB N | CHB exact coverage "
+              "|\n|---|---|---|---|---|---|---|---|---|---|---|\n";
+        dat << "# " << line.text
+            << ": p coverage inInterval meanN sdN exactStayed exactMeanN nominal chbN "
+               "chbCoverage exactAloneCoverage\n";
+        for (; at < points.size() && points[at].line == l; ++at) {
+          const Tally &t = tallies[at];
+          const Outcome &e = sequenceExacts[at];
+          const double p = points[at].p, chbCover = binomialCoverage(N, p, delta);
+          md << "| " << num(p) << " | " << num(t.fraction(t.covered)) << " | "
+             << num(t.fraction(t.inInterval)) << " | " << num(e.stayed) << " | " << num(t.meanN())
+             << " | " << num(t.sdN()) << " | " << t.minN << " | " << t.maxN << " | " << num(e.meanN)
+             << " | " << num(t.meanN() / static_cast<double>(N), 3) << " | " << num(chbCover)
+             << " |\n";
+          if (e.undecided > 1e-12 || t.undecided != 0)
+            md << "\n(undecided at p = " << num(p) << ": exact mass " << num(e.undecided, 3) << ", "
+               << t.undecided << " simulated runs)\n\n";
+          dat << p << ' ' << t.fraction(t.covered) << ' ' << t.fraction(t.inInterval) << ' '
+              << t.meanN() << ' ' << t.sdN() << ' ' << e.stayed << ' ' << e.meanN << ' ' << c << ' '
+              << N << ' ' << chbCover << ' ' << e.covered << '\n';
+        }
+        continue;
+      }
       md << "| p | coverage | exact coverage | p in interval | mean n | sd n | min n | max n | "
             "exact mean n |\n|---|---|---|---|---|---|---|---|---|\n";
       dat << "# " << line.text
@@ -345,8 +427,8 @@ int fullStudy(const Options &o) {
            << " | " << num(t.fraction(t.inInterval)) << " | " << num(t.meanN()) << " | "
            << num(t.sdN()) << " | " << t.minN << " | " << t.maxN << " | " << num(e.meanN) << " |\n";
         dat << p << ' ' << t.fraction(t.covered) << ' ' << t.fraction(t.inInterval) << ' '
-            << t.meanN() << ' ' << t.sdN() << ' ' << exactCover << ' ' << e.meanN << ' ' << test->params()["c"]
-            << '\n';
+            << t.meanN() << ' ' << t.sdN() << ' ' << exactCover << ' ' << e.meanN << ' '
+            << test->params()["c"] << '\n';
       }
       if (chb != nullptr)
         md << "\nN = " << chb->N << "; nominal c = " << num(chb->c)
@@ -365,6 +447,20 @@ int fullStudy(const Options &o) {
        << (best ? "-" : num(t.fraction(t.accepted))) << " | " << num(t.fraction(t.undecided))
        << " | " << (best ? num(t.fraction(t.inInterval)) : "-") << " | "
        << (best ? ">= " : (a.rejection ? "reject <= " : "accept <= ")) << num(a.bound) << " |\n";
+  }
+  if (!borders.empty()) {
+    md << "\n### WALD: error rates at the borders\n\n"
+          "alpha' = P(reject) at theta + delta, beta' = P(accept) at theta - delta; Wald's "
+          "bounds alpha/(1 - beta) and beta/(1 - alpha).\n\n"
+          "| line | runs | alpha' exact | alpha' simulated | alpha | bound | beta' exact | beta' "
+          "simulated | beta | bound | exact mean n at theta -+ delta |\n"
+          "|---|---|---|---|---|---|---|---|---|---|---|\n";
+    for (const BorderRow &r : borders)
+      md << "| `" << r.line << "` | " << r.runs << " | " << num(r.exactAlpha) << " | "
+         << num(r.simAlpha) << " | " << num(r.alpha) << " | " << num(r.alpha / (1 - r.beta))
+         << " | " << num(r.exactBeta) << " | " << num(r.simBeta) << " | " << num(r.beta) << " | "
+         << num(r.beta / (1 - r.alpha)) << " | " << num(r.meanLow) << " / " << num(r.meanHigh)
+         << " |\n";
   }
   std::cerr << "validate: wrote " << o.out << "/tables.md" << std::endl;
   return 0;
@@ -410,6 +506,7 @@ int check(const Options &o) {
   const char *sprt = "SPRT 0.5 100 0.05", *sprt9 = "SPRT 0.9 1000 0.02";
   const char *bft = "BFT 0.5 100 1 1", *bfti = "BFTI 0.5 100 1 1 0.05";
   const char *lai = "Lai 0.5 0.001", *chb = "CHB 0.05 0.95", *best = "BEST 0.05 0.95 1 1";
+  const char *cs = "CS 0.05 0.95", *wald = "WALD 0.5 0.05 0.05 0.1";
   const Bounds bftBounds = boundsOf(bft), bftiBounds = boundsOf(bfti);
   const std::vector<Job> jobs = {
       {sprt, fixedAt(0.55), 50000, 1000000, seed + 1},
@@ -426,10 +523,23 @@ int check(const Options &o) {
       {chb, fixedAt(0.3), 20000, 1000000, seed + 12},
       {best, drawnFrom(1, 1, 0, 1), 10000, 1000000, seed + 13},
       {best, fixedAt(0.3), 10000, 1000000, seed + 14},
+      {cs, fixedAt(0.5), 5000, 1000000, seed + 15},
+      {cs, fixedAt(0.1), 10000, 1000000, seed + 16},
+      {cs, fixedAt(0.02), 10000, 1000000, seed + 17},
+      {wald, fixedAt(0.55), 20000, 1000000, seed + 18},
+      {wald, fixedAt(0.45), 20000, 1000000, seed + 19},
   };
   const std::vector<Tally> t = simulate(jobs, o.threads);
   const std::vector<Exact> exact =
-      computeExact({{sprt, 0.5, 1000000}, {best, 0.3, 1000000}, {best, 0.5, 1000000}}, o.threads);
+      computeExact({{sprt, 0.5, 1000000}, {best, 0.3, 1000000}, {best, 0.5, 1000000},
+                    {wald, 0.55, 1000000}, {wald, 0.45, 1000000}},
+                   o.threads);
+  // CS on C_n alone: at p = 0.3 to its end (floor 1e-18), and at p = 0.02
+  // up to CHB's N = 600, where the mass still undecided (with the dropped
+  // mass, floor 1e-30) bounds P(n > 600) for the rule itself.
+  const std::vector<Outcome> csExact =
+      computeSequenceExact({{cs, 0.3, 1000000}}, o.threads, 1e-18);
+  const std::vector<Outcome> csTail = computeSequenceExact({{cs, 0.02, 600}}, o.threads, 1e-30);
   Checker c;
   const std::string s = sprt, s9 = sprt9, b = bft, bi = bfti, h = chb, e = best;
   // Wald: at a border the error probability is at most 1/T (Ville's
@@ -476,6 +586,37 @@ int check(const Options &o) {
   c.holds(std::fabs(exact[1].covered - 0.95) < 0.01 && std::fabs(exact[2].covered - 0.95) < 0.01,
           e + ": exact coverage " + num(exact[1].covered) + " at p = 0.3 and " +
               num(exact[2].covered) + " at p = 0.5, within 0.01 of c = 0.95");
+  // CS: the coverage is at least c at every p (Ville's inequality for the
+  // mixture martingale, ConfidenceSequence.h); the simulated runs use the
+  // class itself, through the registry. The exact P(stayed) of the rule on
+  // C_n alone is the probability of the event that the proof bounds; it is
+  // at least c. At p = 0.02 the rule needs far fewer samples than CHB's
+  // N = 600: its runs stop no later than those of the rule on C_n alone, so
+  // P(a run exceeds 600) <= q, the exact undecided mass at 600 of that rule,
+  // and P(some of R runs does) <= R q, which must itself be below 1e-9 for
+  // the assertion on the largest n to fail by chance that rarely.
+  const std::string v = cs;
+  c.atLeast(v + ", p = 0.5: coverage", t[14], t[14].covered, 0.95);
+  c.atLeast(v + ", p = 0.1: coverage", t[15], t[15].covered, 0.95);
+  c.holds(csExact[0].stayed >= 0.95 && csExact[0].undecided < 1e-9,
+          v + ", p = 0.3, on C_n alone: exact P(p in every C_k) " + num(csExact[0].stayed, 6) +
+              " >= 0.95 (undecided mass " + num(csExact[0].undecided, 3) + ")");
+  const double tail = csTail[0].undecided * static_cast<double>(t[16].runs);
+  c.holds(tail < chanceFailure && t[16].maxN <= 600,
+          v + ", p = 0.02: every run under CHB's N = 600 (largest " + std::to_string(t[16].maxN) +
+              ", mean " + num(t[16].meanN()) + "; R P(n > 600) <= " + num(tail, 3) + ")");
+  // WALD: at the borders alpha' <= alpha/(1 - beta) and beta' <= beta/(1 -
+  // alpha) (ErrorRateSprt.h); the exact values obey them, and the simulated
+  // rates equal the exact ones. alpha != beta, so swapping them fails.
+  const std::string w = wald;
+  const double alphaBound = 0.05 / 0.9, betaBound = 0.1 / 0.95;
+  c.atMost(w + ", p = 0.55 (upper border): P(reject)", t[17], t[17].rejected, alphaBound);
+  c.atMost(w + ", p = 0.45 (lower border): P(accept)", t[18], t[18].accepted, betaBound);
+  c.holds(exact[3].rejected <= alphaBound && exact[4].accepted <= betaBound,
+          w + ": exact alpha' " + num(exact[3].rejected) + " <= " + num(alphaBound) +
+              ", exact beta' " + num(exact[4].accepted) + " <= " + num(betaBound));
+  c.near(w + ", p = 0.55: P(reject)", t[17], t[17].rejected, exact[3].rejected);
+  c.near(w + ", p = 0.45: P(accept)", t[18], t[18].accepted, exact[4].accepted);
   if (c.failed != 0) {
     std::cerr << "validate: " << c.failed << " of " << c.total << " assertions failed" << std::endl;
     return 1;

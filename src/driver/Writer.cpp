@@ -47,6 +47,8 @@ std::string TextWriter::decision(const Result &result) {
   }
   if (result.bound)
     out << ", C-H bound = " << *result.bound;
+  if (result.intervalShown && result.interval)
+    out << ", interval = [" << result.interval->lower << ", " << result.interval->upper << "]";
   out << std::endl;
   return std::string();
 }

@@ -50,6 +50,7 @@ std::string undecidedError(const Result &result);
 // flush, since the outside programs share the stream):
 //   label ": Accept Null hypothesis, successes = " x ", samples = " n
 //   label ": estimate = " e ", successes = " x ", samples = " n [", C-H bound = " N]
+//       [", interval = [" lower ", " upper "]"] (the interval where the result shows it)
 //   [title ": " value] ...  "Elapsed cpu time: " s  "Elapsed wall time: " s
 class TextWriter : public ResultWriter {
 public:

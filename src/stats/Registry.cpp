@@ -10,6 +10,8 @@
 #include "BFTI.h"
 #include "BayesEstim.h"
 #include "CHB.h"
+#include "ConfidenceSequence.h"
+#include "ErrorRateSprt.h"
 #include "Lai.h"
 #include "Prior.h"
 #include "Region.h"
@@ -58,6 +60,17 @@ const Check coverageBelowOne{[](const Params &p) { return !(p["c"] >= 1); }, " :
 const Check sprtRegionResolvable{
     [](const Params &p) { return !(SPRT::successStep(p) == 0 || SPRT::failureStep(p) == 0); },
     " : indifference region too narrow for double precision"};
+// WALD's error probabilities: below 1/2, so that A > 1 > B and the two
+// thresholds lie on either side of 0.
+const Check errorAlphaBelowHalf{
+    [](const Params &p) { return !(p["alpha"] <= 0 || p["alpha"] >= 0.5); },
+    " : must have 0 < alpha < 0.5"};
+const Check errorBetaBelowHalf{
+    [](const Params &p) { return !(p["beta"] <= 0 || p["beta"] >= 0.5); },
+    " : must have 0 < beta < 0.5"};
+// CS: a coverage of 1 gives an infinite threshold, one of 0 an empty set.
+const Check coverageInsideUnit{[](const Params &p) { return !(p["c"] <= 0 || p["c"] >= 1); },
+                               " : must have 0 < c < 1"};
 const Check costPositive{[](const Params &p) { return !(p["cost"] <= 0); }, " : must have cost > 0"};
 // A bound beyond 2^63 samples (or an infinite or undefined one, from a delta
 // whose square underflows) cannot be counted to.
@@ -79,6 +92,8 @@ const ParamSpec beta{"beta", "beta"};
 const ParamSpec regionDelta{"delta", "indifference region delta"};
 const ParamSpec halfWidth{"delta", "delta"};
 const ParamSpec coverage{"c", "coverage probability"};
+const ParamSpec errorAlpha{"alpha", "type I error alpha"};
+const ParamSpec errorBeta{"beta", "type II error beta"};
 
 std::string firstWordUpper(const std::string &line) {
   std::istringstream in(line);
@@ -122,6 +137,14 @@ const std::vector<TestRow> &registry() {
        {thresholdAboveOne, thetaInsideUnit, shapesPositive, deltaBelowHalf, regionInsideUnit,
         priorNotCertain, priorIsANumber},
        make<BFTI>},
+      {"WALD",
+       "WALD",
+       "Wald's test by error probabilities",
+       Family::Hypothesis,
+       {theta, regionDelta, errorAlpha, errorBeta},
+       {thetaInsideUnit, deltaBelowHalf, errorAlphaBelowHalf, errorBetaBelowHalf, regionInsideUnit,
+        sprtRegionResolvable},
+       make<ErrorRateSprt>},
       {"CHB",
        "CHB",
        "Chernoff-Hoeffding bound",
@@ -136,6 +159,13 @@ const std::vector<TestRow> &registry() {
        {halfWidth, coverage, alpha, beta},
        {deltaBelowHalf, coverageAboveZero, coverageBelowOne, shapesPositive},
        make<BayesEstim>},
+      {"CS",
+       "CS",
+       "Confidence sequence",
+       Family::Estimation,
+       {halfWidth, coverage},
+       {deltaBelowHalf, coverageInsideUnit},
+       make<ConfidenceSequence>},
   };
   return rows;
 }

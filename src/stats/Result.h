@@ -63,6 +63,9 @@ struct Result {
   std::optional<double> estimate;
   std::optional<Interval> interval;
   std::optional<unsigned long> bound;
+  // Whether the text line ends with the interval (CS, whose interval is
+  // what it promises; the other estimators promise estimate -+ delta).
+  bool intervalShown = false;
   // Non-empty when the decision cannot be reported in full: a writer then
   // writes the result up to the counts, and the run ends with this line as
   // its error.

@@ -34,6 +34,7 @@ void Test::reset() {
   decided = Verdict::Undecided;
   decidedSamples = 0;
   decidedSuccesses = 0;
+  forget();
 }
 
 } // namespace smc

@@ -52,9 +52,10 @@ public:
   // whatever the test adds (an estimator's estimate and interval).
   Result result() const;
 
-  // Forgets the decision, so that the same test can be run again on new
-  // counts (the statistical validation runs one object many times). A
-  // test's own generator keeps its state.
+  // Forgets the decision and whatever the rule has kept from earlier counts
+  // (forget), so that the same test can be run again on new counts (the
+  // statistical validation runs one object many times). A test's own
+  // generator keeps its state.
   void reset();
 
 protected:
@@ -64,6 +65,9 @@ protected:
   // Adds what the test reports beyond verdict and counts; called by
   // result().
   virtual void describe(Result &) const {}
+  // Clears what the rule keeps between calls (the running interval of CS);
+  // called by reset(). Most rules depend on the counts alone.
+  virtual void forget() {}
 
 private:
   TestSpec spec;

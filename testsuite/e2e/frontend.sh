@@ -24,16 +24,18 @@ usage_text() {
     ' Bayes Factor test: BFT <theta> <threshold T> <alpha> <beta>' \
     ' Sequential Probability Ratio Test: SPRT <theta> <threshold T> <indifference region delta>' \
     ' Bayes Factor test with indifference region: BFTI <theta> <threshold T> <alpha> <beta> <indifference region delta>' \
+    " Wald's test by error probabilities: WALD <theta> <indifference region delta> <type I error alpha> <type II error beta>" \
     '' \
     'Estimation methods:' \
     ' Chernoff-Hoeffding bound: CHB <delta> <coverage probability>' \
     ' Bayesian estimation: BEST <delta> <coverage probability> <alpha> <beta>' \
+    ' Confidence sequence: CS <delta> <coverage probability>' \
     '' \
     "Empty lines and lines beginning with '#' are ignored." \
     ''
 }
 
-[ "$(usage_text | wc -l)" = 24 ] || { echo "usage_text is not 24 lines"; exit 2; }
+[ "$(usage_text | wc -l)" = 26 ] || { echo "usage_text is not 26 lines"; exit 2; }
 
 # The worked SPRT case: every sample a success accepts at the 12th.
 ACCEPT12='SPRT 0.5 100 0.1: Accept Null hypothesis, successes = 12, samples = 12'

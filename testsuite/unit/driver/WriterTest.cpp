@@ -102,6 +102,24 @@ TEST(TextWriter, ABoundAddsItsTailAndAnErrorLeavesTheLineUnfinished) {
   EXPECT_EQ(error, "N has not been set");
 }
 
+// An interval that the result shows (CS's) ends the text line, in the
+// default number format; one that it does not show (BEST's) stays out of
+// the text and in the JSON record, where both carry it.
+TEST(Writers, AShownIntervalEndsTheTextLine) {
+  smc::Result cs = estimate(0.0497579, 0, 53);
+  cs.interval = smc::Interval{0, 0.09951581};
+  EXPECT_EQ(text(cs), "E 0.1 0.95: estimate = 0.0497579, successes = 0, samples = 53\n");
+  cs.intervalShown = true;
+  EXPECT_EQ(text(cs), "E 0.1 0.95: estimate = 0.0497579, successes = 0, samples = 53, "
+                      "interval = [0, 0.0995158]\n");
+  std::ostringstream out;
+  smc::JsonLinesWriter writer(out);
+  EXPECT_EQ(writer.decision(cs), "");
+  const nlohmann::json record = nlohmann::json::parse(out.str());
+  EXPECT_EQ(record["interval"], nlohmann::json::parse("[0, 0.09951581]"));
+  EXPECT_FALSE(record.contains("bound"));
+}
+
 // Both writers refuse an undecided result with the family's error line and
 // write nothing.
 TEST(Writers, UndecidedResultsAreAnError) {

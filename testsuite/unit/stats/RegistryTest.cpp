@@ -70,8 +70,9 @@ TEST(Registry, BuildsTheRowsTestAndSeedsOnlyWhereNeeded) {
     const char *line;
     int seedCalls;
   } cases[] = {
-      {"SPRT 0.5 100 0.1", 0}, {"BFT 0.5 100 1 1", 0}, {"BFTI 0.5 100 1 1 0.1", 0},
-      {"Lai 0.5 0.001", 1},    {"CHB 0.1 0.9", 0},     {"BEST 0.1 0.9 1 1", 0},
+      {"SPRT 0.5 100 0.1", 0},      {"BFT 0.5 100 1 1", 0}, {"BFTI 0.5 100 1 1 0.1", 0},
+      {"Lai 0.5 0.001", 1},         {"CHB 0.1 0.9", 0},     {"BEST 0.1 0.9 1 1", 0},
+      {"WALD 0.5 0.1 0.05 0.1", 0}, {"CS 0.05 0.95", 0},
   };
   std::set<std::string> seen;
   for (const auto &c : cases) {

@@ -1,0 +1,158 @@
+// ConfidenceSequence: the mixture martingale, its interval ends by Brent's
+// method in log space, the running intersection with its stopping rule and
+// the skipped solve of an end that cannot move, and the CS test around it.
+#include "ConfidenceSequence.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <gsl/gsl_errno.h>
+#include <gsl/gsl_roots.h>
+#include <gsl/gsl_sf_gamma.h>
+
+namespace smc {
+
+namespace {
+
+// log M_n(e^u) - logBound as a function of u = ln p, for Brent's method.
+struct EndProblem {
+  double logPrior; // ln B(a + x, b + n - x) - ln B(a, b)
+  double x, failures, logBound;
+};
+
+double endFunction(double u, void *params) {
+  const EndProblem &e = *static_cast<const EndProblem *>(params);
+  const double failureTerm = e.failures > 0 ? e.failures * std::log1p(-std::exp(u)) : 0.0;
+  return e.logPrior - e.x * u - failureTerm - e.logBound;
+}
+
+double logPriorRatio(double x, double failures, double a, double b) {
+  return gsl_sf_lnbeta(a + x, b + failures) - gsl_sf_lnbeta(a, b);
+}
+
+// The lower end of {p : log M_n(p) < logBound}, for x successes and
+// `failures` failures, with logPrior = ln B(a + x, b + failures) - ln B(a, b).
+//
+// The set is {u : f(u) < 0} with f convex in u = ln p. Its right part
+// contains u = ln(x/n), where f < 0 (see the header, point 4). On the left,
+// -(n - x) ln(1 - e^u) >= 0 gives f(u) >= logPrior - x u - logBound, which is
+// at least x > 0 at u0 = (logPrior - logBound)/x - 1; so [u0, ln(x/n)]
+// brackets the one root left of the minimum, with no search and no
+// overflow for any count.
+double lowerEnd(double x, double failures, double logPrior, double logBound) {
+  if (x == 0)
+    return 0;
+  EndProblem problem{logPrior, x, failures, logBound};
+  gsl_function f{&endFunction, &problem};
+  double inner = std::log(x / (x + failures));
+  double outer = (problem.logPrior - logBound) / x - 1;
+  // Rounding can only matter when the minimum of f lies within rounding of
+  // 0, that is for c within rounding of 0: the set is then the point x/n.
+  if (!(endFunction(inner, &problem) < 0))
+    return x / (x + failures);
+  gsl_root_fsolver *solver = gsl_root_fsolver_alloc(gsl_root_fsolver_brent);
+  gsl_root_fsolver_set(solver, &f, outer, inner);
+  for (int iteration = 0; iteration < 200; ++iteration) {
+    gsl_root_fsolver_iterate(solver);
+    outer = gsl_root_fsolver_x_lower(solver);
+    inner = gsl_root_fsolver_x_upper(solver);
+    if (gsl_root_test_interval(outer, inner, 0, 4 * std::numeric_limits<double>::epsilon()) !=
+        GSL_CONTINUE)
+      break;
+  }
+  gsl_root_fsolver_free(solver);
+  // One unit in the last place outward covers the rounding of exp.
+  return std::nextafter(std::exp(outer), 0.0);
+}
+
+// The upper end: M_n(p) for (x, a, b) equals M_n(1 - p) for (n - x, b, a),
+// so it is the mirror image of a lower end (the prior term is symmetric).
+// 1 - q is rounded upward, so that hi stays outside the set; 1 - hi is
+// exact for hi >= 1/2 (Sterbenz), and hi < 1/2 needs q > 1/2, where the
+// rounding is below 1e-16 absolute.
+double upperEnd(double x, double failures, double logPrior, double logBound) {
+  const double q = lowerEnd(failures, x, logPrior, logBound);
+  double hi = 1 - q;
+  if (1 - hi > q)
+    hi = std::nextafter(hi, 1.0);
+  return hi;
+}
+
+// Whether p lies inside the set with room to spare: log M_n(p) below the
+// threshold by 1e-9 of the size of its terms (see the header, Cost).
+bool clearlyInside(double x, double failures, double logPrior, double logBound, double p) {
+  const double successTerm = x > 0 ? x * std::log(p) : 0.0;
+  const double failureTerm = failures > 0 ? failures * std::log1p(-p) : 0.0;
+  const double logM = logPrior - successTerm - failureTerm;
+  const double size = 1 + std::fabs(logPrior) + std::fabs(successTerm) + std::fabs(failureTerm);
+  return logM < logBound - 1e-9 * size;
+}
+
+} // namespace
+
+MixtureSequence::MixtureSequence(double delta, double c, double a, double b)
+    : halfWidth(delta), level(c), bound(-std::log1p(-c)), shapeA(a), shapeB(b), low(0), high(1),
+      done(false) {}
+
+double MixtureSequence::logMixture(unsigned long n, unsigned long x, double p, double a, double b) {
+  const double xd = static_cast<double>(x), fd = static_cast<double>(n - x);
+  // 0 ln 0 counts as 0: a count of zero puts no weight on its probability.
+  const double successTerm = x > 0 ? xd * std::log(p) : 0.0;
+  const double failureTerm = n > x ? fd * std::log1p(-p) : 0.0;
+  return logPriorRatio(xd, fd, a, b) - successTerm - failureTerm;
+}
+
+Interval MixtureSequence::mixtureInterval(unsigned long n, unsigned long x) const {
+  const double xd = static_cast<double>(x), fd = static_cast<double>(n - x);
+  const double logPrior = logPriorRatio(xd, fd, shapeA, shapeB);
+  return Interval{lowerEnd(xd, fd, logPrior, bound), upperEnd(xd, fd, logPrior, bound)};
+}
+
+bool MixtureSequence::advance(Interval current) {
+  if (done)
+    return true;
+  const double lo = std::max(low, current.lower), hi = std::min(high, current.upper);
+  // An empty intersection means that p has left some C_n: start again from
+  // C_n (see the header).
+  low = lo <= hi ? lo : current.lower;
+  high = lo <= hi ? hi : current.upper;
+  done = high - low <= 2 * halfWidth;
+  return done;
+}
+
+bool MixtureSequence::update(unsigned long n, unsigned long x) {
+  if (done)
+    return true;
+  const double xd = static_cast<double>(x), fd = static_cast<double>(n - x);
+  const double logPrior = logPriorRatio(xd, fd, shapeA, shapeB);
+  Interval current;
+  current.lower =
+      clearlyInside(xd, fd, logPrior, bound, low) ? low : lowerEnd(xd, fd, logPrior, bound);
+  current.upper =
+      clearlyInside(xd, fd, logPrior, bound, high) ? high : upperEnd(xd, fd, logPrior, bound);
+  return advance(current);
+}
+
+void MixtureSequence::restart() {
+  low = 0;
+  high = 1;
+  done = false;
+}
+
+ConfidenceSequence::ConfidenceSequence(const TestSpec &spec)
+    : Test(spec), state(spec.params["delta"], spec.params["c"]) {}
+
+Verdict ConfidenceSequence::rule(unsigned long n, unsigned long x) {
+  return state.update(n, x) ? Verdict::EstimateReady : Verdict::Undecided;
+}
+
+void ConfidenceSequence::describe(Result &result) const {
+  if (result.verdict == Verdict::Undecided)
+    return;
+  result.estimate = state.estimate();
+  result.interval = Interval{state.lo(), state.hi()};
+  result.intervalShown = true;
+}
+
+} // namespace smc
