@@ -505,7 +505,16 @@ bool parseProbability(std::string_view text, double &p) {
   return true;
 }
 
-ReadResult readBn(std::string_view text) { return Reader().read(text); }
+ReadResult readBn(std::string_view text) {
+  std::size_t bad = firstBadUtf8(text);
+  if (bad != std::string_view::npos) {
+    ReadResult r;
+    auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n');
+    r.error = Diagnostic{static_cast<int>(line) + 1, "the file is not UTF-8 text"};
+    return r;
+  }
+  return Reader().read(text);
+}
 
 ReadResult readBnFile(const std::string &path) {
   std::string text;

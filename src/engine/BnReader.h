@@ -5,9 +5,10 @@
 // choice of error of the Python reader (sim/boolsim), which reads the same
 // files. Line 0 stands for an error of no single line.
 //
-// The text is taken as UTF-8; a byte that starts no character stands for
-// itself as the interpreter's "surrogateescape" decoding does (U+DC00 +
-// byte). Only comments may hold characters beyond ASCII anyway.
+// The text must be UTF-8: a byte that starts no character makes the whole
+// file the error "the file is not UTF-8 text" on that byte's line, whatever
+// else the file holds, as the Python reader decodes a file before reading
+// it. Only comments may hold characters beyond ASCII anyway.
 #ifndef SMC_ENGINE_BNREADER_H
 #define SMC_ENGINE_BNREADER_H
 

@@ -2,8 +2,10 @@
 # (testsuite/data/bn-cases.txt), which the C++ reader runs too
 # (testsuite/unit/engine/BnCasesTest.cpp).
 #
-#   test_bn_cases.py rules   every case without setting lines, through
-#                            boolsim.parse(text)
+#   test_bn_cases.py rules   every case without setting lines whose text
+#                            is UTF-8, through boolsim.parse(text) (the
+#                            check that a file is UTF-8 text belongs to
+#                            reading the file)
 #   test_bn_cases.py load    every case, through boolsim.load(path) on the
 #                            case written to a file; exits 77 (skipped)
 #                            while boolsim has no load()
@@ -68,9 +70,14 @@ def loadCases():
         i += 1
         text = b""
         settings = False
+        ended = False
         while not lines[i].startswith("--- "):
-            raw = unescape(lines[i])
-            text += raw + b"\n"
+            assert not ended, "text after \\z in %r" % why
+            line = lines[i]
+            # \z at the end: the text ends without a newline.
+            ended = line.endswith("\\z") and not line.endswith("\\\\z")
+            raw = unescape(line[:-2] if ended else line)
+            text += raw + (b"" if ended else b"\n")
             body = raw.split(b"#", 1)[0].decode("utf-8", "surrogateescape")
             if body.lstrip(BLANKS).startswith("@"):
                 settings = True
@@ -94,6 +101,14 @@ def loadCases():
                 i += 1
             cases.append((why, text, settings, ("error", int(number), message)))
     return cases
+
+
+def isText(data):
+    try:
+        data.decode("utf-8")
+        return True
+    except UnicodeDecodeError:
+        return False
 
 
 def exprDump(node, names):
@@ -153,12 +168,11 @@ class BnCases(unittest.TestCase):
         ran = 0
         with tempfile.TemporaryDirectory() as tmp:
             for number, (why, text, settings, expected) in enumerate(cases):
-                if self.mode == "rules" and settings:
+                if self.mode == "rules" and (settings or not isText(text)):
                     continue
                 with self.subTest(why=why):
                     if self.mode == "rules":
-                        model, error = boolsim.parse(
-                            text.decode("utf-8", "surrogateescape"))
+                        model, error = boolsim.parse(text.decode("utf-8"))
                         dump = None if model is None else modelDump(model)
                     else:
                         path = os.path.join(tmp, "case%d.bn" % number)

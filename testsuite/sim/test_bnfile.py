@@ -1,10 +1,9 @@
-# Tests of the .bn model file: the table of good and bad texts shared with
-# the C++ reader (bn_cases.json: nodes, initial values and settings, or
-# the exact line and message of the error), how settings become a run's
-# noise, the keyword overrides of main(file=...), and the contract that a
-# .bn file gives, seed for seed, the very trace of the same rules and
-# settings given to main(rules, steps, scheme, noise).
-import json
+# Tests of the .bn model file beyond the table of good and bad texts shared
+# with the C++ reader (testsuite/data/bn-cases.txt, run by
+# test_bn_cases.py): how settings become a run's noise, the keyword
+# overrides of main(file=...), and the contract that a .bn file gives, seed
+# for seed, the very trace of the same rules and settings given to
+# main(rules, steps, scheme, noise).
 import os
 import random
 import unittest
@@ -12,47 +11,6 @@ import unittest
 import support
 import boolsim
 from boolsim import bnfile
-
-with open(os.path.join(support.HERE, "bn_cases.json")) as f:
-    CASES = json.load(f)
-
-
-class Table(unittest.TestCase):
-
-    def test_good_texts(self):
-        for case in CASES["good"]:
-            with self.subTest(why=case["why"]):
-                model, settings, error = bnfile.parse(case["text"])
-                self.assertIsNone(error)
-                self.assertEqual(model.names, case["names"])
-                self.assertEqual(model.initial, case["initial"])
-                self.assertEqual(
-                    (settings.steps, settings.scheme, settings.noise,
-                     settings.node_noise),
-                    (case["steps"], case["scheme"], case["noise"],
-                     case["node_noise"]))
-
-    def test_bad_texts(self):
-        for case in CASES["bad"]:
-            with self.subTest(why=case["why"]):
-                self.assertEqual(bnfile.parse(case["text"]),
-                                 (None, None, (case["line"],
-                                               case["message"])))
-
-    def test_rule_texts_read_alike(self):
-        # A .bn file without settings is a rule text: same model or same
-        # error as rules.parse().
-        for case in CASES["good"] + CASES["bad"]:
-            if "@" in case["text"]:
-                continue
-            with self.subTest(why=case["why"]):
-                model, error = boolsim.parse(case["text"])
-                got, _, got_error = bnfile.parse(case["text"])
-                self.assertEqual(got_error, error)
-                if model is not None:
-                    self.assertEqual((got.names, got.initial, got.rules),
-                                     (model.names, model.initial,
-                                      model.rules))
 
 
 class FlipRates(unittest.TestCase):
