@@ -7,8 +7,10 @@
 #                            check that a file is UTF-8 text belongs to
 #                            reading the file)
 #   test_bn_cases.py load    every case, through boolsim.load(path) on the
-#                            case written to a file; exits 77 (skipped)
-#                            while boolsim has no load()
+#                            case written to a file (a file with @model
+#                            through bnfile.parse: load() would read the
+#                            file it names); exits 77 (skipped) while
+#                            boolsim has no load()
 #
 # load(path) returns (model, settings, None) or (None, None, (line,
 # message)). The settings are read as attributes or keys steps (int or
@@ -22,6 +24,7 @@ import unittest
 
 import support  # noqa: F401  (puts boolsim on the path)
 import boolsim
+from boolsim import bnfile
 
 TABLE = os.path.join(support.SOURCE, "testsuite", "data", "bn-cases.txt")
 BLANKS = " \t\n\r\x0b\x0c\x1c\x1d\x1e\x1f"
@@ -145,6 +148,8 @@ def settingsDump(settings):
         def get(key):
             return getattr(settings, key, None)
     out = []
+    if get("model") is not None:
+        out.append("@model %s" % get("model"))
     if get("steps") is not None:
         out.append("@steps %d" % get("steps"))
     if get("scheme") is not None:
@@ -179,8 +184,13 @@ class BnCases(unittest.TestCase):
                         with open(path, "wb") as f:
                             f.write(text)
                         model, settings_, error = boolsim.load(path)
-                        dump = (None if model is None else
-                                modelDump(model) + settingsDump(settings_))
+                        if isText(text):
+                            parsed = bnfile.parse(text.decode("utf-8"))
+                            if parsed[1] is not None and parsed[1].model:
+                                model, settings_, error = parsed
+                        dump = (None if settings_ is None else
+                                ([] if model is None else modelDump(model))
+                                + settingsDump(settings_))
                     if expected[0] == "ok":
                         self.assertIsNone(error)
                         self.assertEqual(dump, expected[1])
