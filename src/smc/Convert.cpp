@@ -8,7 +8,6 @@
 
 #include "Formats.h"
 #include "Model.h"
-#include "ReadFile.h"
 
 namespace smc::cli {
 
@@ -53,9 +52,11 @@ int convert(const ConvertOptions &o) {
   if (!formatOption(o.to, options.to))
     return fail("--to takes bn, bnet, boolnet or sbml, not '" + *o.to + "'");
   // The input's format as every command finds it: by suffix, else by its
-  // first text (a file that cannot be read is convert()'s to report).
-  std::string text;
-  if (!options.from && readWholeFile(o.input, text, readLimit) == ReadStatus::Ok)
+  // first text.
+  std::string text, error;
+  if (!readModelFile(o.input, text, error))
+    return fail(error);
+  if (!options.from)
     options.from = modelFormat(o.input, text);
   options.bnReader = readBnModel;
   if (std::optional<formats::FormatError> error = formats::convert(o.input, o.output, options))

@@ -103,18 +103,25 @@ ReadResult readBnText(std::string_view text, const std::string &path, bool named
   return model;
 }
 
-ReadResult readModel(const std::string &path, std::optional<Format> format, bool named) {
-  std::string text;
+// Why the file at path cannot be read, or nothing.
+std::optional<std::string> readText(const std::string &path, std::string &text) {
   int error = 0;
   switch (readWholeFile(path, text, readLimit, &error)) {
   case ReadStatus::CannotOpen:
   case ReadStatus::CannotRead:
-    return failure(path, 0, std::string("cannot read the model: ") + std::strerror(error));
+    return std::string("cannot read the model: ") + std::strerror(error);
   case ReadStatus::TooLarge:
-    return failure(path, 0, "cannot read the model: the file is larger than 1 GiB");
+    return std::string("cannot read the model: the file is larger than 1 GiB");
   case ReadStatus::Ok:
     break;
   }
+  return std::nullopt;
+}
+
+ReadResult readModel(const std::string &path, std::optional<Format> format, bool named) {
+  std::string text;
+  if (std::optional<std::string> reason = readText(path, text))
+    return failure(path, 0, *reason);
   switch (format ? *format : modelFormat(path, text)) {
   case Format::Bn:
     return readBnText(text, path, named);
@@ -152,6 +159,13 @@ Format modelFormat(const std::string &path, std::string_view text) {
     return first == "targets" ? Format::BoolNet : Format::Bn;
   }
   return Format::Bn;
+}
+
+bool readModelFile(const std::string &path, std::string &text, std::string &error) {
+  std::optional<std::string> reason = readText(path, text);
+  if (reason)
+    error = path + ": " + *reason;
+  return !reason;
 }
 
 ReadResult readBnModel(std::string_view text, const std::string &path) {

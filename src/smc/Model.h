@@ -36,6 +36,10 @@ LoadedModel loadModel(const std::string &path,
 // ("targets, factors"), anything else is .bn.
 engine::formats::Format modelFormat(const std::string &path, std::string_view text);
 
+// Reads the whole file at path into text; false with the error line
+// ("path: cannot read the model: reason") when it cannot.
+bool readModelFile(const std::string &path, std::string &text, std::string &error);
+
 // The .bn reader that formats::convert takes (ConvertOptions::bnReader):
 // the engine's readBn, with @model followed.
 engine::formats::ReadResult readBnModel(std::string_view text, const std::string &path);
