@@ -250,21 +250,27 @@ printf '@model bad.txt\n@steps 3\n' > wrap.bn
 printf '@model yeast.bnet\n@noise Cln9 0.1\n' > noise.bn
 cp "$SMC_SOURCE_DIR/examples/yeast.bnet" .
 printf '<?xml version="1.0"?>\n<notsbml/>\n' > odd
-for args in "bad.txt --steps 2" "wrap.bn" "noise.bn --steps 2" "yeast.bnet" "odd --steps 2"; do
+mkdir sub
+printf '@steps 2\n@model ../wrap.bn\n' > sub/chain.bn
+printf '@model none.bnet\n' > sub/gone.bn
+for args in "bad.txt --steps 2" "wrap.bn" "noise.bn --steps 2" "yeast.bnet" "sub/chain.bn" \
+            "sub/gone.bn" "odd --steps 2"; do
   run "$SMC" simulate $args --seed 1
   expect_rc 1
   cat err.txt >> all.txt
 done
-head -4 all.txt > err.txt
+head -6 all.txt > err.txt
 expect_err <<'ERR'
 smc: bad.txt:2: in the rule for 'A': expected a gene name, 0, 1, '!' or '(' but found the end of the expression
 smc: wrap.bn:1: bad.txt:2: in the rule for 'A': expected a gene name, 0, 1, '!' or '(' but found the end of the expression
 smc: noise.bn:2: noise names 'Cln9', which is not a node
 smc: yeast.bnet: the model sets no horizon: add '@steps N'
+smc: sub/chain.bn:2: sub/../wrap.bn:1: a model named by @model cannot name another: name the model file itself
+smc: sub/gone.bn:1: sub/none.bnet: cannot read the model: No such file or directory
 ERR
-tail -n +5 all.txt > err.txt
+tail -n +7 all.txt > err.txt
 expect_line '^smc: odd(:[0-9]+)?: not ' err.txt
-[ "$(wc -l < all.txt)" = 5 ] || e2e_mismatch "not one line per error"
+[ "$(wc -l < all.txt)" = 7 ] || e2e_mismatch "not one line per error"
 
 begin "cmake --install puts smc and its man page under the prefix, and it runs from there"
 if [ -n "${SMC_BUILD_DIR:-}" ]; then
