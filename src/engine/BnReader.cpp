@@ -317,11 +317,11 @@ void Reader::statement(int number, const std::vector<std::string_view> &toks) {
 void Reader::setting(int number, std::string_view line) {
   // Errors of setting lines are kept apart from those of statements, which
   // a file with @model replaces by one.
-  std::vector<Diagnostic> statementErrors = std::move(errors);
-  errors.clear();
+  std::size_t before = errors.size();
   settingLineErrors(number, line);
-  settingErrors.insert(settingErrors.end(), errors.begin(), errors.end());
-  errors = std::move(statementErrors);
+  settingErrors.insert(settingErrors.end(), errors.begin() + static_cast<std::ptrdiff_t>(before),
+                       errors.end());
+  errors.resize(before);
 }
 
 void Reader::settingLineErrors(int number, std::string_view line) {
