@@ -64,28 +64,34 @@ def _read(path):
 
 
 def _format(path, text):
-    """The reader for a file: "bn", "bnet" or "boolnet". By suffix (.bn,
-    .bnet); any other file is BoolNet's text format when its first line
-    that is neither blank nor a comment is a header whose first word is
-    'targets' (as in 'targets, factors'), else a .bn file."""
-    if path.endswith(".bn"):
-        return "bn"
-    if path.endswith(".bnet"):
-        return "bnet"
+    """The reader for a file: "bn", "bnet", "boolnet" or "sbml". By suffix
+    (.bn, .bnet, .sbml, .xml); any other file by its first line that is
+    neither blank nor a comment: XML (its first character '<') is SBML, a
+    header whose first word is 'targets' (as in 'targets, factors') is
+    BoolNet's text format, anything else a .bn file. smc chooses its reader
+    by the same rule."""
+    for suffix, kind in ((".bn", "bn"), (".bnet", "bnet"), (".sbml", "sbml"),
+                         (".xml", "sbml")):
+        if path.endswith(suffix):
+            return kind
     for line in text.split("\n"):
         body = _rules.strip_comment(line).strip(_rules.BLANKS)
         if body:
+            if body.startswith("<"):
+                return "sbml"
             first = body.split(",", 1)[0].strip(_rules.BLANKS)
             return "boolnet" if first.lower() == "targets" else "bn"
     return "bn"
 
 
-def load(path):
-    """Reads a model file, choosing its reader by _format(). Returns
-    (model, settings, None), or (None, None, (line, message)) where line
-    0 means no single line. model is a rules.Model (names, initial, rules,
-    value_line, rule_line); settings a bnfile.Settings (steps, scheme,
-    noise, node_noise), all unset for formats that carry none."""
+def _no_sbml(path):
+    return ("boolsim cannot read SBML-qual (that needs libSBML): convert the "
+            "model with 'smc convert %s MODEL.bn' and run the .bn file" % path)
+
+
+def _load(path, named):
+    """load() of one file; named: the file is the one a @model names, which
+    may not name another."""
     data, reason = _read(path)
     if data is None:
         return None, None, (0, "cannot read the model: %s" % reason)
@@ -95,13 +101,60 @@ def load(path):
         return None, None, (data[:e.start].count(b"\n") + 1,
                             "the file is not UTF-8 text")
     kind = _format(path, text)
+    if kind == "sbml":
+        return None, None, (0, _no_sbml(path))
     if kind == "bn":
-        return _bnfile.parse(text)
+        model, settings, error = _bnfile.parse(text)
+        if error is not None or settings.model is None:
+            return model, settings, error
+        if named:
+            return None, None, (settings.line["@model"], "a model named by "
+                                "@model cannot name another: name the "
+                                "model file itself")
+        return _follow(path, settings)
     from . import boolnet
     model, error = boolnet.parse(text, kind == "boolnet")
     if error is not None:
         return None, None, error
     return model, _bnfile.Settings(), None
+
+
+def _follow(path, settings):
+    """The model that the settings-only file path names with @model (its
+    path relative to path's folder), with the file's settings over the
+    model's own: @steps and @scheme each, and any @noise replaces all of
+    the model's rates. An error in the named file is reported on the
+    @model line, with the named file's path and line."""
+    where = settings.line["@model"]
+    named = os.path.join(os.path.dirname(path), settings.model)
+    model, own, error = _load(named, True)
+    if error is not None:
+        line, message = error
+        prefix = "%s:%d: " % (named, line) if line else "%s: " % named
+        return None, None, (where, prefix + message)
+    errors = [(line, "noise names '%s', which is not a node" % node)
+              for node, line in settings.node_line.items()
+              if node not in model.index]
+    if errors:
+        return None, None, min(errors)
+    for name in ("steps", "scheme"):
+        if getattr(settings, name) is not None:
+            setattr(own, name, getattr(settings, name))
+    if settings.noise is not None or settings.node_noise:
+        own.noise, own.node_noise = settings.noise, dict(settings.node_noise)
+    return model, own, None
+
+
+def load(path):
+    """Reads a model file, choosing its reader by _format(). Returns
+    (model, settings, None), or (None, None, (line, message)) where line
+    0 means no single line. model is a rules.Model (names, initial, rules,
+    value_line, rule_line); settings a bnfile.Settings (steps, scheme,
+    noise, node_noise), all unset for formats that carry none. A .bn file
+    with @model gives the model of the file it names, with its settings
+    (see _follow). SBML-qual files are refused: reading them needs
+    libSBML; smc converts them to .bn."""
+    return _load(path, False)
 
 
 def _flips(model, noise):

@@ -6,6 +6,10 @@
 #   @scheme X         sync, async or single
 #   @noise Q          one flip probability for every node
 #   @noise NODE Q     the flip probability of one node (wins over @noise Q)
+#   @model FILE       the file holds settings only; FILE (relative to the
+#                     file's folder, any format boolsim reads) has the
+#                     nodes and rules, and load() puts the settings over
+#                     its own
 #
 # The rule tokeniser refuses '@', so no setting can be read as a rule. The
 # C++ engine reads the same files with the same (line, message) pairs; the
@@ -27,7 +31,9 @@ class Settings:
         self.scheme = None      # "sync", "async" or "single"
         self.noise = None       # flip probability of every node
         self.node_noise = {}    # node name -> its own flip probability
-        self.line = {}          # "@steps", "@scheme", "@noise" -> line
+        self.model = None       # @model: the file that holds the model
+        self.line = {}          # "@steps", "@scheme", "@noise", "@model"
+        #                         -> line
         self.node_line = {}     # node name of @noise NODE Q -> line
 
     def flip_rates(self, model):
@@ -112,6 +118,10 @@ def _setting(text, number, settings):
             return ("unknown update scheme '%s' (use sync, async or single)"
                     % rest)
         return _record(settings, word, number, rest)
+    if word == "@model":
+        if not rest:
+            return "@model takes the name of a model file"
+        return _record(settings, word, number, rest)
     if word == "@noise":
         args = words[1:]
         if len(args) not in (1, 2):
@@ -129,7 +139,8 @@ def _setting(text, number, settings):
         settings.node_noise[node] = p
         settings.node_line[node] = number
         return None
-    return "unknown setting '%s' (use @steps, @scheme or @noise)" % word
+    return ("unknown setting '%s' (use @steps, @scheme, @noise or @model)"
+            % word)
 
 
 def _record(settings, word, number, value):
@@ -144,7 +155,10 @@ def _record(settings, word, number, value):
 
 def parse(text):
     """Parses the text of a .bn file. Returns (model, settings, None) or
-    (None, None, (line, message)); line 0 means no single line."""
+    (None, None, (line, message)); line 0 means no single line. A file
+    with @model gives (None, settings, None): settings.model names the
+    file with the nodes and rules, whose nodes the per-node rates are not
+    yet checked against."""
     lines = text.split("\n")
     settings = Settings()
     errors = []
@@ -159,6 +173,16 @@ def parse(text):
         error = _setting(body, number, settings)
         if error is not None:
             errors.append((number, error))
+    if settings.model is not None:
+        # Settings only: the first line that holds anything else is wrong.
+        for number, line in enumerate(lines, 1):
+            if _rules.strip_comment(line).strip(blanks):
+                errors.append((number, "a file that names its model with "
+                               "@model holds only settings"))
+                break
+        if errors:
+            return None, None, min(errors)
+        return None, settings, None
     model, rule_errors = _rules.read(lines)
     errors.extend(rule_errors)
     for node in settings.node_noise:

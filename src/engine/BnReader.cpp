@@ -222,8 +222,10 @@ public:
   ReadResult read(std::string_view text);
 
 private:
+  ReadResult named();
   void statement(int number, const std::vector<std::string_view> &toks);
   void setting(int number, std::string_view line);
+  void settingLineErrors(int number, std::string_view line);
   void error(int line, std::string message) { errors.push_back({line, std::move(message)}); }
   // Registers the first occurrence of a setting; false (with the error)
   // for a repeated one.
@@ -236,6 +238,11 @@ private:
   }
 
   Network net;
+  std::optional<ModelReference> model;
+  // The first line with a rule or an initial value (or what tries to be
+  // one), which a file with @model may not have.
+  int firstStatement = 0;
+  std::vector<Diagnostic> settingErrors;
   std::map<std::string, int> nodeIndex;
   std::map<std::string, int> valueLine, ruleLine, settingLine, noiseLine;
   std::vector<PendingRule> rules;
@@ -308,6 +315,16 @@ void Reader::statement(int number, const std::vector<std::string_view> &toks) {
 }
 
 void Reader::setting(int number, std::string_view line) {
+  // Errors of setting lines are kept apart from those of statements, which
+  // a file with @model replaces by one.
+  std::size_t before = errors.size();
+  settingLineErrors(number, line);
+  settingErrors.insert(settingErrors.end(), errors.begin() + static_cast<std::ptrdiff_t>(before),
+                       errors.end());
+  errors.resize(before);
+}
+
+void Reader::settingLineErrors(int number, std::string_view line) {
   std::vector<std::string_view> w = words(line);
   std::string_view word = w[0];
   std::string_view rest =
@@ -343,9 +360,41 @@ void Reader::setting(int number, std::string_view line) {
         noises.push_back({number, node});
       }
     }
+  } else if (word == "@model") {
+    if (rest.empty())
+      return error(number, "@model takes the name of a model file");
+    if (first(settingLine, "@model", number, "second @model setting"))
+      model = ModelReference{std::string(rest), number, {}};
   } else {
-    error(number, "unknown setting " + quoted(word) + " (use @steps, @scheme or @noise)");
+    error(number, "unknown setting " + quoted(word) + " (use @steps, @scheme, @noise or @model)");
   }
+}
+
+// The earliest line wins; of two on one line, the first message in byte
+// order (as Python's min() of (line, message) pairs).
+Diagnostic earliest(const std::vector<Diagnostic> &errors) {
+  return *std::min_element(errors.begin(), errors.end(),
+                           [](const Diagnostic &a, const Diagnostic &b) {
+                             return a.line < b.line || (a.line == b.line && a.message < b.message);
+                           });
+}
+
+// A file with @model: its settings, or the error on its earliest line,
+// the first line with a rule or initial value being one.
+ReadResult Reader::named() {
+  std::vector<Diagnostic> all = settingErrors;
+  if (firstStatement > 0)
+    all.push_back({firstStatement, "a file that names its model with @model holds only settings"});
+  ReadResult result;
+  if (!all.empty()) {
+    result.error = earliest(all);
+    return result;
+  }
+  for (const PendingNoise &n : noises)
+    model->noiseLines[n.node] = n.line;
+  result.network = std::move(net);
+  result.modelFile = std::move(model);
+  return result;
 }
 
 ReadResult Reader::read(std::string_view text) {
@@ -370,11 +419,16 @@ ReadResult Reader::read(std::string_view text) {
     }
     std::vector<std::string_view> toks;
     std::string message;
-    if (!tokenize(line, toks, message))
+    bool tokens = tokenize(line, toks, message);
+    if (firstStatement == 0 && (!tokens || !toks.empty()))
+      firstStatement = number;
+    if (!tokens)
       error(number, message);
     else if (!toks.empty())
       statement(number, toks);
   }
+  if (model)
+    return named();
 
   for (PendingRule &r : rules) {
     int self = indexOf(r.name);
@@ -405,15 +459,11 @@ ReadResult Reader::read(std::string_view text) {
   for (const PendingNoise &n : noises)
     if (indexOf(n.node) < 0)
       error(n.line, "noise names " + quoted(n.node) + ", which is not a node");
+  errors.insert(errors.end(), settingErrors.begin(), settingErrors.end());
 
   ReadResult result;
   if (!errors.empty()) {
-    // The earliest line wins; a line holds at most one error.
-    result.error = *std::min_element(errors.begin(), errors.end(),
-                                     [](const Diagnostic &a, const Diagnostic &b) {
-                                       return a.line < b.line ||
-                                              (a.line == b.line && a.message < b.message);
-                                     });
+    result.error = earliest(errors);
   } else if (net.nodes.empty()) {
     result.error = Diagnostic{0, "the rules define no node"};
   } else {
@@ -505,7 +555,16 @@ bool parseProbability(std::string_view text, double &p) {
   return true;
 }
 
-ReadResult readBn(std::string_view text) { return Reader().read(text); }
+ReadResult readBn(std::string_view text) {
+  std::size_t bad = firstBadUtf8(text);
+  if (bad != std::string_view::npos) {
+    ReadResult r;
+    auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n');
+    r.error = Diagnostic{static_cast<int>(line) + 1, "the file is not UTF-8 text"};
+    return r;
+  }
+  return Reader().read(text);
+}
 
 ReadResult readBnFile(const std::string &path) {
   std::string text;

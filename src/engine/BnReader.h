@@ -5,13 +5,20 @@
 // choice of error of the Python reader (sim/boolsim), which reads the same
 // files. Line 0 stands for an error of no single line.
 //
-// The text is taken as UTF-8; a byte that starts no character stands for
-// itself as the interpreter's "surrogateescape" decoding does (U+DC00 +
-// byte). Only comments may hold characters beyond ASCII anyway.
+// A setting line "@model FILE" makes the file a settings-only file for the
+// model in FILE (any format, relative to the file's folder): such a file
+// holds no rules or initial values, and its per-node rates are checked by
+// whoever reads the named model (see ReadResult::modelFile).
+//
+// The text must be UTF-8: a byte that starts no character makes the whole
+// file the error "the file is not UTF-8 text" on that byte's line, whatever
+// else the file holds, as the Python reader decodes a file before reading
+// it. Only comments may hold characters beyond ASCII anyway.
 #ifndef SMC_ENGINE_BNREADER_H
 #define SMC_ENGINE_BNREADER_H
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,9 +32,22 @@ struct Diagnostic {
   std::string message;
 };
 
+// A settings-only file that names the model it runs ("@model FILE"):
+// path as written, the line of @model, and the line of every per-node
+// @noise, whose node the loader checks once it has read the named model.
+struct ModelReference {
+  std::string path;
+  int line = 0;
+  std::map<std::string, int> noiseLines;
+};
+
 struct ReadResult {
   Network network;                  // meaningful only without error
   std::optional<Diagnostic> error;
+  // Set for a file with @model: the network then has the file's settings
+  // and no nodes; whoever reads files (smc's loadModel) reads the named
+  // model and puts these settings over its own.
+  std::optional<ModelReference> modelFile;
 };
 
 // Nesting of parentheses and 'not' that a rule may have.

@@ -1,6 +1,8 @@
 // The .bn writer (BnWriter.h).
 #include "BnWriter.h"
 
+#include <algorithm>
+
 #include "BnReader.h"
 #include "Dump.h"
 
@@ -13,7 +15,10 @@ int level(const Expr &e) {
   return e.op == Expr::Op::Or ? 1 : e.op == Expr::Op::And ? 2 : 3;
 }
 
-void write(const Expr &e, const Network &net, std::string &out) {
+// Appends e; nesting is the number of 'not's and open parentheses around
+// it, deepest the largest nesting of any operand.
+void write(const Expr &e, const Network &net, std::string &out, int nesting, int &deepest) {
+  deepest = std::max(deepest, nesting);
   switch (e.op) {
   case Expr::Op::Const:
     out += e.value ? "True" : "False";
@@ -26,7 +31,7 @@ void write(const Expr &e, const Network &net, std::string &out) {
     const Expr &a = e.args[0];
     bool paren = level(a) < 3;
     out += paren ? "(" : "";
-    write(a, net, out);
+    write(a, net, out, nesting + 1 + (paren ? 1 : 0), deepest);
     out += paren ? ")" : "";
     return;
   }
@@ -40,7 +45,7 @@ void write(const Expr &e, const Network &net, std::string &out) {
       const Expr &a = e.args[i];
       bool paren = level(a) <= level(e);
       out += paren ? "(" : "";
-      write(a, net, out);
+      write(a, net, out, nesting + (paren ? 1 : 0), deepest);
       out += paren ? ")" : "";
     }
     return;
@@ -49,18 +54,17 @@ void write(const Expr &e, const Network &net, std::string &out) {
 
 } // namespace
 
+std::string writeBnExpr(const Expr &e, const Network &net, int *depth) {
+  std::string out;
+  int deepest = 0;
+  write(e, net, out, 0, deepest);
+  if (depth)
+    *depth = deepest;
+  return out;
+}
+
 std::string writeBn(const Network &net) {
   std::string out;
-  for (const Node &n : net.nodes)
-    out += n.name + " = " +
-           (n.init == Init::True ? "True" : n.init == Init::False ? "False" : "Random") + "\n";
-  for (const Node &n : net.nodes) {
-    if (!n.rule)
-      continue;
-    out += n.name + "* = ";
-    write(*n.rule, net, out);
-    out += "\n";
-  }
   const Settings &s = net.settings;
   if (s.steps)
     out += "@steps " + std::to_string(*s.steps) + "\n";
@@ -70,6 +74,12 @@ std::string writeBn(const Network &net) {
     out += "@noise " + pyFloatRepr(*s.noise) + "\n";
   for (const auto &[name, p] : s.nodeNoise)
     out += "@noise " + name + " " + pyFloatRepr(p) + "\n";
+  for (const Node &n : net.nodes)
+    out += n.name + " = " +
+           (n.init == Init::True ? "True" : n.init == Init::False ? "False" : "Random") + "\n";
+  for (const Node &n : net.nodes)
+    if (n.rule)
+      out += n.name + "* = " + writeBnExpr(*n.rule, net) + "\n";
   return out;
 }
 

@@ -75,6 +75,22 @@ std::size_t decodeUtf8(std::string_view text, std::size_t pos, char32_t &cp) {
   return length;
 }
 
+std::size_t firstBadUtf8(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    char32_t cp;
+    std::size_t length = decodeUtf8(text, pos, cp);
+    // A well-formed sequence never decodes to a surrogate.
+    if (cp >= 0xDC80 && cp <= 0xDCFF)
+      return pos;
+    pos += length;
+  }
+  return std::string_view::npos;
+}
+
 void appendUtf8(std::string &out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);

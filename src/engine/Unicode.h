@@ -1,7 +1,7 @@
-// Unicode helpers of the model reader: strict UTF-8 decoding with the
-// interpreter's "surrogateescape" treatment of bytes that form no
-// character, and the repr() form of one character, so that a message about
-// an unexpected character reads exactly as the Python reader's.
+// Unicode helpers of the model reader: strict UTF-8 decoding (the check
+// that a file is UTF-8 text, as the interpreter's strict decoder makes it)
+// and the repr() form of one character, so that a message about an
+// unexpected character reads exactly as the Python reader's.
 #ifndef SMC_ENGINE_UNICODE_H
 #define SMC_ENGINE_UNICODE_H
 
@@ -16,6 +16,11 @@ namespace smc::engine {
 // sequence (Unicode 14, table 3-7: no overlong forms, no surrogates,
 // nothing above U+10FFFF) decodes alone, as U+DC00 + byte.
 std::size_t decodeUtf8(std::string_view text, std::size_t pos, char32_t &cp);
+
+// The offset of the first byte that starts no well-formed character (the
+// position the interpreter's strict decoder reports), or npos for UTF-8
+// text.
+std::size_t firstBadUtf8(std::string_view text);
 
 // Appends the UTF-8 form of a code point (surrogates included, as the
 // escaped bytes they stand for are never written back).

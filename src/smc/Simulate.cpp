@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BnReader.h"
+#include "Model.h"
 #include "FastRandom.h"
 #include "Program.h"
 #include "PyRandom.h"
@@ -84,12 +85,9 @@ int finish(Output &out, File &file) {
 } // namespace
 
 int simulate(const SimulateOptions &o) {
-  ReadResult read = readBnFile(o.model);
-  if (read.error) {
-    const Diagnostic &d = *read.error;
-    return fail(o.model + (d.line ? ":" + std::to_string(d.line) : std::string()) + ": " +
-                d.message);
-  }
+  LoadedModel read = loadModel(o.model);
+  if (!read.ok())
+    return fail(read.error);
   Overrides over;
   if (o.steps) {
     std::uint64_t steps;

@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "Convert.h"
 #include "Simulate.h"
 #include "Version.h"
 
@@ -23,7 +24,8 @@ CLI::Option *text(CLI::App *app, const std::string &name, T &into, const std::st
 
 int main(int argc, char **argv) {
   CLI::App app{"smc: statistical model checking of Boolean networks, in one process.\n"
-               "A model is a .bn file: rules, initial values and @steps/@scheme/@noise settings."};
+               "A model is a .bn file (rules, initial values, @steps/@scheme/@noise settings),\n"
+               "a .bnet, BoolNet text or SBML-qual file."};
   app.name("smc");
   app.set_version_flag("--version", std::string("smc ") + SMC_VERSION);
   app.require_subcommand(1);
@@ -32,7 +34,8 @@ int main(int argc, char **argv) {
   CLI::App *simulate = app.add_subcommand(
       "simulate", "Run the model once and write its trace (the trace boolsim writes for the "
                   "same seed)");
-  simulate->add_option("MODEL", sim.model, "the model file (.bn)")->required();
+  simulate->add_option("MODEL", sim.model, "the model file (.bn, .bnet, BoolNet, SBML-qual)")
+      ->required();
   text(simulate, "--seed", sim.seed,
        "seed of the run (decimal, 0 or greater); without it a fresh seed is drawn and shown");
   text(simulate, "--steps", sim.steps, "horizon: write steps 0..H (overrides @steps)");
@@ -44,6 +47,9 @@ int main(int argc, char **argv) {
   text(simulate, "-o,--output", sim.output, "write the trace to FILE (default: standard output)");
   text(simulate, "--svg", sim.svg, "also draw the run as SVG into FILE");
 
+  smc::cli::ConvertOptions conv;
+  CLI::App *convert = smc::cli::addConvert(app, conv);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError &e) {
@@ -54,5 +60,7 @@ int main(int argc, char **argv) {
   }
   if (simulate->parsed())
     return smc::cli::simulate(sim);
+  if (convert->parsed())
+    return smc::cli::convert(conv);
   return 1;
 }

@@ -10,6 +10,14 @@
 //   bnagree convert IN FROM OUT TO             write a model for BoolNet
 //   bnagree refuse MODEL FORMAT                the reader must refuse it
 //   bnagree async MODEL FORMAT STATES          the async scheme's visits
+//   bnagree successors MODEL FORMAT            print the transition function
+//
+// successors prints the synchronous transition function in a form that
+// does not depend on the format: the node names sorted, then one line
+// "STATE SUCCESSOR" per state over the sorted names, for every state up to
+// 16 nodes and for 4096 states of a fixed pseudo-random sequence above
+// (smc convert's end-to-end test compares it before and after a
+// conversion). It reads .bn too, through the engine's reader.
 //
 // Tables name the genes on their first line; states are 0/1 strings in
 // that order. "all" also checks that the table's states are exactly the
@@ -24,6 +32,7 @@
 #include <vector>
 
 #include "Attractors.h"
+#include "BnReader.h"
 #include "Formats.h"
 
 using namespace smc::engine;
@@ -32,7 +41,7 @@ using namespace smc::engine::formats;
 namespace {
 
 int usage() {
-  std::cerr << "usage: bnagree table|attractors|convert|refuse|async ..." << std::endl;
+  std::cerr << "usage: bnagree table|attractors|convert|refuse|async|successors ..." << std::endl;
   return 2;
 }
 
@@ -42,7 +51,16 @@ bool load(const std::string &path, const std::string &format, Network &net) {
     std::cerr << "bnagree: unknown format '" << format << "'" << std::endl;
     return false;
   }
-  ReadResult r = readFile(path, *f);
+  formats::ReadResult r = readFile(path, *f, [](std::string_view text, const std::string &file) {
+    smc::engine::ReadResult bn = smc::engine::readBn(text);
+    formats::ReadResult out;
+    if (bn.error || bn.modelFile)
+      out.error = FormatError{file, bn.error ? bn.error->line : 0, "",
+                              bn.error ? bn.error->message : "@model is not followed here"};
+    else
+      out.net = std::move(bn.network);
+    return out;
+  });
   if (!r.ok()) {
     std::cerr << "bnagree: " << r.error->text() << std::endl;
     return false;
@@ -232,7 +250,7 @@ int refuse(const std::string &model, const std::string &format) {
   std::optional<Format> f = formatFromName(format);
   if (!f)
     return usage();
-  ReadResult r = readFile(model, *f);
+  formats::ReadResult r = readFile(model, *f);
   if (r.ok()) {
     std::cerr << model << ": read, but it should have been refused" << std::endl;
     return 1;
@@ -319,6 +337,46 @@ int async(const std::string &model, const std::string &format, const std::string
   return 0;
 }
 
+int successors(const std::string &path, const std::string &format) {
+  Network net;
+  if (!load(path, format, net))
+    return 1;
+  std::vector<int> order(net.nodes.size());
+  for (std::size_t i = 0; i < order.size(); ++i)
+    order[i] = static_cast<int>(i);
+  std::sort(order.begin(), order.end(),
+            [&](int a, int b) { return net.nodes[a].name < net.nodes[b].name; });
+  for (int i : order)
+    std::cout << net.nodes[i].name << (i == order.back() ? "\n" : " ");
+  const std::size_t n = order.size();
+  const bool every = n <= 16;
+  const std::uint64_t count = every ? std::uint64_t{1} << n : 4096;
+  // A 64-bit linear congruential sequence (Knuth's MMIX constants), the
+  // same for every file, so that equal functions print equal lines.
+  std::uint64_t x = 12345;
+  std::vector<std::uint8_t> state(n);
+  std::string line;
+  for (std::uint64_t k = 0; k < count; ++k) {
+    for (std::size_t j = 0; j < n; ++j) {
+      if (every) {
+        state[static_cast<std::size_t>(order[j])] = (k >> j) & 1;
+      } else {
+        x = x * 6364136223846793005ull + 1442695040888963407ull;
+        state[static_cast<std::size_t>(order[j])] = (x >> 63) & 1;
+      }
+    }
+    std::vector<std::uint8_t> next = syncSuccessor(net, state);
+    line.clear();
+    for (int i : order)
+      line += static_cast<char>('0' + state[static_cast<std::size_t>(i)]);
+    line += ' ';
+    for (int i : order)
+      line += static_cast<char>('0' + next[static_cast<std::size_t>(i)]);
+    std::cout << line << '\n';
+  }
+  return std::cout.flush() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -333,5 +391,7 @@ int main(int argc, char **argv) {
     return refuse(a[1], a[2]);
   if (a.size() == 4 && a[0] == "async")
     return async(a[1], a[2], a[3]);
+  if (a.size() == 3 && a[0] == "successors")
+    return successors(a[1], a[2]);
   return usage();
 }

@@ -2,7 +2,10 @@
 # smc simulate: its command line, its one-line errors, and its traces,
 # which are byte for byte those of today's boolsim for the same rules,
 # settings and seed (boolsim run by Debian's python3 through the harness
-# of the unit tests), on every example, scheme and noise setting.
+# of the unit tests), on every example, scheme and noise setting; every
+# model format (SBML-qual as its .bn conversion, .bnet, BoolNet text and a
+# .bn naming its model with @model, the last three byte for byte as
+# boolsim runs them).
 source "$(dirname "$0")/lib.sh"
 : "${SMC:?SMC is not set}" "${SMC_SOURCE_DIR:?}"
 PY=/usr/bin/python3
@@ -209,6 +212,65 @@ for name in A B C; do
   grep -q "text-anchor=\"end\">$name</text>" run.svg || e2e_mismatch "no label $name"
 done
 grep -q 'text-anchor="middle">10</text>' run.svg || e2e_mismatch "no label of step 10"
+
+begin "every format runs: SBML-qual gives the trace of its .bn conversion"
+EX=$SMC_SOURCE_DIR/examples
+"$SMC" convert "$EX/tlgl.sbml" tlgl.bn 2> err.txt || e2e_mismatch "convert failed: $(cat err.txt)"
+for seed in 1 2 3; do
+  run "$SMC" simulate "$EX/tlgl.sbml" --steps 20 --seed "$seed" --scheme async
+  expect_rc 0
+  expect_err < /dev/null
+  cp out.txt sbml.txt
+  run "$SMC" simulate tlgl.bn --steps 20 --seed "$seed" --scheme async
+  cmp -s sbml.txt out.txt || e2e_mismatch "seed $seed: tlgl.sbml and tlgl.bn differ"
+done
+[ "$(wc -l < sbml.txt)" = 22 ] || e2e_mismatch "not 21 steps and a header"
+
+begin "text formats and @model: the very traces boolsim writes"
+cp "$SMC_SOURCE_DIR/examples/yeast.bnet" .
+printf 'targets, factors\nA, !B\nB, A | C\nC, C\n' > net.txt
+printf '@model yeast.bnet\n@steps 12\n@scheme async\n@noise 0.05\n' > yeast-run.bn
+for args in "yeast.bnet --steps 9 --scheme single" "net.txt --steps 6 --noise 0.2" "yeast-run.bn" \
+            "yeast-run.bn --steps 4 --scheme sync"; do
+  set -- $args
+  file=$1
+  shift
+  for seed in 0 7; do
+    run "$SMC" simulate "$file" --seed "$seed" "$@"
+    expect_rc 0
+    PYTHONPATH=$SMC_SOURCE_DIR/sim "$PY" -B -m boolsim "$@" "$file" py.csv "$seed" 2> err.txt ||
+      e2e_mismatch "boolsim failed: $(cat err.txt)"
+    cmp -s out.txt py.csv || e2e_mismatch "$args seed $seed: smc and boolsim differ"
+  done
+done
+
+begin "errors of other formats and of @model: one line with file and line or element"
+printf 'targets, factors\nA, B &\n' > bad.txt
+printf '@model bad.txt\n@steps 3\n' > wrap.bn
+printf '@model yeast.bnet\n@noise Cln9 0.1\n' > noise.bn
+cp "$SMC_SOURCE_DIR/examples/yeast.bnet" .
+printf '<?xml version="1.0"?>\n<notsbml/>\n' > odd
+mkdir sub
+printf '@steps 2\n@model ../wrap.bn\n' > sub/chain.bn
+printf '@model none.bnet\n' > sub/gone.bn
+for args in "bad.txt --steps 2" "wrap.bn" "noise.bn --steps 2" "yeast.bnet" "sub/chain.bn" \
+            "sub/gone.bn" "odd --steps 2"; do
+  run "$SMC" simulate $args --seed 1
+  expect_rc 1
+  cat err.txt >> all.txt
+done
+head -6 all.txt > err.txt
+expect_err <<'ERR'
+smc: bad.txt:2: in the rule for 'A': expected a gene name, 0, 1, '!' or '(' but found the end of the expression
+smc: wrap.bn:1: bad.txt:2: in the rule for 'A': expected a gene name, 0, 1, '!' or '(' but found the end of the expression
+smc: noise.bn:2: noise names 'Cln9', which is not a node
+smc: yeast.bnet: the model sets no horizon: add '@steps N'
+smc: sub/chain.bn:2: sub/../wrap.bn:1: a model named by @model cannot name another: name the model file itself
+smc: sub/gone.bn:1: sub/none.bnet: cannot read the model: No such file or directory
+ERR
+tail -n +7 all.txt > err.txt
+expect_line '^smc: odd(:[0-9]+)?: not ' err.txt
+[ "$(wc -l < all.txt)" = 7 ] || e2e_mismatch "not one line per error"
 
 begin "cmake --install puts smc and its man page under the prefix, and it runs from there"
 if [ -n "${SMC_BUILD_DIR:-}" ]; then

@@ -29,6 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return 0;
   }
   const Network &net = r.network;
+  // A settings-only file names its model and has no nodes; any other
+  // accepted text has nodes.
+  if (r.modelFile) {
+    if (!net.nodes.empty() || r.modelFile->path.empty())
+      std::abort();
+    return 0;
+  }
   if (net.nodes.empty())
     std::abort();
   ReadResult again = readBn(writeBn(net));

@@ -2,11 +2,15 @@
 # (testsuite/data/bn-cases.txt), which the C++ reader runs too
 # (testsuite/unit/engine/BnCasesTest.cpp).
 #
-#   test_bn_cases.py rules   every case without setting lines, through
-#                            boolsim.parse(text)
+#   test_bn_cases.py rules   every case without setting lines whose text
+#                            is UTF-8, through boolsim.parse(text) (the
+#                            check that a file is UTF-8 text belongs to
+#                            reading the file)
 #   test_bn_cases.py load    every case, through boolsim.load(path) on the
-#                            case written to a file; exits 77 (skipped)
-#                            while boolsim has no load()
+#                            case written to a file (a file with @model
+#                            through bnfile.parse: load() would read the
+#                            file it names); exits 77 (skipped) while
+#                            boolsim has no load()
 #
 # load(path) returns (model, settings, None) or (None, None, (line,
 # message)). The settings are read as attributes or keys steps (int or
@@ -20,6 +24,7 @@ import unittest
 
 import support  # noqa: F401  (puts boolsim on the path)
 import boolsim
+from boolsim import bnfile
 
 TABLE = os.path.join(support.SOURCE, "testsuite", "data", "bn-cases.txt")
 BLANKS = " \t\n\r\x0b\x0c\x1c\x1d\x1e\x1f"
@@ -68,9 +73,14 @@ def loadCases():
         i += 1
         text = b""
         settings = False
+        ended = False
         while not lines[i].startswith("--- "):
-            raw = unescape(lines[i])
-            text += raw + b"\n"
+            assert not ended, "text after \\z in %r" % why
+            line = lines[i]
+            # \z at the end: the text ends without a newline.
+            ended = line.endswith("\\z") and not line.endswith("\\\\z")
+            raw = unescape(line[:-2] if ended else line)
+            text += raw + (b"" if ended else b"\n")
             body = raw.split(b"#", 1)[0].decode("utf-8", "surrogateescape")
             if body.lstrip(BLANKS).startswith("@"):
                 settings = True
@@ -94,6 +104,14 @@ def loadCases():
                 i += 1
             cases.append((why, text, settings, ("error", int(number), message)))
     return cases
+
+
+def isText(data):
+    try:
+        data.decode("utf-8")
+        return True
+    except UnicodeDecodeError:
+        return False
 
 
 def exprDump(node, names):
@@ -130,6 +148,8 @@ def settingsDump(settings):
         def get(key):
             return getattr(settings, key, None)
     out = []
+    if get("model") is not None:
+        out.append("@model %s" % get("model"))
     if get("steps") is not None:
         out.append("@steps %d" % get("steps"))
     if get("scheme") is not None:
@@ -153,20 +173,24 @@ class BnCases(unittest.TestCase):
         ran = 0
         with tempfile.TemporaryDirectory() as tmp:
             for number, (why, text, settings, expected) in enumerate(cases):
-                if self.mode == "rules" and settings:
+                if self.mode == "rules" and (settings or not isText(text)):
                     continue
                 with self.subTest(why=why):
                     if self.mode == "rules":
-                        model, error = boolsim.parse(
-                            text.decode("utf-8", "surrogateescape"))
+                        model, error = boolsim.parse(text.decode("utf-8"))
                         dump = None if model is None else modelDump(model)
                     else:
                         path = os.path.join(tmp, "case%d.bn" % number)
                         with open(path, "wb") as f:
                             f.write(text)
                         model, settings_, error = boolsim.load(path)
-                        dump = (None if model is None else
-                                modelDump(model) + settingsDump(settings_))
+                        if isText(text):
+                            parsed = bnfile.parse(text.decode("utf-8"))
+                            if parsed[1] is not None and parsed[1].model:
+                                model, settings_, error = parsed
+                        dump = (None if settings_ is None else
+                                ([] if model is None else modelDump(model))
+                                + settingsDump(settings_))
                     if expected[0] == "ok":
                         self.assertIsNone(error)
                         self.assertEqual(dump, expected[1])

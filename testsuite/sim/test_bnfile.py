@@ -1,10 +1,9 @@
-# Tests of the .bn model file: the table of good and bad texts shared with
-# the C++ reader (bn_cases.json: nodes, initial values and settings, or
-# the exact line and message of the error), how settings become a run's
-# noise, the keyword overrides of main(file=...), and the contract that a
-# .bn file gives, seed for seed, the very trace of the same rules and
-# settings given to main(rules, steps, scheme, noise).
-import json
+# Tests of the .bn model file beyond the table of good and bad texts shared
+# with the C++ reader (testsuite/data/bn-cases.txt, run by
+# test_bn_cases.py): how settings become a run's noise, the keyword
+# overrides of main(file=...), and the contract that a .bn file gives, seed
+# for seed, the very trace of the same rules and settings given to
+# main(rules, steps, scheme, noise).
 import os
 import random
 import unittest
@@ -12,47 +11,6 @@ import unittest
 import support
 import boolsim
 from boolsim import bnfile
-
-with open(os.path.join(support.HERE, "bn_cases.json")) as f:
-    CASES = json.load(f)
-
-
-class Table(unittest.TestCase):
-
-    def test_good_texts(self):
-        for case in CASES["good"]:
-            with self.subTest(why=case["why"]):
-                model, settings, error = bnfile.parse(case["text"])
-                self.assertIsNone(error)
-                self.assertEqual(model.names, case["names"])
-                self.assertEqual(model.initial, case["initial"])
-                self.assertEqual(
-                    (settings.steps, settings.scheme, settings.noise,
-                     settings.node_noise),
-                    (case["steps"], case["scheme"], case["noise"],
-                     case["node_noise"]))
-
-    def test_bad_texts(self):
-        for case in CASES["bad"]:
-            with self.subTest(why=case["why"]):
-                self.assertEqual(bnfile.parse(case["text"]),
-                                 (None, None, (case["line"],
-                                               case["message"])))
-
-    def test_rule_texts_read_alike(self):
-        # A .bn file without settings is a rule text: same model or same
-        # error as rules.parse().
-        for case in CASES["good"] + CASES["bad"]:
-            if "@" in case["text"]:
-                continue
-            with self.subTest(why=case["why"]):
-                model, error = boolsim.parse(case["text"])
-                got, _, got_error = bnfile.parse(case["text"])
-                self.assertEqual(got_error, error)
-                if model is not None:
-                    self.assertEqual((got.names, got.initial, got.rules),
-                                     (model.names, model.initial,
-                                      model.rules))
 
 
 class FlipRates(unittest.TestCase):
@@ -217,6 +175,106 @@ class Overrides(unittest.TestCase):
             support.write_file(d, "m.bn", "A = True\n")
             self.assertEqual(trace_of(d, 1, file="m.bn", steps=2),
                              b"time,A\n0,1\n1,1\n2,1\n")
+
+
+class ModelFile(unittest.TestCase):
+    """A .bn file of settings that names its model with @model."""
+    BNET = "targets, factors\nA, !B\nB, A\nC, C\n"
+    # The same network and settings in one .bn file: a wrapper must run
+    # exactly this.
+    RULES = ("A = Random\nB = Random\nC = Random\n"
+             "A* = not B\nB* = A\n")
+
+    def test_runs_the_named_model_with_its_settings(self):
+        # wrapper (in sub/), other files, the equivalent .bn text, why.
+        own = ("@steps 3\n@scheme single\n@noise B 0.5\n" + self.RULES)
+        cases = [
+            ("@model m.bnet\n@steps 12\n@scheme async\n@noise 0.1\n",
+             {"m.bnet": self.BNET},
+             "@steps 12\n@scheme async\n@noise 0.1\n" + self.RULES,
+             "a .bnet beside the wrapper; every setting from the wrapper"),
+            ("@model ../nets/m.txt  # BoolNet's text\n@steps 5\n"
+             "@noise C 1\n", {"../nets/m.txt": self.BNET},
+             "@steps 5\n@noise C 1\n" + self.RULES,
+             "BoolNet's text by its header, relative to the wrapper's folder"),
+            ("@model m.bn\n@steps 9\n", {"m.bn": own},
+             "@steps 9\n@scheme single\n@noise B 0.5\n" + self.RULES,
+             "a .bn model keeps the settings the wrapper does not set"),
+            ("@model m.bn\n@noise 0.25\n", {"m.bn": own},
+             "@steps 3\n@scheme single\n@noise 0.25\n" + self.RULES,
+             "the wrapper's noise replaces every rate of the model"),
+        ]
+        with support.Scratch() as d:
+            os.makedirs(os.path.join(d, "sub"))
+            os.makedirs(os.path.join(d, "nets"))
+            support.write_file(d, "same.bn", "")
+            for wrapper, files, same, why in cases:
+                with self.subTest(why=why):
+                    for name, text in files.items():
+                        support.write_file(os.path.join(d, "sub"), name, text)
+                    support.write_file(d, "sub/run.bn", wrapper)
+                    support.write_file(d, "same.bn", same)
+                    for seed in range(5):
+                        self.assertEqual(
+                            trace_of(d, seed, file="sub/run.bn"),
+                            trace_of(d, seed, file="same.bn"))
+
+    def test_errors(self):
+        # wrapper text, other files in the same folder, (line, message)
+        # with {d} for the folder.
+        cases = [
+            ("@steps 2\n@model none.bnet\n", {},
+             (2, "{d}/none.bnet: cannot read the model: No such file or "
+              "directory"), "the named file is missing"),
+            ("@model m.bnet\n", {"m.bnet": "A, !B\nA, B\n"},
+             (1, "{d}/m.bnet:2: second rule for 'A' (the first is on line "
+              "1)"), "an error in the named file: its path and line"),
+            ("@model t.sbml\n", {"t.sbml": "<sbml/>\n"},
+             (1, "{d}/t.sbml: " + NO_SBML % "{d}/t.sbml"),
+             "SBML needs smc: convert it"),
+            ("@model b.bn\n", {"b.bn": "@model m.bnet\n",
+                                 "m.bnet": "A, A\n"},
+             (1, "{d}/b.bn:1: a model named by @model cannot name another: "
+              "name the model file itself"), "no chains"),
+            ("@model m.bnet\n@noise Q 0.5\n@noise A 0.5\n@noise R 1\n",
+             {"m.bnet": "A, !A\n"},
+             (2, "noise names 'Q', which is not a node"),
+             "a rate for no node of the named model, the earliest"),
+            ("A = True\n@model m.bnet\n", {"m.bnet": "A, !A\n"},
+             (1, "a file that names its model with @model holds only "
+              "settings"), "rules beside @model"),
+        ]
+        with support.Scratch() as d:
+            for wrapper, files, (line, message), why in cases:
+                with self.subTest(why=why):
+                    for name, text in files.items():
+                        support.write_file(d, name, text)
+                    path = support.write_file(d, "run.bn", wrapper)
+                    self.assertEqual(boolsim.load(path),
+                                     (None, None, (line, message.format(d=d))))
+
+    def test_horizon_and_overrides(self):
+        # The named .bnet carries no horizon: the wrapper or an override
+        # gives it; main()'s keywords override the wrapper's settings.
+        with support.Scratch() as d:
+            support.write_file(d, "m.bnet", self.BNET)
+            support.write_file(d, "run.bn", "@model m.bnet\n@scheme async\n")
+            support.write_file(d, "same.bn", self.RULES)
+            out = os.path.join(d, "t.csv")
+            self.assertEqual(
+                boolsim.run([os.path.join(d, "model.py"), out, "1"],
+                            file="run.bn"),
+                (1, "model.py: %s: the model sets no horizon: add "
+                 "'@steps N'" % os.path.join(d, "run.bn")))
+            for seed in range(5):
+                self.assertEqual(
+                    trace_of(d, seed, file="run.bn", steps=7, noise=0.2),
+                    trace_of(d, seed, file="same.bn", steps=7,
+                             scheme="async", noise=0.2))
+
+
+NO_SBML = ("boolsim cannot read SBML-qual (that needs libSBML): convert the "
+           "model with 'smc convert %s MODEL.bn' and run the .bn file")
 
 
 if __name__ == "__main__":

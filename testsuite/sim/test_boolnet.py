@@ -11,6 +11,9 @@ from boolsim import boolnet
 
 T, F, R = True, False, None
 HEADER = "targets, factors\n"
+SBML = object()
+NO_SBML = ("boolsim cannot read SBML-qual (that needs libSBML): convert the "
+           "model with 'smc convert %s MODEL.bn' and run the .bn file")
 
 # text, boolnet (True) or .bnet (False), node names, initial values,
 # meaning of each ruled node's next value (a function of a dict), why.
@@ -159,7 +162,8 @@ class Readers(unittest.TestCase):
 class Load(unittest.TestCase):
 
     def test_reader_by_suffix_and_header(self):
-        # file name, text, node names (or the error), why.
+        # file name, text, node names (or the error; SBML: the refusal of
+        # SBML, which names the file), why.
         fixed = HEADER + "A, 1\nB, A\n"
         cases = [
             ("m.bnet", fixed, (["A", "B"], [R, R]), ".bnet by suffix"),
@@ -175,12 +179,19 @@ class Load(unittest.TestCase):
              "a .bnet file is one whatever it holds"),
             ("m.txt", "A, B\n", (1, "unexpected character ','"),
              "no header: a .bn file"),
+            ("m.sbml", "A = True\n", SBML,
+             "SBML by suffix, whatever it holds: smc converts it"),
+            ("m.xml", "<sbml/>\n", SBML, ".xml too"),
+            ("m", "\n  <?xml version='1.0'?>\n<sbml/>\n", SBML,
+             "a file whose first text is XML is SBML"),
         ]
         with support.Scratch() as d:
             for name, text, expected, why in cases:
                 with self.subTest(why=why):
                     path = support.write_file(d, name, text)
                     model, settings, error = boolsim.load(path)
+                    if expected is SBML:
+                        expected = (0, NO_SBML % path)
                     if model is None:
                         self.assertEqual(error, expected)
                     else:

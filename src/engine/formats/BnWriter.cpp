@@ -1,20 +1,17 @@
-// The writer of our own .bn model file: the settings that are set, one
-// initial value per node in node order, then one rule per node that has
-// one, with and/or/not and the parentheses the precedence needs. Noise
-// rates are written in the shortest form that reads back to the same
-// double.
-#include <charconv>
+// .bn output of the format layer: the engine's one .bn writer
+// (src/engine/BnWriter.h), behind the refusals that a network read from
+// another format may need: a node name the rule language cannot hold, a
+// rate for no node, a rule nested deeper than the .bn reader takes.
 #include <string>
 
+#include "BnReader.h"
+#include "BnWriter.h"
 #include "ExprText.h"
 #include "Formats.h"
 
 namespace smc::engine::formats {
 
 namespace {
-
-// The .bn reader's limit on nested parentheses and negations.
-constexpr int bnMaxDepth = 100;
 
 bool isReserved(const std::string &name) {
   static const char *const words[] = {"and", "or", "not", "True", "False", "Random", "time"};
@@ -24,30 +21,11 @@ bool isReserved(const std::string &name) {
   return false;
 }
 
-std::string number(double q) {
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, q);
-  return std::string(buf, res.ptr);
-}
-
-const char *schemeWord(Scheme s) {
-  switch (s) {
-  case Scheme::Sync:
-    return "sync";
-  case Scheme::Async:
-    return "async";
-  case Scheme::Single:
-    return "single";
-  }
-  return "sync";
-}
-
 } // namespace
 
 WriteResult writeBn(const Network &net) {
   WriteResult w;
   auto fail = [&](const std::string &element, std::string message) {
-    w.text.clear();
     w.error = FormatError{"", 0, element, std::move(message)};
     return w;
   };
@@ -57,32 +35,18 @@ WriteResult writeBn(const Network &net) {
     if (isReserved(n.name))
       return fail(n.name, "the node name '" + n.name + "' is a reserved word in .bn");
   }
-  const Settings &s = net.settings;
-  if (s.steps)
-    w.text += "@steps " + std::to_string(*s.steps) + "\n";
-  if (s.scheme)
-    w.text += std::string("@scheme ") + schemeWord(*s.scheme) + "\n";
-  if (s.noise)
-    w.text += "@noise " + number(*s.noise) + "\n";
-  for (const auto &[name, q] : s.nodeNoise) {
-    if (net.indexOf(name) < 0)
-      return fail(name, "noise names '" + name + "', which is not a node");
-    w.text += "@noise " + name + " " + number(q) + "\n";
-  }
+  for (const auto &entry : net.settings.nodeNoise)
+    if (net.indexOf(entry.first) < 0)
+      return fail(entry.first, "noise names '" + entry.first + "', which is not a node");
   for (const Node &n : net.nodes) {
-    const char *value = n.init == Init::True ? "True" : n.init == Init::False ? "False" : "Random";
-    w.text += n.name + " = " + value + "\n";
-  }
-  for (const Node &n : net.nodes) {
-    if (!n.rule)
-      continue;
     int depth = 0;
-    std::string text = exprText(*n.rule, net, bnSpelling, &depth);
-    if (depth > bnMaxDepth)
+    if (n.rule)
+      engine::writeBnExpr(*n.rule, net, &depth);
+    if (depth > maxRuleDepth)
       return fail(n.name, "the rule for '" + n.name + "' is nested deeper than " +
-                              std::to_string(bnMaxDepth) + " levels, the limit of .bn");
-    w.text += n.name + "* = " + text + "\n";
+                              std::to_string(maxRuleDepth) + " levels, the limit of .bn");
   }
+  w.text = engine::writeBn(net);
   return w;
 }
 

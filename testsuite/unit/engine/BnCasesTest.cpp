@@ -22,7 +22,11 @@ TEST(BnCases, EveryCaseGivesItsResult) {
   for (const smc::test::BnCase &c : cases) {
     SCOPED_TRACE(c.why);
     ReadResult r = readBn(c.text);
-    if (c.ok) {
+    if (c.ok && r.modelFile) {
+      // A settings-only file: what it names, then its settings.
+      EXPECT_EQ("@model " + r.modelFile->path + "\n" + dumpNetwork(r.network), c.dump);
+      EXPECT_TRUE(r.network.nodes.empty());
+    } else if (c.ok) {
       ASSERT_FALSE(r.error) << r.error->line << ": " << r.error->message;
       EXPECT_EQ(dumpNetwork(r.network), c.dump);
       // The writer's text reads back as the same network.
@@ -31,6 +35,7 @@ TEST(BnCases, EveryCaseGivesItsResult) {
       EXPECT_EQ(dumpNetwork(again.network), c.dump);
     } else {
       ASSERT_TRUE(r.error) << dumpNetwork(r.network);
+      EXPECT_FALSE(r.modelFile);
       EXPECT_EQ(r.error->line, c.line);
       EXPECT_EQ(r.error->message, c.message);
     }
@@ -48,6 +53,19 @@ TEST(BnReader, RecordsTheLinesOfValuesAndRules) {
   EXPECT_EQ(r.network.nodes[0].ruleLine, 0);
   EXPECT_EQ(r.network.nodes[1].valueLine, 5);
   EXPECT_EQ(r.network.nodes[1].ruleLine, 2);
+}
+
+// What the loader needs of a settings-only file: the line of @model and of
+// every per-node rate, whose node it checks against the named model.
+TEST(BnReader, RecordsTheLinesOfAModelReference) {
+  ReadResult r = readBn("@noise A 0.5\n\n@model m.bnet\n@noise 0.1\n@noise B 1\n");
+  ASSERT_FALSE(r.error) << r.error->message;
+  ASSERT_TRUE(r.modelFile);
+  EXPECT_EQ(r.modelFile->path, "m.bnet");
+  EXPECT_EQ(r.modelFile->line, 3);
+  EXPECT_EQ(r.modelFile->noiseLines, (std::map<std::string, int>{{"A", 1}, {"B", 5}}));
+  EXPECT_EQ(r.network.settings.noise, 0.1);
+  EXPECT_FALSE(readBn("A = True\n").modelFile);
 }
 
 TEST(BnReader, FileThatCannotBeRead) {

@@ -68,13 +68,24 @@ inline std::vector<BnCase> loadBnCases(const std::string &path, std::string &pro
     BnCase c;
     c.why = lines[i++].substr(4);
     bool good = true;
+    bool ended = false;
     while (i < lines.size() && lines[i].rfind("--- ", 0) != 0) {
-      std::string line = unescapeModelLine(lines[i++], good);
+      std::string raw = lines[i++];
+      // \z at the end: the text ends without a newline; nothing may follow.
+      bool last = raw.size() >= 2 && raw.compare(raw.size() - 2, 2, "\\z") == 0 &&
+                  (raw.size() < 3 || raw[raw.size() - 3] != '\\');
+      if (ended)
+        good = false;
+      if (last) {
+        raw.resize(raw.size() - 2);
+        ended = true;
+      }
+      std::string line = unescapeModelLine(raw, good);
       std::string body = line.substr(0, line.find('#'));
       std::size_t first = body.find_first_not_of(" \t\n\r\x0b\x0c\x1c\x1d\x1e\x1f");
       if (first != std::string::npos && body[first] == '@')
         c.settings = true;
-      c.text += line + "\n";
+      c.text += line + (last ? "" : "\n");
     }
     if (i >= lines.size() || !good) {
       problem = "case '" + c.why + "': no expectation or a bad escape";

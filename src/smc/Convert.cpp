@@ -1,0 +1,67 @@
+// `smc convert` (see Convert.h): the format layer's convert(), the input's
+// format found as every smc command finds it (Model.h) and .bn input read
+// by the engine's reader (a .bn that names its model with @model converts
+// that model, under the .bn's settings); the output's format by its suffix.
+#include "Convert.h"
+
+#include <cstdio>
+
+#include "Formats.h"
+#include "Model.h"
+
+namespace smc::cli {
+
+namespace formats = smc::engine::formats;
+
+namespace {
+
+int fail(const std::string &line) {
+  std::fprintf(stderr, "smc: %s\n", line.c_str());
+  std::fflush(stderr);
+  return 1;
+}
+
+// An option's format name; false for one that names none.
+bool formatOption(const std::optional<std::string> &name, std::optional<formats::Format> &into) {
+  if (!name)
+    return true;
+  into = formats::formatFromName(*name);
+  return into.has_value();
+}
+
+} // namespace
+
+CLI::App *addConvert(CLI::App &app, ConvertOptions &o) {
+  CLI::App *cmd = app.add_subcommand(
+      "convert", "Convert a model between .bn, .bnet, BoolNet text and SBML-qual");
+  cmd->add_option("IN", o.input, "the model file to read")->required();
+  cmd->add_option("OUT", o.output, "the file to write (only once IN has been read)")->required();
+  auto text = [&](const char *name, std::optional<std::string> &into, const char *help) {
+    cmd->add_option_function<std::string>(
+        name, [&into](const std::string &v) { into = v; }, help);
+  };
+  text("--from", o.from, "format of IN: bn, bnet, boolnet or sbml (default: by its suffix or contents)");
+  text("--to", o.to, "format of OUT: bn, bnet, boolnet or sbml (default: by its suffix)");
+  return cmd;
+}
+
+int convert(const ConvertOptions &o) {
+  formats::ConvertOptions options;
+  if (!formatOption(o.from, options.from))
+    return fail("--from takes bn, bnet, boolnet or sbml, not '" + *o.from + "'");
+  if (!formatOption(o.to, options.to))
+    return fail("--to takes bn, bnet, boolnet or sbml, not '" + *o.to + "'");
+  // The input's format as every command finds it: by suffix, else by its
+  // first text.
+  std::string text, error;
+  if (!readModelFile(o.input, text, error))
+    return fail(error);
+  if (!options.from)
+    options.from = modelFormat(o.input, text);
+  options.bnReader = readBnModel;
+  if (std::optional<formats::FormatError> error = formats::convert(o.input, o.output, options))
+    return fail(error->text());
+  return 0;
+}
+
+} // namespace smc::cli

@@ -1,0 +1,28 @@
+// `smc convert`: a model from one format into another (.bn, .bnet, BoolNet
+// text, SBML-qual), each chosen by its file's suffix or named. The command
+// line hands over the options as given; every check and message is here.
+#ifndef SMC_CONVERT_H
+#define SMC_CONVERT_H
+
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+namespace smc::cli {
+
+struct ConvertOptions {
+  std::string input, output;
+  std::optional<std::string> from, to; // bn, bnet, boolnet or sbml
+};
+
+// Declares the subcommand and its options (filled into options) on app.
+CLI::App *addConvert(CLI::App &app, ConvertOptions &options);
+
+// Runs the command; returns the exit status (0, or 1 after one error line
+// on standard error). Nothing is written on failure.
+int convert(const ConvertOptions &options);
+
+} // namespace smc::cli
+
+#endif

@@ -1,0 +1,185 @@
+// Reading a model file in any format (see Model.h). A .bn file with
+// "@model FILE" holds settings only: FILE, relative to that file's folder,
+// is read in its own format (and may not name another model), and the
+// settings go over its own: @steps and @scheme one by one, any @noise
+// replacing all of the model's rates. An error in FILE is reported on the
+// @model line, followed by FILE's own path and line.
+#include "Model.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "BnReader.h"
+#include "ReadFile.h"
+
+namespace smc::cli {
+
+using engine::Network;
+using engine::formats::Format;
+using engine::formats::FormatError;
+using engine::formats::ReadResult;
+
+namespace {
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\x0b' || c == '\x0c' ||
+         c == '\x1c' || c == '\x1d' || c == '\x1e' || c == '\x1f';
+}
+
+std::string_view strip(std::string_view s) {
+  while (!s.empty() && isBlank(s.front()))
+    s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back()))
+    s.remove_suffix(1);
+  return s;
+}
+
+bool endsWith(const std::string &s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The path of name as seen from the folder of the file at path, as
+// Python's os.path.join(os.path.dirname(path), name) makes it.
+std::string beside(const std::string &path, const std::string &name) {
+  if (!name.empty() && name[0] == '/')
+    return name;
+  std::size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  if (folder.find_first_not_of('/') != std::string::npos)
+    while (folder.back() == '/')
+      folder.pop_back();
+  if (folder.empty() || folder.back() == '/')
+    return folder + name;
+  return folder + "/" + name;
+}
+
+ReadResult failure(const std::string &path, int line, std::string message) {
+  ReadResult r;
+  r.error = FormatError{path, line, "", std::move(message)};
+  return r;
+}
+
+ReadResult readModel(const std::string &path, std::optional<Format> format, bool named);
+
+// The .bn text of the file at path; named: the file is one that a @model
+// names, which may not name another.
+ReadResult readBnText(std::string_view text, const std::string &path, bool named) {
+  engine::ReadResult bn = engine::readBn(text);
+  if (bn.error)
+    return failure(path, bn.error->line, bn.error->message);
+  ReadResult r;
+  if (!bn.modelFile) {
+    r.net = std::move(bn.network);
+    return r;
+  }
+  const engine::ModelReference &ref = *bn.modelFile;
+  if (named)
+    return failure(path, ref.line,
+                   "a model named by @model cannot name another: name the model file itself");
+  ReadResult model = readModel(beside(path, ref.path), std::nullopt, true);
+  if (!model.ok())
+    return failure(path, ref.line, model.error->text());
+  std::vector<std::pair<int, std::string>> errors;
+  for (const auto &[node, line] : ref.noiseLines)
+    if (model.net.indexOf(node) < 0)
+      errors.emplace_back(line, "noise names '" + node + "', which is not a node");
+  if (!errors.empty()) {
+    auto first = std::min_element(errors.begin(), errors.end());
+    return failure(path, first->first, first->second);
+  }
+  const engine::Settings &over = bn.network.settings;
+  engine::Settings &s = model.net.settings;
+  if (over.steps)
+    s.steps = over.steps;
+  if (over.scheme)
+    s.scheme = over.scheme;
+  if (over.noise || !over.nodeNoise.empty()) {
+    s.noise = over.noise;
+    s.nodeNoise = over.nodeNoise;
+  }
+  return model;
+}
+
+// Why the file at path cannot be read, or nothing.
+std::optional<std::string> readText(const std::string &path, std::string &text) {
+  int error = 0;
+  switch (readWholeFile(path, text, readLimit, &error)) {
+  case ReadStatus::CannotOpen:
+  case ReadStatus::CannotRead:
+    return std::string("cannot read the model: ") + std::strerror(error);
+  case ReadStatus::TooLarge:
+    return std::string("cannot read the model: the file is larger than 1 GiB");
+  case ReadStatus::Ok:
+    break;
+  }
+  return std::nullopt;
+}
+
+ReadResult readModel(const std::string &path, std::optional<Format> format, bool named) {
+  std::string text;
+  if (std::optional<std::string> reason = readText(path, text))
+    return failure(path, 0, *reason);
+  switch (format ? *format : modelFormat(path, text)) {
+  case Format::Bn:
+    return readBnText(text, path, named);
+  case Format::Bnet:
+    return engine::formats::readBnet(text, path);
+  case Format::BoolNet:
+    return engine::formats::readBoolNet(text, path);
+  case Format::Sbml:
+    return engine::formats::readSbml(text, path);
+  }
+  return failure(path, 0, "unknown format");
+}
+
+} // namespace
+
+Format modelFormat(const std::string &path, std::string_view text) {
+  if (endsWith(path, ".bn"))
+    return Format::Bn;
+  if (endsWith(path, ".bnet"))
+    return Format::Bnet;
+  if (endsWith(path, ".sbml") || endsWith(path, ".xml"))
+    return Format::Sbml;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    line = strip(line.substr(0, line.find('#')));
+    if (line.empty())
+      continue;
+    if (line[0] == '<')
+      return Format::Sbml;
+    std::string first(strip(line.substr(0, line.find(','))));
+    std::transform(first.begin(), first.end(), first.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return first == "targets" ? Format::BoolNet : Format::Bn;
+  }
+  return Format::Bn;
+}
+
+bool readModelFile(const std::string &path, std::string &text, std::string &error) {
+  std::optional<std::string> reason = readText(path, text);
+  if (reason)
+    error = path + ": " + *reason;
+  return !reason;
+}
+
+ReadResult readBnModel(std::string_view text, const std::string &path) {
+  return readBnText(text, path, false);
+}
+
+LoadedModel loadModel(const std::string &path, std::optional<Format> format) {
+  ReadResult r = readModel(path, format, false);
+  LoadedModel m;
+  if (r.ok())
+    m.network = std::move(r.net);
+  else
+    m.error = r.error->text();
+  return m;
+}
+
+} // namespace smc::cli

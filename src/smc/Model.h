@@ -1,0 +1,49 @@
+// Model: how every smc command reads a model file, in any format the
+// format layer reads (.bn, .bnet, BoolNet text, SBML-qual). The reader is
+// chosen as boolsim.load chooses it (suffix, else the file's first text),
+// a .bn file that names its model with @model gives that model under its
+// settings, and every failure is one line naming the file and the line or
+// element.
+#ifndef SMC_MODEL_H
+#define SMC_MODEL_H
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Formats.h"
+#include "Network.h"
+
+namespace smc::cli {
+
+struct LoadedModel {
+  engine::Network network; // meaningful only without error
+  // Empty, or the one error line without the program's name:
+  // "path:line: message", "path: message".
+  std::string error;
+  bool ok() const { return error.empty(); }
+};
+
+// Reads the model at path, in format, or without it in the format
+// modelFormat() finds. Settings that the format cannot carry stay unset
+// (the command line gives them).
+LoadedModel loadModel(const std::string &path,
+                      std::optional<engine::formats::Format> format = std::nullopt);
+
+// The format of a file: by its suffix (.bn, .bnet, .sbml, .xml), else by its
+// first line that is neither blank nor a '#' comment: '<' begins SBML, a
+// first word (before a comma) 'targets' in any case begins BoolNet's text
+// ("targets, factors"), anything else is .bn.
+engine::formats::Format modelFormat(const std::string &path, std::string_view text);
+
+// Reads the whole file at path into text; false with the error line
+// ("path: cannot read the model: reason") when it cannot.
+bool readModelFile(const std::string &path, std::string &text, std::string &error);
+
+// The .bn reader that formats::convert takes (ConvertOptions::bnReader):
+// the engine's readBn, with @model followed.
+engine::formats::ReadResult readBnModel(std::string_view text, const std::string &path);
+
+} // namespace smc::cli
+
+#endif

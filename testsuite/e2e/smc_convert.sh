@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# smc convert: every pair of formats (.bn, .bnet, BoolNet text, SBML-qual)
+# on the published examples keeps the synchronous transition function
+# (bnagree successors: every state up to 16 nodes, 4096 fixed pseudo-random
+# states of the 60-node T-LGL network), .bn keeps initial values and
+# settings, and every bad input is one line naming the file and its line
+# or element, status 1, with no output file written.
+source "$(dirname "$0")/lib.sh"
+: "${SMC:?SMC is not set}" "${BNAGREE:?BNAGREE is not set}" "${SMC_SOURCE_DIR:?}"
+EXAMPLES=$SMC_SOURCE_DIR/examples
+
+# The transition function of a model file, independent of its format.
+successors() { "$BNAGREE" successors "$1" "$2" > "$3" 2>> err.txt; }
+
+# suffix of each format's files: BoolNet's text has none of its own.
+suffix() { case $1 in bn) echo bn ;; bnet) echo bnet ;; boolnet) echo txt ;; sbml) echo sbml ;; esac; }
+
+FORMATS="bn bnet boolnet sbml"
+for source in cellcycle.bn:bn yeast.bnet:bnet tlgl.sbml:sbml; do
+  file=${source%%:*}
+  from=${source##*:}
+  begin "every pair of formats keeps the transitions of $file"
+  cp "$EXAMPLES/$file" "orig.$(suffix "$from")"
+  successors "orig.$(suffix "$from")" "$from" orig.table
+  [ "$(wc -l < orig.table)" -gt 1000 ] || e2e_mismatch "no transition table of $file"
+  for first in $FORMATS; do
+    a=a-$first.$(suffix "$first")
+    run "$SMC" convert "orig.$(suffix "$from")" "$a" --to "$first"
+    expect_rc 0
+    expect_err < /dev/null
+    for second in $FORMATS; do
+      b=b-$first-$second.$(suffix "$second")
+      # BoolNet's text is named: its files have no suffix of their own.
+      run "$SMC" convert "$a" "$b" --from "$first" --to "$second"
+      expect_rc 0
+      expect_err < /dev/null
+      successors "$b" "$second" b.table
+      cmp -s orig.table b.table || e2e_mismatch "$first -> $second changed the transitions of $file"
+    done
+  done
+done
+
+begin "the input's format is found by suffix or contents, the output's by suffix"
+printf 'targets, factors\nA, !B\nB, A\n' > net.txt
+run "$SMC" convert net.txt net.bnet
+expect_rc 0
+expect_err < /dev/null
+expect_out < /dev/null
+cat > expected <<'BNET'
+targets, factors
+A, !B
+B, A
+BNET
+diff -u expected net.bnet || e2e_mismatch "net.bnet differs"
+run "$SMC" convert net.bnet net.xml
+expect_rc 0
+expect_line '<qual:transition qual:id="tr_A">' net.xml
+expect_line '<model id="net">' net.xml
+
+begin ".bn to .bn keeps initial values and settings"
+cat > m.bn <<'BN'
+# a comment is not kept
+@steps 40
+@scheme async
+@noise 0.01
+@noise B 0.5
+A = True
+B = Random
+A* = not B
+B* = A or B
+BN
+run "$SMC" convert m.bn again.bn
+expect_rc 0
+cat > expected <<'BN'
+@steps 40
+@scheme async
+@noise 0.01
+@noise B 0.5
+A = True
+B = Random
+A* = not B
+B* = A or B
+BN
+diff -u expected again.bn || e2e_mismatch "again.bn differs"
+
+begin "a .bn naming its model with @model converts that model under its settings"
+mkdir nets
+printf 'A, !B\nB, A\n' > nets/m.bnet
+printf '@model nets/m.bnet\n@steps 7\n' > run.bn
+run "$SMC" convert run.bn out.bn
+expect_rc 0
+cat > expected <<'BN'
+@steps 7
+A = Random
+B = Random
+A* = not B
+B* = A
+BN
+diff -u expected out.bn || e2e_mismatch "out.bn differs"
+
+# Each error: the files to write, the command's arguments, the one line.
+begin "an SBML file that is not SBML"
+printf 'targets, factors\nA, A\n' > m.sbml
+run "$SMC" convert m.sbml out.bn
+expect_rc 1
+expect_out < /dev/null
+expect_line '^smc: m\.sbml(:[0-9]+)?: not (a valid SBML document: .+|an SBML document)$' err.txt
+[ "$(wc -l < err.txt)" = 1 ] || e2e_mismatch "more than one error line"
+[ ! -e out.bn ] || e2e_mismatch "out.bn was written"
+
+begin "an SBML file that is not SBML-qual"
+cat > core.sbml <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<sbml xmlns="http://www.sbml.org/sbml/level3/version1/core" level="3" version="1">
+  <model id="plain">
+    <listOfCompartments><compartment id="c" constant="true"/></listOfCompartments>
+  </model>
+</sbml>
+XML
+echo keep > out.bn
+run "$SMC" convert core.sbml out.bn
+expect_rc 1
+expect_err <<'ERR'
+smc: core.sbml: not an SBML-qual model: the document does not use the qual package (SBML Level 3 qual version 1)
+ERR
+[ "$(cat out.bn)" = keep ] || e2e_mismatch "out.bn was overwritten"
+
+begin "an SBML-qual file that is not Boolean names the species"
+cat > multi.sbml <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<sbml xmlns="http://www.sbml.org/sbml/level3/version1/core" xmlns:qual="http://www.sbml.org/sbml/level3/version1/qual/version1" level="3" version="1" qual:required="true">
+  <model id="multi">
+    <listOfCompartments><compartment id="c" constant="true"/></listOfCompartments>
+    <qual:listOfQualitativeSpecies>
+      <qual:qualitativeSpecies qual:id="A" qual:compartment="c" qual:constant="false" qual:maxLevel="1"/>
+      <qual:qualitativeSpecies qual:id="CycB" qual:compartment="c" qual:constant="false" qual:maxLevel="2"/>
+    </qual:listOfQualitativeSpecies>
+  </model>
+</sbml>
+XML
+run "$SMC" convert multi.sbml out.bnet
+expect_rc 1
+expect_err <<'ERR'
+smc: multi.sbml: species 'CycB' has maxLevel 2: only Boolean models are supported (every species with maxLevel 1)
+ERR
+[ ! -e out.bnet ] || e2e_mismatch "out.bnet was written"
+
+begin "text formats name the file and line"
+printf 'A = True\nA* = A &\n' > bad.bn
+printf 'targets, factors\nA, B &\n' > bad.bnet
+printf '@model bad.bnet\n@steps 3\n' > wrap.bn
+for args in "bad.bn out.sbml" "bad.bnet out.sbml" "wrap.bn out.sbml" "missing.bn out.bn"; do
+  run "$SMC" convert $args
+  expect_rc 1
+  cat err.txt >> all.txt
+done
+cat all.txt > err.txt
+expect_err <<'ERR'
+smc: bad.bn:2: unexpected character '&' (write and, or, not)
+smc: bad.bnet:2: in the rule for 'A': expected a gene name, 0, 1, '!' or '(' but found the end of the expression
+smc: wrap.bn:1: bad.bnet:2: in the rule for 'A': expected a gene name, 0, 1, '!' or '(' but found the end of the expression
+smc: missing.bn: cannot read the model: No such file or directory
+ERR
+[ ! -e out.sbml ] || e2e_mismatch "out.sbml was written"
+
+begin "format names and suffixes"
+printf 'A = True\n' > m.bn
+for args in "m.bn out.csv" "m.bn out.bn --to xml" "m.bn out.bn --from text" "m out.bn"; do
+  run "$SMC" convert $args
+  expect_rc 1
+  cat err.txt >> all.txt
+done
+cat all.txt > err.txt
+expect_err <<'ERR'
+smc: out.csv: cannot tell the format from the name: name it with bn, bnet, boolnet or sbml
+smc: --to takes bn, bnet, boolnet or sbml, not 'xml'
+smc: --from takes bn, bnet, boolnet or sbml, not 'text'
+smc: m: cannot read the model: No such file or directory
+ERR
+
+begin "a network a format cannot hold is refused by the writer, naming the node"
+printf 'targets, factors\ntime, !time\n' > t.bnet
+run "$SMC" convert t.bnet t.bn
+expect_rc 1
+expect_err <<'ERR'
+smc: t.bn: the node name 'time' is a reserved word in .bn
+ERR
+
+finish
