@@ -4,7 +4,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
+
+#include "Seed.h"
 
 namespace smc {
 
@@ -18,9 +19,9 @@ void Lai::init() {
   if (cost <= 0)
     paramError(" : must have cost > 0");
   rng = gsl_rng_alloc(gsl_rng_mt19937);
-  // Every Lai line re-seeds the C library generator from the calendar time,
-  // so two lines initialised within one second get the same seed.
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  // Every Lai line re-seeds the C library generator from the run's base
+  // seed, so all Lai lines of a run get the same seed.
+  std::srand(runSeed());
   gsl_rng_set(rng, static_cast<unsigned long>(std::rand()));
   pi = 3.141592653589793;
   spec = params.label();

@@ -148,7 +148,7 @@ fail_case 3 2 'case "$1" in _r2t1*) echo 0 ;; *) echo 51 ;; esac > "$1"' \
 fail_case 3 2 'case "$1" in _r0t0*) exit 1 ;; esac; echo 51 > "$1"' \
   '^Error: system\(\) call to BooleanNet unsuccessful: python model\.sh _r0t0trace [0-9]+$' \
   "a simulator failure on rank 0 ends the waiting processes too"
-fail_case 3 2 'case "$1" in _r1t0*) kill -9 $PPID ;; esac; echo 51 > "$1"' \
+fail_case 3 2 'case "$1" in _r1t0*) kill -9 $$ ;; esac; echo 51 > "$1"' \
   '^Error: system\(\) call to BooleanNet terminated abnormally: python model\.sh _r1t0trace [0-9]+$' \
   "a simulator killed on rank 1 names that worker's command with its seed"
 fail_case 1 2 'case "$1" in _r0t1*) echo 7 ;; *) echo 51 ;; esac > "$1"' \

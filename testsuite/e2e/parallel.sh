@@ -91,7 +91,7 @@ ERR
 
 begin "a checker killed by a signal in one thread names that thread's command"
 tests "SPRT 0.5 100 0.1"
-printf '#!/bin/sh\ncase "$2" in _3*) kill -9 $PPID ;; esac\nexit 51\n' > chk
+printf '#!/bin/sh\ncase "$2" in _3*) kill -9 $$ ;; esac\nexit 51\n' > chk
 model ': > "$1"'
 OMP_NUM_THREADS=4 run "$SMCRUN_PAR" tests.txt model.sh ./chk prop trace
 expect_rc 1
@@ -111,7 +111,7 @@ expect_line '^Error: system\(\) call to BooleanNet unsuccessful: python model\.s
 
 begin "a simulator killed by a signal"
 tests "SPRT 0.5 100 0.1"
-model 'case "$1" in _0*) kill -9 $PPID ;; esac; echo 51 > "$1"'
+model 'case "$1" in _0*) kill -9 $$ ;; esac; echo 51 > "$1"'
 OMP_NUM_THREADS=3 run "$SMCRUN_PAR" tests.txt model.sh ./chk prop trace
 expect_rc 1
 expect_line '^Error: system\(\) call to BooleanNet terminated abnormally: python model\.sh _0trace [0-9]+$' err.txt

@@ -24,12 +24,12 @@ MODEL
 }
 
 # The checker logs its arguments in chk.log and exits with the code that
-# the trace holds; the word kill makes it end the shell that runs it, so
-# that system() reports a signal.
+# the trace holds; the word kill makes it kill itself, so that the driver
+# sees a signal.
 counting_checker() {
   checker 'echo "$#:$*" >> chk.log
 c=$(cat "$2")
-[ "$c" = kill ] && { kill -9 $PPID; exit 0; }
+[ "$c" = kill ] && { kill -9 $$; exit 0; }
 exit "$c"'
 }
 
@@ -169,7 +169,7 @@ ERR
 expect_calls chk.log 0
 
 case_with "simulator killed by a signal: terminated abnormally, checker not run" \
-  'kill -9 $PPID; exit 0'
+  'kill -9 $$; exit 0'
 tests "SPRT 0.5 1.1 0.1"
 run "${RUN[@]}"
 expect_rc 1
@@ -220,7 +220,7 @@ OUT
   expect_calls sim.log 2
 done 3<<'CASES'
 exit 1|Error: system() call to BooleanNet unsuccessful: python model.sh trace
-kill -9 $PPID; exit 0|Error: system() call to BooleanNet terminated abnormally: python model.sh trace
+kill -9 $$; exit 0|Error: system() call to BooleanNet terminated abnormally: python model.sh trace
 0|Error: unknown return code from trace checker - return code: 0
 kill|Error: system() call to trace checker terminated abnormally: ./chk prop trace
 CASES
@@ -256,7 +256,7 @@ while IFS='|' read -r model chk property trace step error <&3; do
   expect_err < <(printf '%s\n' "$error")
 done 3<<'CASES'
 my model.sh|./chk|prop|trace|exit 1|Error: system() call to BooleanNet unsuccessful: python 'my model.sh' trace
-model.sh|./chk|prop|t r;x|kill -9 $PPID; exit 0|Error: system() call to BooleanNet terminated abnormally: python model.sh 't r;x'
+model.sh|./chk|prop|t r;x|kill -9 $$; exit 0|Error: system() call to BooleanNet terminated abnormally: python model.sh 't r;x'
 model.sh|./my chk||it's trace|kill|Error: system() call to trace checker terminated abnormally: './my chk' '' 'it'\''s trace'
 m,o=d@e%l+1:x.sh|./chk|prop|trace|exit 1|Error: system() call to BooleanNet unsuccessful: python m,o=d@e%l+1:x.sh trace
 model.sh|./chk|p-1_a.b/c|trace|kill|Error: system() call to trace checker terminated abnormally: ./chk p-1_a.b/c trace

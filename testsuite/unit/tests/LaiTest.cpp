@@ -13,6 +13,7 @@
 #include <gsl/gsl_rng.h>
 
 #include "Lai.h"
+#include "Seed.h"
 
 namespace {
 
@@ -125,23 +126,16 @@ TEST(Lai, CoinBreaksATie) {
   gsl_rng_free(reference);
 }
 
-// The coin is a Mersenne Twister seeded with rand() right after
-// srand(time(NULL)). Retried if the clock ticks over during init.
-TEST(Lai, SeedsItsCoinFromTheClock) {
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    const std::time_t before = std::time(nullptr);
-    smc::Lai *test = initialised("LAI 0.5 0.001");
-    if (std::time(nullptr) != before)
-      continue;
-    std::srand(static_cast<unsigned>(before));
-    gsl_rng *reference = gsl_rng_alloc(gsl_rng_mt19937);
-    gsl_rng_set(reference, static_cast<unsigned long>(std::rand()));
-    EXPECT_EQ(gsl_rng_get(test->rng), gsl_rng_get(reference));
-    EXPECT_EQ(test->pi, 3.141592653589793);
-    gsl_rng_free(reference);
-    return;
-  }
-  FAIL() << "the clock never held still through init";
+// The coin is a Mersenne Twister seeded with rand() right after srand(x),
+// x the run's base seed (SMC_SEED, or the clock mixed with the process id).
+TEST(Lai, SeedsItsCoinFromTheRunSeed) {
+  smc::Lai *test = initialised("LAI 0.5 0.001");
+  std::srand(smc::runSeed());
+  gsl_rng *reference = gsl_rng_alloc(gsl_rng_mt19937);
+  gsl_rng_set(reference, static_cast<unsigned long>(std::rand()));
+  EXPECT_EQ(gsl_rng_get(test->rng), gsl_rng_get(reference));
+  EXPECT_EQ(test->pi, 3.141592653589793);
+  gsl_rng_free(reference);
 }
 
 TEST(Lai, RefusesBadParametersInOrder) {
