@@ -238,7 +238,10 @@ ROWS
   expect_rc 1
   expect_out < /dev/null
   expect_driver_err "Error: simulator wrote no trace: $MISSPELT"
-  for t in $TRACES; do [ ! -e "$t" ] || e2e_mismatch "the old trace $t must be gone"; done
+  # The failing worker's old trace is gone (another thread of smcrun_par
+  # may not have reached its simulator yet).
+  t=$(sed -n 's/^Error: simulator wrote no trace: python togle\.sh \([^ ]*\).*/\1/p' err.txt)
+  [ -n "$t" ] && [ ! -e "$t" ] || e2e_mismatch "the old trace '$t' must be gone"
 done
 
 # A regular trace that cannot be removed (files of /proc refuse unlink even
