@@ -1,6 +1,7 @@
 // The front end: usage, help and version texts, test-file reading and the
 // keyword lookup through the registry.
 #include "Frontend.h"
+#include "Seed.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -88,9 +89,8 @@ std::vector<std::string> splitLines(const std::string &text) {
   return lines;
 }
 
-unsigned long clockSeed() {
-  // Two tests built within one second get the same seed.
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
+unsigned long testSeed() {
+  std::srand(runSeed());
   return static_cast<unsigned long>(std::rand());
 }
 

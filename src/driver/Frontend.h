@@ -42,10 +42,10 @@ LineKind classifyLine(const std::string &line);
 std::vector<std::string> splitLines(const std::string &text);
 
 // The seed of a test's own generator (Lai's tie-breaking coin), drawn anew
-// for each such test: the C library generator re-seeded from the calendar
-// time (srand(time(NULL))), then its next value. This is the one place where
-// such a seed comes from.
-unsigned long clockSeed();
+// for each such test: the C library generator re-seeded from the run's base
+// seed (srand(runSeed()), see Seed.h), then its next value. This is the one
+// place where such a seed comes from.
+unsigned long testSeed();
 
 // The tests of a test file, in file order, or the error line that stopped
 // the parse: "Test unknown: " and the line, or a parameter error (the line
@@ -58,7 +58,7 @@ struct ParsedTests {
 // Turns the lines into tests in file order, each one checked and built
 // before the next line is looked at; seed goes to every test that has a
 // generator.
-ParsedTests parseTests(const std::vector<std::string> &lines, const SeedSource &seed = clockSeed);
+ParsedTests parseTests(const std::vector<std::string> &lines, const SeedSource &seed = testSeed);
 
 // Start-up: checks the command line, stores the arguments, reads and parses
 // the test file. Returns true with a non-empty list of tests to run (they

@@ -22,7 +22,6 @@
 #include <omp.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
 #include <set>
 #include <string>
@@ -33,6 +32,7 @@
 #include "Loop.h"
 #include "Output.h"
 #include "Report.h"
+#include "Seed.h"
 #include "Team.h"
 #include "Tools.h"
 #include "Update.h"
@@ -102,10 +102,10 @@ std::vector<unsigned long> shareWork(Args &args, const std::vector<unsigned long
 }
 
 // The generator seeds of all workers, worker r*T + t at index r*T + t: from
-// the C library generator seeded with the wall clock, rand() + 1 (never 0),
-// drawn again on a repeat so that no two workers share a seed.
+// the C library generator seeded with rank 0's base seed, rand() + 1 (never
+// 0), drawn again on a repeat so that no two workers share a seed.
 std::vector<unsigned long> drawSeeds(int count) {
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  std::srand(runSeed());
   std::vector<unsigned long> seeds;
   std::set<unsigned long> drawn;
   while (static_cast<int>(seeds.size()) < count) {
@@ -176,6 +176,10 @@ void programStart(int &argc, char **&argv) {
   MPI_Comm_rank(MPI_COMM_WORLD, &rank);
   MPI_Comm_size(MPI_COMM_WORLD, &processes);
   endProcessHook = endJob;
+  // A stop signal reaches every rank at once (mpirun sends SIGTERM to all
+  // when a rank fails or when it is interrupted itself): each rank ends
+  // its tools, and only the cause of the stop reports.
+  stopQuietly();
   if (provided < MPI_THREAD_SERIALIZED)
     fail("Error: the MPI library does not support calls from more than one thread");
   omp_set_dynamic(0);
@@ -195,6 +199,9 @@ void usageExtra() {
 
 void sampleLoop(const Args &args, std::vector<Test *> &tests, ResultWriter &writer) {
   const StartTimes start = takeStartTimes();
+  const std::string seedProblem = seedError();
+  if (!seedProblem.empty())
+    fail(seedProblem);
   for (int r = 1; r < processes; ++r)
     if (threadsOfRank[r] != threads)
       fail("Error: every process must have the same maximum number of threads: rank 0 has " +

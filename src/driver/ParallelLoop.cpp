@@ -5,7 +5,6 @@
 #include <omp.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -13,7 +12,9 @@
 #include <boost/lexical_cast.hpp>
 
 #include "Loop.h"
+#include "Output.h"
 #include "Report.h"
+#include "Seed.h"
 #include "Team.h"
 #include "Update.h"
 #include "Worker.h"
@@ -32,9 +33,12 @@ void usageExtra() {
 
 void sampleLoop(const Args &args, std::vector<Test *> &tests, ResultWriter &writer) {
   const StartTimes start = takeStartTimes();
+  const std::string seedProblem = seedError();
+  if (!seedProblem.empty())
+    fail(seedProblem);
   omp_set_dynamic(0);
   const int threads = omp_get_max_threads();
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  std::srand(runSeed());
   std::vector<unsigned long> seeds(threads);
   for (int j = 0; j < threads; ++j)
     seeds[j] = static_cast<unsigned long>(std::rand()) + 1;

@@ -5,7 +5,9 @@
 #include <iostream>
 
 #include "Loop.h"
+#include "Output.h"
 #include "Report.h"
+#include "Seed.h"
 #include "Tools.h"
 #include "Update.h"
 
@@ -19,13 +21,19 @@ void usageExtra() {}
 
 void sampleLoop(const Args &args, std::vector<Test *> &tests, ResultWriter &writer) {
   const StartTimes start = takeStartTimes();
+  // Only Lai's tie-breaking draws from the base seed here, but a seed that
+  // the user asked for and did not get is an error in every program.
+  const std::string seedProblem = seedError();
+  if (!seedProblem.empty())
+    fail(seedProblem);
   const std::string checker = checkerCommand(args.checker, args.property, args.trace);
   const std::string simulator = simulatorCommand(args.model, args.trace);
+  const std::string trace = toolPath(args.trace);
   unsigned long samples = 0;
   unsigned long successes = 0;
   bool allDecided = false;
   while (!allDecided) {
-    runSimulator(simulator);
+    runSimulator(simulator, trace);
     if (runChecker(checker))
       ++successes;
     ++samples;

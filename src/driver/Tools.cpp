@@ -1,9 +1,12 @@
-// The tool protocol: command lines, shell runs and status decoding.
+// The tool protocol: command lines, shell runs, status decoding, the trace
+// around each simulator run, and the stop of every running tool.
 #include "Tools.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,60 +28,118 @@ bool isShellLiteral(char ch) {
          ch == '%' || ch == '+' || ch == '-';
 }
 
-// The process groups of the commands running now, one slot per thread that
-// runs commands (0: none), and whether the run is stopping (an interrupt
-// has come, or a failing run is ending): then no command starts any more.
-// Plain lock-free atomics: the signal handler reads and writes them too.
-constexpr int slotCount = 4096;
-std::atomic<pid_t> runningGroups[slotCount];
-std::atomic<int> nextSlot(0);
+// The table of running process groups: one slot per thread that runs
+// commands, holding the group of its command now running (0: none). The
+// slots form a list that only grows, by a new slot pushed in front, and
+// never shrinks, so that the signal handler can walk it at any moment; a
+// thread that ends hands its slot on to the next thread that needs one.
+// Plain lock-free atomics: the signal handler reads them too.
+struct Slot {
+  std::atomic<pid_t> group{0};
+  std::atomic<bool> taken{true};
+  Slot *next = nullptr;
+};
+std::atomic<Slot *> slots(nullptr);
+
+Slot *takeSlot() {
+  for (Slot *slot = slots.load(); slot != nullptr; slot = slot->next) {
+    bool taken = false;
+    if (slot->taken.compare_exchange_strong(taken, true))
+      return slot;
+  }
+  Slot *slot = new Slot;
+  slot->next = slots.load();
+  while (!slots.compare_exchange_weak(slot->next, slot)) {
+  }
+  return slot;
+}
+
+// A thread's hold on its slot, from its first command to its end.
+struct SlotHold {
+  Slot *slot = takeSlot();
+  ~SlotHold() {
+    slot->group.store(0);
+    slot->taken.store(false);
+  }
+};
+
+// Whether the run is stopping (a stop signal has come, or a failing run is
+// ending): then no command starts any more; and the first stop signal.
 std::atomic<bool> stopping(false);
+std::atomic<int> stopSignal(0);
+bool quietStops = false;
 // The commands being started: counted from before a thread's check of the
 // stopping flag until its group is registered (or the start has failed).
 std::atomic<int> starting(0);
 
+// The signals that stop a run.
+const int stopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 void killRunningGroups() {
-  for (int i = 0; i < slotCount; ++i) {
-    const pid_t group = runningGroups[i].load();
+  for (Slot *slot = slots.load(); slot != nullptr; slot = slot->next) {
+    const pid_t group = slot->group.load();
     if (group > 0)
       kill(-group, SIGKILL);
   }
 }
 
-void onInterrupt(int) {
+void onStop(int signal) {
+  int none = 0;
+  stopSignal.compare_exchange_strong(none, signal);
   // The flag first: a command registered after this loop has read its slot
   // sees the flag and ends itself.
   stopping.store(true);
   killRunningGroups();
 }
 
-[[noreturn]] void failInterrupted() { fail("Error: interrupted"); }
+// Every failure of a tool, or of a start refused because the run stops,
+// ends here: its line and status 1, or, in a program whose processes are
+// stopped together, status 1 alone when a stop signal came first.
+[[noreturn]] void failTool(const std::string &line) {
+  if (quietStops && stopSignal.load() != 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0)
+      dup2(null, STDERR_FILENO);
+  }
+  fail(line);
+}
 
 } // namespace
 
-void installInterruptHandler() {
+void installStopHandlers() {
   struct sigaction action = {};
-  action.sa_handler = onInterrupt;
+  action.sa_handler = onStop;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
+  for (int signal : stopSignals) {
+    struct sigaction previous = {};
+    sigaction(signal, nullptr, &previous);
+    // nohup ignores SIGHUP so that the run outlives the terminal.
+    if (signal == SIGHUP && previous.sa_handler == SIG_IGN)
+      continue;
+    sigaction(signal, &action, nullptr);
+  }
 }
 
+void stopQuietly() { quietStops = true; }
+
 int runCommand(const std::string &command) {
-  thread_local const int slot = nextSlot.fetch_add(1) % slotCount;
+  thread_local const SlotHold hold;
+  Slot &slot = *hold.slot;
   starting.fetch_add(1);
   if (stopping.load()) {
     starting.fetch_sub(1);
-    failInterrupted();
+    failTool("Error: interrupted");
   }
-  // SIGINT stays blocked in this thread from the start of the shell until
-  // its group is registered, so that the handler cannot run here in
-  // between; the shell itself starts with no signal blocked and SIGINT at
-  // its default action.
-  sigset_t interrupt, previous;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &interrupt, &previous);
+  // The stop signals stay blocked in this thread from the start of the
+  // shell until its group is registered, so that the handler cannot run
+  // here in between; the shell itself starts with no signal blocked and
+  // SIGINT and SIGQUIT at their default actions.
+  sigset_t blocked, previous;
+  sigemptyset(&blocked);
+  for (int signal : stopSignals)
+    sigaddset(&blocked, signal);
+  pthread_sigmask(SIG_BLOCK, &blocked, &previous);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none, defaults;
@@ -91,7 +152,8 @@ int runCommand(const std::string &command) {
   posix_spawnattr_setpgroup(&attributes, 0);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
                                             POSIX_SPAWN_SETPGROUP);
-  const char *argv[] = {"sh", "-c", command.c_str(), nullptr};
+  const std::string script = "exec " + command;
+  const char *argv[] = {"sh", "-c", script.c_str(), nullptr};
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, "/bin/sh", nullptr, &attributes,
                                   const_cast<char *const *>(argv), environ);
@@ -107,7 +169,7 @@ int runCommand(const std::string &command) {
   // come before the group exists; setting it here as well, as shells do
   // for their jobs, makes it exist from now on either way.
   setpgid(pid, pid);
-  runningGroups[slot].store(pid);
+  slot.group.store(pid);
   if (stopping.load())
     kill(-pid, SIGKILL);
   starting.fetch_sub(1);
@@ -117,9 +179,9 @@ int runCommand(const std::string &command) {
   do
     waited = waitpid(pid, &status, 0);
   while (waited < 0 && errno == EINTR);
-  runningGroups[slot].store(0);
-  // A command that the interrupt killed reports its signal, which the
-  // caller turns into its "terminated abnormally" message.
+  slot.group.store(0);
+  // A command that a stop killed reports its signal, which the caller
+  // turns into its "terminated abnormally" message.
   return waited == pid ? status : -1;
 }
 
@@ -130,6 +192,23 @@ void settleCommands() {
   while (starting.load() > 0)
     sched_yield();
   killRunningGroups();
+}
+
+bool clearTrace(const std::string &trace) {
+  struct stat info;
+  // Nothing there, or nothing that the driver can see: the simulator must
+  // make it.
+  if (lstat(trace.c_str(), &info) != 0)
+    return true;
+  if (!S_ISREG(info.st_mode))
+    return false;
+  if (unlink(trace.c_str()) != 0 && errno != ENOENT)
+    failTool("Error: cannot remove old trace: " + trace);
+  return true;
+}
+
+std::string toolPath(const std::string &path) {
+  return !path.empty() && path[0] == '-' ? "./" + path : path;
 }
 
 std::string shellQuote(const std::string &arg) {
@@ -156,12 +235,13 @@ std::string workerTraceName(const std::string &trace, const std::string &prefix)
 }
 
 std::string simulatorCommand(const std::string &model, const std::string &trace) {
-  return "python " + shellQuote(model) + " " + shellQuote(trace);
+  return "python " + shellQuote(toolPath(model)) + " " + shellQuote(toolPath(trace));
 }
 
 std::string checkerCommand(const std::string &checker, const std::string &property,
                            const std::string &trace) {
-  return shellQuote(checker) + " " + shellQuote(property) + " " + shellQuote(trace);
+  return shellQuote(checker) + " " + shellQuote(toolPath(property)) + " " +
+         shellQuote(toolPath(trace));
 }
 
 SimStatus decodeSimulator(int status) {
@@ -184,24 +264,28 @@ CheckStatus decodeChecker(int status) {
   return CheckStatus::Unknown;
 }
 
-void runSimulator(const std::string &command) {
+void runSimulator(const std::string &command, const std::string &trace) {
+  const bool mustWrite = clearTrace(trace);
   switch (decodeSimulator(runCommand(command))) {
   case SimStatus::Abnormal:
-    fail("Error: system() call to BooleanNet terminated abnormally: " + command);
+    failTool("Error: system() call to BooleanNet terminated abnormally: " + command);
   case SimStatus::Failed:
-    fail("Error: system() call to BooleanNet unsuccessful: " + command);
+    failTool("Error: system() call to BooleanNet unsuccessful: " + command);
   case SimStatus::Finished:
     break;
   }
+  struct stat info;
+  if (mustWrite && lstat(trace.c_str(), &info) != 0)
+    failTool("Error: simulator wrote no trace: " + command);
 }
 
 bool runChecker(const std::string &command) {
   const int status = runCommand(command);
   switch (decodeChecker(status)) {
   case CheckStatus::Abnormal:
-    fail("Error: system() call to trace checker terminated abnormally: " + command);
+    failTool("Error: system() call to trace checker terminated abnormally: " + command);
   case CheckStatus::Unknown:
-    fail("Error: unknown return code from trace checker - return code: " + std::to_string(status));
+    failTool("Error: unknown return code from trace checker - return code: " + std::to_string(status));
   case CheckStatus::Held:
     return true;
   case CheckStatus::NotHeld:

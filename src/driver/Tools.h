@@ -1,5 +1,7 @@
 // The protocol with the two outside programs: building their command lines,
-// running them through the shell and decoding their wait statuses.
+// running them through the shell, decoding their wait statuses, the trace
+// file around each simulator run, and ending every running tool when the
+// run stops.
 #ifndef SMC_TOOLS_H
 #define SMC_TOOLS_H
 
@@ -13,21 +15,27 @@ namespace smc {
 // empty argument becomes ''.
 std::string shellQuote(const std::string &arg);
 
+// A file name as it is handed to a tool: one that begins with "-" gets "./"
+// in front, so that python or the checker reads it as a file, never as an
+// option (-c.py would make python run code).
+std::string toolPath(const std::string &path);
+
 // The trace name of one worker: prefix put in front of the file-name part
 // of trace, after its last "/" (out/trace.txt with prefix _0 gives
 // out/_0trace.txt), so that a folder part keeps naming the same folder.
 std::string workerTraceName(const std::string &trace, const std::string &prefix);
 
-// "python " model " " trace, each argument quoted where needed.
+// "python " model " " trace, each argument a toolPath, quoted where needed.
 std::string simulatorCommand(const std::string &model, const std::string &trace);
-// checker " " property " " trace, each argument quoted where needed.
+// checker " " property " " trace, the property and the trace toolPaths,
+// each argument quoted where needed.
 std::string checkerCommand(const std::string &checker, const std::string &property,
                            const std::string &trace);
 
 enum class SimStatus { Finished, Abnormal, Failed };
 enum class CheckStatus { Held, NotHeld, Abnormal, Unknown };
 
-// Decodes the value that system() returned as a POSIX wait status: bits 0
+// Decodes the value that runCommand returned as a POSIX wait status: bits 0
 // to 6 non-zero (a signal, a stopped child, or -1 when no shell could be
 // started) is abnormal; otherwise the exit code in bits 8 to 15 decides.
 // Exit code 1 is a failed simulation, and so are 126 and 127, with which the
@@ -36,30 +44,55 @@ SimStatus decodeSimulator(int status);
 // 51: the property held; 52: it did not; anything else is unrecognised.
 CheckStatus decodeChecker(int status);
 
-// Runs a command through the shell as system() does (/bin/sh -c, the
-// driver's standard streams, the shell's wait status as the result, -1 when
-// no shell could be started), with one difference: the shell runs in a
-// process group of its own, so that an interrupt can end it together with
-// everything it started. Safe to call from several threads at once.
+// Runs one simple command (a program and its arguments, as the command-line
+// builders above make them) through the shell as "exec " + command, so that
+// the program replaces the shell and its own end is the wait status
+// returned: a tool killed by a signal is seen as killed, not as the exit
+// code 128 + n that a waiting shell would make of it. The shell starts with
+// the driver's standard streams, in a process group of its own, so that a
+// stop can end the tool together with everything it started; -1 when no
+// shell could be started. Safe to call from several threads at once; each
+// thread that runs commands takes one slot of the table of running groups,
+// which grows with the threads and is handed on when a thread ends.
 int runCommand(const std::string &command);
 
-// Makes SIGINT (Ctrl-C) end the run at once, leaving no tool running:
+// Makes SIGINT (Ctrl-C), SIGTERM (kill, a batch system's time limit) and
+// SIGHUP (a closed terminal) end the run at once, leaving no tool running:
 // every running command's process group is killed, so its caller reports
 // it as terminated abnormally, and a command about to start ends the run
-// with "Error: interrupted"; either way with status 1. Call once, at
-// start-up.
-void installInterruptHandler();
+// with "Error: interrupted"; either way with status 1. SIGHUP is left
+// alone when it is ignored at start (nohup). Call once, at start-up.
+void installStopHandlers();
+
+// For a program whose processes are ended together by a launcher (the MPI
+// job, which sends SIGTERM to every rank when one fails or when mpirun is
+// interrupted): after a stop signal, a tool's failure ends the process
+// with status 1 without an error line, since the process that caused the
+// stop, or the launcher, has already said why.
+void stopQuietly();
 
 // Called by a failing run on its way out, whatever the failure (a tool's,
-// or an interrupt, whose signal may reach a tool before the driver's own
-// handler has run): stops any further command from starting, waits until
-// no command is half started (another thread may be between starting its
+// or a stop signal, which may reach a tool before the driver's own handler
+// has run): stops any further command from starting, waits until no
+// command is half started (another thread may be between starting its
 // shell and registering its group), then kills every running group, so
 // that no tool of another thread outlives the driver.
 void settleCommands();
 
-// Runs the simulator command; on failure writes its message and exits 1.
-void runSimulator(const std::string &command);
+// Before a simulator run: removes the trace that an earlier sample or run
+// left, when it is a regular file (lstat; a symbolic link, FIFO or device
+// is part of the user's set-up and stays). Returns whether the simulator
+// must leave a trace behind: true when the name held a regular file or
+// nothing. A regular file that cannot be removed ends the run with
+// "Error: cannot remove old trace: " + trace.
+bool clearTrace(const std::string &trace);
+
+// Runs the simulator command, which writes trace; on failure writes its
+// message and exits 1. A run that the protocol accepts but that leaves no
+// trace where clearTrace removed one or found none ends the run with
+// "Error: simulator wrote no trace: " + command, so that no trace of an
+// earlier sample is ever judged.
+void runSimulator(const std::string &command, const std::string &trace);
 // Runs the checker command and returns whether the property held; on
 // failure writes its message and exits 1.
 bool runChecker(const std::string &command);

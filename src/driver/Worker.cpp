@@ -13,7 +13,7 @@
 namespace smc {
 
 Worker::Worker(const Args &args, const std::string &traceName, unsigned long seed)
-    : checker(checkerCommand(args.checker, args.property, traceName)),
+    : trace(toolPath(traceName)), checker(checkerCommand(args.checker, args.property, traceName)),
       simulatorBase(simulatorCommand(args.model, traceName)),
       rng(gsl_rng_alloc(gsl_rng_mt19937)) {
   gsl_rng_set(rng, seed);
@@ -24,7 +24,7 @@ Worker::~Worker() { gsl_rng_free(rng); }
 bool Worker::sample() {
   // The seed text is the generator's next value in decimal, drawn anew for
   // every sample.
-  runSimulator(simulatorBase + " " + boost::lexical_cast<std::string>(gsl_rng_get(rng)));
+  runSimulator(simulatorBase + " " + boost::lexical_cast<std::string>(gsl_rng_get(rng)), trace);
   return runChecker(checker);
 }
 

@@ -25,6 +25,8 @@ public:
   // ends the process with its message.
   bool sample();
 
+  // The trace as the tools get it (toolPath of traceName).
+  std::string trace;
   std::string checker;
   std::string simulatorBase;
   gsl_rng *rng;

@@ -16,7 +16,7 @@ int main(int argc, char **argv) {
   gsl_set_error_handler_off();
   // Before the program's own start, so that every process of a program
   // that runs on several has it.
-  smc::installInterruptHandler();
+  smc::installStopHandlers();
   smc::programStart(argc, argv);
   smc::Args args;
   std::vector<smc::Test *> tests;

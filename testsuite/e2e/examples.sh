@@ -5,7 +5,7 @@
 # exactly.
 source "$(dirname "$0")/lib.sh"
 : "${SMCRUN_PAR:?}" "${BLTLCHECK:?}" "${SMC_SOURCE_DIR:?}"
-PYTHON3=$(command -v /usr/bin/python3 || command -v python3)
+PYTHON3=$(command -v /usr/bin/python3 || command -v python3) || skip "no python3 on this machine"
 ln -sf "$PYTHON3" "$E2E_ROOT/bin/python"
 EX=$SMC_SOURCE_DIR/examples
 
@@ -65,6 +65,21 @@ OMP_NUM_THREADS=4 run "$SMCRUN_PAR" tests.txt "$EX/tiny.py" "$BLTLCHECK" "$EX/ti
 expect_rc 0
 x=$(sed -n 's/^CHB 0.1 0.9: estimate = [0-9.e-]*, successes = \([0-9]*\), samples = 116, C-H bound = 116$/\1/p' out.txt)
 [ -n "$x" ] && [ "$x" -ge 29 ] && [ "$x" -le 87 ] || e2e_mismatch "successes '$x' of 116 not within [29, 87]"
+
+# Names that python and the checker would read as options (-E is one of
+# python's; -p.bltl would be an unknown option to most checkers): the
+# drivers hand them over as ./-E.py and ./-p.bltl.
+for program in "$SMCRUN" "$SMCRUN_PAR"; do
+  begin "$(basename "$program"): a model -E.py and a property -p.bltl are files, not options"
+  # A link, so that the model finds the simulator beside its real self.
+  ln -sf "$EX/tiny.py" ./-E.py
+  cp "$EX/tiny-one.bltl" ./-p.bltl
+  tests "SPRT 0.5 100 0.1"
+  OMP_NUM_THREADS=2 run "$program" tests.txt -E.py "$BLTLCHECK" -p.bltl -t.csv
+  expect_rc 0
+  expect_line '^SPRT 0\.5 100 0\.1: Accept Null hypothesis, successes = 12, samples = 12$'
+  expect_err < /dev/null
+done
 
 begin "a model that fails is reported with its command"
 printf 'A = True\nA* = B\n' > rules.txt

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Faults of the outside programs, and bad test files, against both smcrun
-# and smcrun_par (two threads): a simulator or checker ended by a signal,
-# every class of exit status, a trace that cannot be written, a tool that
-# hangs until the user presses Ctrl-C, and a few hundred random and mutated
-# test files. Every run must end with one clear error line (or a valid
-# result) and status 0 or 1, never a crash, a hang or a process left over.
+# Faults of the outside programs, and bad test files, against smcrun and
+# smcrun_par (two threads), or the programs named as arguments: a tool
+# ended by a signal, every class of exit status, a trace that is missing,
+# stale or not a regular file, file names that look like options, and a few
+# hundred random and mutated test files. Every run must end with one clear
+# error line (or a valid result) and status 0 or 1, never a crash, a hang
+# or a judgement of a trace that no simulation of this sample wrote. The
+# runs that end by a signal are in stops.sh.
 source "$(dirname "$0")/lib.sh"
 : "${SMCRUN_PAR:?}" "${BLTLCHECK:?}"
 ulimit -c 0
@@ -12,16 +14,20 @@ export OMP_NUM_THREADS=2
 
 # Runs every case once per program; PROGRAM is the binary, and SIM and CHK
 # are extended regular expressions for the command lines that its messages
-# name (the parallel program adds the thread prefix and a seed).
-programs=(smcrun smcrun_par)
+# name (the parallel program adds the thread prefix and a seed); TRACES are
+# the trace names that the program uses for the trace argument "trace".
+programs=("$@")
+[ ${#programs[@]} -gt 0 ] || programs=(smcrun smcrun_par)
 use() {
   if [ "$1" = smcrun ]; then
-    PROGRAM=$SMCRUN SIM='python model\.sh trace' CHK='\./chk prop trace'
+    PROGRAM=$SMCRUN SIM='python model\.sh trace' CHK='\./chk prop trace' TRACES=trace
+    MISSPELT='python togle\.sh trace' FOLDERSIM='python model\.sh nofolder/trace\.csv'
   else
     PROGRAM=$SMCRUN_PAR SIM='python model\.sh _[01]trace [0-9]+' CHK='\./chk prop _[01]trace'
+    TRACES='_0trace _1trace'
+    MISSPELT='python togle\.sh _[01]trace [0-9]+' FOLDERSIM='python model\.sh nofolder/_[01]trace\.csv [0-9]+'
   fi
 }
-
 # Standard error must hold exactly one line of the driver's, matching the
 # extended regular expression as a whole. The tools' own lines (the shell's
 # "Segmentation fault", bltlcheck's message) may stand around it, also
@@ -41,11 +47,13 @@ result='SPRT 0.5 100 0.1: Accept Null hypothesis, successes = 12, samples = 12'
 for p in "${programs[@]}"; do
   use "$p"
 
-  # --- the shell that runs a tool is ended by a signal: abnormal end
+  # --- a tool ended by a signal: abnormal end. The tool is the process
+  # that the driver waits for (the shell has made way for it), so its own
+  # death is what the driver sees, never a shell's 128 + n.
   for sig in KILL TERM INT HUP SEGV ABRT; do
-    begin "$p: simulator's shell ended by SIG$sig"
+    begin "$p: simulator ended by SIG$sig"
     tests "SPRT 0.5 100 0.1"
-    model "kill -$sig \$PPID"
+    model "kill -$sig \$\$"
     checker 'touch checked; exit 51'
     run "$PROGRAM" tests.txt model.sh ./chk prop trace
     expect_rc 1
@@ -53,15 +61,35 @@ for p in "${programs[@]}"; do
     expect_only_err "Error: system\(\) call to BooleanNet terminated abnormally: $SIM"
     [ ! -e checked ] || e2e_mismatch "the checker must not run after an abnormal simulator"
 
-    begin "$p: checker's shell ended by SIG$sig"
+    begin "$p: checker ended by SIG$sig"
     tests "SPRT 0.5 100 0.1"
     model ': > "$1"'
-    checker "kill -$sig \$PPID"
+    checker "kill -$sig \$\$"
     run "$PROGRAM" tests.txt model.sh ./chk prop trace
     expect_rc 1
     expect_out < /dev/null
     expect_only_err "Error: system\(\) call to trace checker terminated abnormally: $CHK"
   done
+
+  # The same as real faults make them: a model killed after it wrote its
+  # trace (as the out-of-memory killer ends a process), a checker that
+  # really crashes.
+  begin "$p: a model that crashes (SIGSEGV) after its trace: terminated abnormally"
+  tests "SPRT 0.5 100 0.1"
+  model 'echo 51 > "$1"; kill -SEGV $$'
+  run "$PROGRAM" tests.txt model.sh ./chk prop trace
+  expect_rc 1
+  expect_out < /dev/null
+  expect_only_err "Error: system\(\) call to BooleanNet terminated abnormally: $SIM"
+
+  begin "$p: a checker that dereferences a null pointer: terminated abnormally"
+  tests "SPRT 0.5 100 0.1"
+  model ': > "$1"'
+  checker 'exec /usr/bin/python3 -c "import ctypes; ctypes.string_at(0)"'
+  run "$PROGRAM" tests.txt model.sh ./chk prop trace
+  expect_rc 1
+  expect_out < /dev/null
+  expect_driver_err "Error: system\(\) call to trace checker terminated abnormally: $CHK"
 
   # --- checker exit codes: only 51 and 52 are answers; the message shows
   # the whole wait status, the code times 256
@@ -104,17 +132,9 @@ ROWS
   expect_rc 1
   expect_driver_err 'Error: unknown return code from trace checker - return code: 32512'
 
-  begin "$p: a checker that crashes (SIGSEGV) is seen through its shell as 139"
-  tests "SPRT 0.5 100 0.1"
-  model ': > "$1"'
-  checker 'kill -SEGV $$'
-  run "$PROGRAM" tests.txt model.sh ./chk prop trace
-  expect_rc 1
-  expect_driver_err 'Error: unknown return code from trace checker - return code: 35584'
-
   # --- simulator exit codes: 1, 126 and 127 are failures, any other code
-  # is a finished run (the shell reports a model that died of a signal as
-  # 128 + n, which counts as finished too)
+  # is a finished run, 128 + n too (a code that a model chose, since no
+  # shell stands between the driver and the model any more)
   while read -r code verdict why; do
     begin "$p: simulator exit code $code is $verdict ($why)"
     tests "SPRT 0.5 100 0.1"
@@ -135,19 +155,12 @@ ROWS
 0 accepted the usual success
 2 accepted an exit code with no meaning to the driver
 3 accepted an exit code with no meaning to the driver
-139 accepted the code a shell gives for a child ended by SIGSEGV
+139 accepted a code that only looks like the end by SIGSEGV
 255 accepted the largest exit code
 1 rejected the simulation failed
 126 rejected the shell could not run the interpreter
 127 rejected the shell could not find the interpreter
 ROWS
-
-  begin "$p: a model that crashes (SIGSEGV) after its trace: a finished run"
-  tests "SPRT 0.5 100 0.1"
-  model 'echo 51 > "$1"; kill -SEGV $$'
-  run "$PROGRAM" tests.txt model.sh ./chk prop trace
-  expect_rc 0
-  expect_line "^$result\$"
 
   begin "$p: no python on PATH: 127, unsuccessful"
   tests "SPRT 0.5 100 0.1"
@@ -166,186 +179,92 @@ ROWS
   grep -q -x 'model: cannot write .*trace' err.txt || e2e_mismatch "the model's own line expected"
   expect_driver_err "Error: system\(\) call to BooleanNet unsuccessful: $SIM"
 
-  begin "$p: a trace in a missing folder: the bundled checker exits 2, 512"
+  begin "$p: a trace in a missing folder: the simulator wrote no trace"
   tests "SPRT 0.5 100 0.1"
-  # The shell's redirection fails (exit 2, accepted); bltlcheck cannot
-  # open the trace.
+  # The shell's redirection fails (exit 2, accepted), and no trace exists.
   model 'printf "time,A\n0,1\n" > "$1"'
   printf 'F<=1 A\n' > prop.bltl
   run "$PROGRAM" tests.txt model.sh "$BLTLCHECK" prop.bltl nofolder/trace.csv
   expect_rc 1
   expect_out < /dev/null
-  expect_driver_err 'Error: unknown return code from trace checker - return code: 512'
-done
+  expect_driver_err "Error: simulator wrote no trace: $FOLDERSIM"
 
-# --- Ctrl-C: the terminal sends SIGINT to the whole foreground process
-# group, here a group of the driver's own. The driver must end promptly
-# with status 1, and no process of the group may be left running.
+  # --- no stale trace is ever judged: the trace is removed before every
+  # simulator run, and a run that the protocol accepts but that leaves no
+  # trace ends the run. Each row: the old trace the folder holds (a trace
+  # that says "held" with the checker's code 51), the model, and the
+  # expected error line, or "ok" for a run that decides. Before the change
+  # the first two decided on the old trace with status 0.
+  while IFS='|' read -r old steps error why <&3; do
+    begin "$p: stale trace: $why"
+    tests "SPRT 0.5 100 0.1"
+    for t in $TRACES; do
+      case $old in
+        file) echo 51 > "$t" ;;
+        link) echo 51 > "target$t"; ln -s "target$t" "$t" ;;
+        fifo) mkfifo "$t" ;;
+      esac
+    done
+    model "$steps"
+    checker 'case $(stat -c %F "$2") in fifo) exit 51 ;; esac; exit $(cat "$2")'
+    run "$PROGRAM" tests.txt model.sh ./chk prop trace
+    if [ "$error" = ok ]; then
+      expect_rc 0
+      expect_line "^$result\$"
+      expect_err < /dev/null
+    else
+      expect_rc 1
+      expect_out < /dev/null
+      expect_driver_err "$error"
+    fi
+    case $old in
+      link) for t in $TRACES; do [ -L "$t" ] || e2e_mismatch "the link $t must stay a link"; done ;;
+      fifo) for t in $TRACES; do [ -p "$t" ] || e2e_mismatch "the FIFO $t must stay"; done ;;
+    esac
+  done 3<<ROWS
+file|exit 2|Error: simulator wrote no trace: $SIM|a model that writes nothing (python's exit 2 for a misspelt script)
+file|[ -e "\$1.ran" ] && exit 0; touch "\$1.ran"; echo 51 > "\$1"|Error: simulator wrote no trace: $SIM|a model that writes only on its first run
+none|exit 0|Error: simulator wrote no trace: $SIM|no trace before, none after
+file|echo 51 > "\$1"|ok|a model that writes every trace
+link|echo 51 > "\$1"|ok|a symbolic link stays and is written through
+link|exit 0|ok|a symbolic link that the model leaves alone is no missing trace
+fifo|exit 0|ok|a FIFO stays: it is part of the user's set-up
+ROWS
 
-# Starts the driver in a process group of its own, as a shell with job
-# control starts a job (and with SIGINT not ignored, unlike a background
-# command of a script). GROUP is its id.
-start_group() {
-  set -m
-  "$@" > out.txt 2> err.txt &
-  GROUP=$!
-  set +m
-}
-
-# Waits until the file exists (the tool has started and hangs).
-await() {
-  local i
-  for i in $(seq 100); do
-    [ -e "$1" ] && return 0
-    sleep 0.1
-  done
-  e2e_mismatch "$1 never appeared"
-}
-
-# Sends SIGINT to the group, then awaits the end as await_end does.
-interrupt() {
-  kill -INT -- -"$GROUP" 2> /dev/null
-  await_end "$1"
-}
-
-# Starts the driver (the command words given, then the usual operands),
-# waits until a tool has made the file `started`, presses Ctrl-C, and
-# expects the end of an interrupted run: status 1, no standard output.
-interrupt_when_started() {
-  start_group "$@" tests.txt model.sh ./chk prop trace
-  await started
-  interrupt 10
+  begin "$p: a misspelt model name and the traces of an earlier run"
+  tests "SPRT 0.5 100 0.1"
+  for t in $TRACES; do echo 51 > "$t"; done
+  run "$PROGRAM" tests.txt togle.sh ./chk prop trace
   expect_rc 1
   expect_out < /dev/null
-}
-
-# Waits at most $1 seconds for the driver to end (RC its status; 'hung' if
-# it did not) and for the tools to end. Whatever is left is killed, so that
-# no case outlives the script.
-await_end() {
-  local limit=$1 i
-  for i in $(seq $((limit * 10))); do
-    kill -0 "$GROUP" 2> /dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$GROUP" 2> /dev/null; then
-    RC=hung
-  else
-    { wait "$GROUP"; } 2> /dev/null
-    RC=$?
-  fi
-  for i in $(seq 30); do
-    [ -z "$(leftovers)" ] && break
-    sleep 0.1
-  done
-  LEFT=$(leftovers)
-  [ -z "$LEFT" ] || e2e_mismatch "processes left running after the end: $LEFT"
-  pkill -KILL -g "$GROUP" 2> /dev/null
-  for i in $LEFT; do kill -KILL "$i" 2> /dev/null; done
-  [ "$RC" != hung ] || { wait "$GROUP"; } 2> /dev/null
-}
-
-# The processes of this case other than the script itself: the driver, the
-# shells it started and the tools they run, found by their working folder
-# and command line. (The driver runs each tool in a process group of its
-# own, so the driver's group alone would not show them.)
-leftovers() {
-  local proc pid
-  for proc in /proc/[0-9]*; do
-    pid=${proc#/proc/}
-    [ "$(readlink "$proc/cwd" 2> /dev/null)" = "$CASE" ] || continue
-    tr '\0' ' ' < "$proc/cmdline" 2> /dev/null | grep -q -E 'smcrun|model\.sh|chk|sleep' && echo "$pid"
-  done
-}
-
-for p in "${programs[@]}"; do
-  use "$p"
-
-  begin "$p: Ctrl-C while the simulator hangs"
-  tests "SPRT 0.5 100 0.1"
-  model 'touch started; sleep 300'
-  interrupt_when_started "$PROGRAM"
-  expect_only_err "Error: system\(\) call to BooleanNet terminated abnormally: $SIM"
-
-  begin "$p: Ctrl-C while the checker hangs"
-  tests "SPRT 0.5 100 0.1"
-  model ': > "$1"'
-  checker 'touch started; sleep 300'
-  interrupt_when_started "$PROGRAM"
-  expect_only_err "Error: system\(\) call to trace checker terminated abnormally: $CHK"
-
-  # A simulator is free to ignore SIGINT (a Python model whose bare except
-  # swallows KeyboardInterrupt does). The driver ignores SIGINT inside
-  # system() and the shell waits for the model, so the interrupt must not
-  # leave the user waiting for the model to finish on its own.
-  begin "$p: Ctrl-C while a simulator that ignores SIGINT hangs"
-  tests "SPRT 0.5 100 0.1"
-  model 'trap "" INT; touch started; sleep 300'
-  interrupt_when_started "$PROGRAM"
+  expect_driver_err "Error: simulator wrote no trace: $MISSPELT"
+  # The failing worker's old trace is gone (another thread of smcrun_par
+  # may not have reached its simulator yet).
+  t=$(sed -n 's/^Error: simulator wrote no trace: python togle\.sh \([^ ]*\).*/\1/p' err.txt)
+  [ -n "$t" ] && [ ! -e "$t" ] || e2e_mismatch "the old trace '$t' must be gone"
 done
 
-begin "smcrun_par: Ctrl-C while one thread's simulator hangs and the other waits"
-tests "SPRT 0.5 100 0.1"
-model 'case "$1" in _1*) touch started; sleep 300 ;; esac; echo 51 > "$1"'
-interrupt_when_started "$SMCRUN_PAR"
-expect_only_err 'Error: system\(\) call to BooleanNet terminated abnormally: python model\.sh _1trace [0-9]+'
+# A regular trace that cannot be removed (files of /proc refuse unlink even
+# to root) ends the run before the simulator runs; smcrun only, since a
+# worker's prefixed name names no such file.
+if [[ " ${programs[*]} " == *" smcrun "* ]]; then
+  begin "smcrun: an old trace that cannot be removed"
+  tests "SPRT 0.5 100 0.1"
+  STUB_LOG=$CASE/log run "$SMCRUN" tests.txt model.sh ./chk prop /proc/version
+  expect_rc 1
+  expect_out < /dev/null
+  echo 'Error: cannot remove old trace: /proc/version' | expect_err
+  [ ! -e log ] || e2e_mismatch "the simulator must not run"
 
-# A run that fails ends the tools that other threads still run: here one
-# thread's checker answers with an unknown code while the other thread's
-# simulator hangs.
-begin "smcrun_par: a checker failure in one thread ends the other thread's hanging simulator"
-tests "SPRT 0.5 100 0.1"
-model 'case "$1" in
-  _1*) touch started; sleep 300 ;;
-  *) while [ ! -e started ]; do sleep 0.05; done; echo 7 > "$1" ;;
-esac'
-start_group "$SMCRUN_PAR" tests.txt model.sh ./chk prop trace
-await_end 10
-expect_rc 1
-expect_out < /dev/null
-expect_only_err 'Error: unknown return code from trace checker - return code: 1792'
-
-# Sixteen threads start their checkers in the same moment, so an interrupt
-# often falls while some of them are still starting theirs (between the
-# start of the shell and the moment the driver knows its process group),
-# and the run ends while they do: none of them may be left running.
-begin "smcrun_par: Ctrl-C while sixteen threads start their checkers at once"
-tests "SPRT 0.5 100 0.1"
-model ': > "$1"'
-checker 'touch started; sleep 300'
-for i in $(seq 10); do
-  rm -f started
-  interrupt_when_started env OMP_NUM_THREADS=16 "$SMCRUN_PAR"
-  # Whichever thread reports first: its checker was killed, or, under load,
-  # its simulator, or it was about to start a tool when the interrupt came.
-  expect_only_err 'Error: (system\(\) call to (trace checker|BooleanNet) terminated abnormally: .*|interrupted)'
-done
-
-# Ctrl-C at an arbitrary moment of a run that samples quickly: most of the
-# time one of the tools is running, but every interrupt must end the run,
-# whichever moment it falls on.
-for p in "${programs[@]}"; do
-  use "$p"
-  begin "$p: Ctrl-C at 60 arbitrary moments of fast sampling"
-  tests "CHB 0.01 0.99"
-  model 'touch started; : > "$1"'
-  checker 'exit 51'
-  RANDOM=7
-  lost=0
-  for i in $(seq 60); do
-    rm -f started
-    start_group "$PROGRAM" tests.txt model.sh ./chk prop trace
-    # Sampling has begun; then any moment of it.
-    await started
-    sleep "0.$((RANDOM % 4 + 1))"
-    interrupt 3
-    if [ "$RC" != 1 ]; then
-      lost=$((lost + 1))
-      echo "interrupt $i: status $RC"
-    fi
-  done
-  [ "$lost" = 0 ] || e2e_mismatch "$lost of 60 interrupts did not end the run with status 1"
-done
+  begin "smcrun: a device as the trace stays and is no missing trace"
+  tests "SPRT 0.5 100 0.1"
+  model 'echo 51 > "$1"'
+  checker '[ -c "$2" ] && exit 51; exit 9'
+  run "$SMCRUN" tests.txt model.sh ./chk prop /dev/null
+  expect_rc 0
+  expect_line "^$result\$"
+  [ -c /dev/null ] || e2e_mismatch "/dev/null must stay a device"
+fi
 
 # --- random and mutated test files. No tool ever answers (the checker
 # exits 0), so a run ends with "No test requested" (status 0) or with one

@@ -9,9 +9,12 @@
 #   expect_rc 0
 #   expect_out <<'EOF' ... EOF      whole standard output, timings masked
 #   expect_err <<'EOF' ... EOF      whole standard error
-# To end the shell that system() started (and so have the driver see a
-# signal), a model or checker kills its parent: kill -9 $PPID.
-# Each script ends with `finish`, which prints "N passed, N failed".
+# The driver runs each tool as `sh -c 'exec <command>'`, so the tool is the
+# process that the driver waits for: to have the driver see a signal, a
+# model or checker kills itself (kill -9 $$).
+# Each script ends with `finish`, which prints "N passed, N failed"; a
+# script that cannot run on this machine calls `skip`, which CTest reports
+# as skipped (exit status 77).
 #
 # The stub python runs the model file with /bin/sh, passing the trace name
 # and, in the parallel program, the seed: a model is a few shell lines that
@@ -19,9 +22,17 @@
 # is appended to it as one line.
 set -u
 
+# Ends a script that cannot run here: CTest counts status 77 as skipped.
+skip() {
+  echo "skipped: $1"
+  exit 77
+}
+
 E2E_DIR=${E2E_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)}
 E2E_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/smc-e2e.XXXXXX")
-trap 'rm -rf "$E2E_ROOT"' EXIT
+# Only the script itself cleans up: a background subshell inherits the trap
+# and must not remove the folder when it ends.
+trap '[ "$BASHPID" != "$$" ] || rm -rf "$E2E_ROOT"' EXIT
 mkdir -p "$E2E_ROOT/bin"
 cp "$E2E_DIR/stubs/python" "$E2E_ROOT/bin/python"
 chmod +x "$E2E_ROOT/bin/python"
@@ -118,6 +129,109 @@ expect_err() {
 expect_line() {
   local file=${2:-out.txt}
   grep -E -q -- "$1" "$file" || e2e_mismatch "no line matching '$1' in $file"
+}
+
+# --- Runs that end by a signal ---------------------------------------------
+
+# Starts the driver (or mpirun) in the background in a process group of its
+# own, as a shell with job control starts a job (and with SIGINT not
+# ignored, unlike a background command of a script). GROUP is its id.
+start_group() {
+  set -m
+  "$@" > out.txt 2> err.txt &
+  GROUP=$!
+  set +m
+}
+
+# Makes NAME (default: started) a FIFO that a tool writes a line into when
+# it has started (echo > started): await_signal then returns at once, with
+# no polling. The case keeps it open for reading and writing, so that no
+# writer ever blocks and a case whose tool never starts fails after the
+# time limit instead of hanging.
+signal_file() {
+  local name=${1:-started}
+  [ -z "${E2E_SIGNAL_FD:-}" ] || exec {E2E_SIGNAL_FD}>&-
+  rm -f "$name"
+  mkfifo "$name"
+  exec {E2E_SIGNAL_FD}<> "$name"
+}
+
+# Waits at most $1 seconds (default 10) for the first line in the signal
+# file.
+await_signal() {
+  read -r -t "${1:-10}" -u "$E2E_SIGNAL_FD" _ || e2e_mismatch "no tool signalled its start"
+}
+
+# Waits at most $1 seconds for the background driver to end: RC is its
+# status, or 'hung' if the time limit ran out first (then the group is
+# killed). The wait is for whichever ends first, the driver or a sleep of
+# the time limit (bash 5.1's wait -n -p), so an end is seen at once.
+await_end() {
+  local limit=$1 sleeper ended
+  (exec sleep "$limit") &
+  sleeper=$!
+  { wait -n -p ended "$GROUP" "$sleeper"; } 2> /dev/null
+  RC=$?
+  if [ "$ended" = "$GROUP" ]; then
+    # SIGKILL: a sleeper still between fork and exec is a copy of this
+    # shell, which a catchable signal would make run its traps.
+    kill -KILL "$sleeper" 2> /dev/null
+    { wait "$sleeper"; } 2> /dev/null
+  else
+    RC=hung
+    kill -KILL -- -"$GROUP" 2> /dev/null
+    { wait "$GROUP"; } 2> /dev/null
+  fi
+}
+
+# The processes of this case other than the script itself (and its
+# subshells, which share its command line): the drivers (and mpirun with
+# its ranks), the shells they started and the tools those run, found by
+# their working folder and command line, whatever process group each runs
+# in (every tool runs in a group of its own). Bash builtins only, so that a
+# scan costs no process per process on the machine. With an extended
+# regular expression, only the processes whose command line matches it.
+mapfile -d '' -t E2E_SELF < /proc/$$/cmdline
+case_processes() {
+  local pattern=${1:-smcrun|mpirun|model\.sh|chk|sleep} proc words
+  for proc in /proc/[0-9]*; do
+    [ "$proc/cwd" -ef "$CASE" ] 2> /dev/null || continue
+    mapfile -d '' -t words < "$proc/cmdline" 2> /dev/null || continue
+    [ "${words[*]}" != "${E2E_SELF[*]}" ] || continue
+    [[ " ${words[*]} " =~ $pattern ]] && echo "${proc#/proc/}"
+  done
+}
+
+# Counts the running processes of the case whose command line matches the
+# extended regular expression (the tools, say).
+count_processes() {
+  local n
+  n=$(case_processes "$1" | wc -l)
+  echo $((n))
+}
+
+# After the driver has ended: no process of the case may be left. A tool
+# that the driver killed on its way out may take a moment to be gone, so
+# the check is repeated for a while before it counts as left over; what is
+# left is then killed, so that no case outlives the script.
+expect_no_leftovers() {
+  local i left
+  for i in $(seq 50); do
+    left=$(case_processes)
+    [ -z "$left" ] && return 0
+    sleep 0.05
+  done
+  e2e_mismatch "processes left running after the end: $(echo $left)"
+  for i in $left; do kill -KILL "$i" 2> /dev/null; done
+}
+
+# Sends the signal to the driver's whole group, as a terminal sends Ctrl-C
+# to its foreground job, then awaits its end (at most $2 seconds) and
+# expects no process left over.
+stop_group() {
+  kill -"$1" -- -"$GROUP" 2> /dev/null
+  await_end "$2"
+  expect_no_leftovers
 }
 
 finish() {

@@ -1,17 +1,13 @@
 #!/usr/bin/env bash
 # The MPI sampling loop, through the real smcrun_mpi under mpirun with one
 # and with three processes, the thread count of every process fixed by
-# OMP_NUM_THREADS. Skipped when smcrun_mpi was not built.
-if [ -z "${SMCRUN_MPI:-}" ]; then
-  echo "smcrun_mpi was not built (no MPI found): skipped"
-  echo "0 passed, 0 failed"
-  exit 0
-fi
+# OMP_NUM_THREADS: counts, trace names, failures on any rank, the ends of a
+# job by a failure or a signal with no tool of any rank left running, and
+# the seeds. Skipped (status 77) where smcrun_mpi was not built or mpirun
+# is missing.
 source "$(dirname "$0")/lib.sh"
-if ! command -v mpirun > /dev/null; then
-  echo "smcrun_mpi was built but mpirun is not on PATH" >&2
-  exit 1
-fi
+[ -n "${SMCRUN_MPI:-}" ] || skip "smcrun_mpi was not built (no MPI found)"
+command -v mpirun > /dev/null || skip "mpirun is not on PATH"
 
 # mpi P T args...: runs smcrun_mpi on P processes of T threads each. The
 # processes are not bound to cores, so that every one can run its T threads
@@ -20,15 +16,24 @@ mpi() {
   local np=$1 threads=$2
   shift 2
   OMP_NUM_THREADS=$threads run mpirun --allow-run-as-root --oversubscribe --bind-to none -np "$np" \
-    -x OMP_NUM_THREADS -x PATH ${STUB_LOG:+-x STUB_LOG} "$SMCRUN_MPI" "$@"
+    -x OMP_NUM_THREADS -x PATH ${STUB_LOG:+-x STUB_LOG} ${SMC_SEED+-x SMC_SEED} "$SMCRUN_MPI" "$@"
+}
+
+# mpi_group P T: starts smcrun_mpi as mpi does, in the background in a
+# process group of its own (start_group), on the usual operands.
+mpi_group() {
+  local np=$1 threads=$2
+  OMP_NUM_THREADS=$threads start_group mpirun --allow-run-as-root --oversubscribe --bind-to none \
+    -np "$np" -x OMP_NUM_THREADS -x PATH "$SMCRUN_MPI" tests.txt model.sh ./chk prop trace
 }
 
 # Open MPI adds its own notice to standard error when a job is aborted (a
 # block between lines of dashes, and "[host:pid] ..." lines about further
-# notices). The program's own lines are the rest, kept in err.own.
+# notices), and its event library may warn while the job is torn down
+# ("[warn] ..."). The program's own lines are the rest, kept in err.own.
 own_err() {
-  awk '/^-----+$/ { inside = !inside; next } inside { next } /^\[[^]]*:[0-9]+\] / { next } { print }' \
-    err.txt > err.own
+  awk '/^-----+$/ { inside = !inside; next } inside { next } /^\[[^]]*:[0-9]+\] / { next }
+       /^\[warn\] / { next } { print }' err.txt > err.own
 }
 
 # Standard error, the launcher's notices left out, must be exactly the one
@@ -172,9 +177,12 @@ fail_case 3 2 'case "$1" in _r2t1*) echo 0 ;; *) echo 51 ;; esac > "$1"' \
 fail_case 3 2 'case "$1" in _r0t0*) exit 1 ;; esac; echo 51 > "$1"' \
   '^Error: system\(\) call to BooleanNet unsuccessful: python model\.sh _r0t0trace [0-9]+$' \
   "a simulator failure on rank 0 ends the waiting processes too"
-fail_case 3 2 'case "$1" in _r1t0*) kill -9 $PPID ;; esac; echo 51 > "$1"' \
+fail_case 3 2 'case "$1" in _r1t0*) kill -9 $$ ;; esac; echo 51 > "$1"' \
   '^Error: system\(\) call to BooleanNet terminated abnormally: python model\.sh _r1t0trace [0-9]+$' \
   "a simulator killed on rank 1 names that worker's command with its seed"
+fail_case 3 2 'case "$1" in _r1t0*) [ -e "$1.ran" ] && exit 0; : > "$1.ran" ;; esac; echo 51 > "$1"' \
+  '^Error: simulator wrote no trace: python model\.sh _r1t0trace [0-9]+$' \
+  "a model that writes its trace on rank 1 only once: the stale trace is not judged"
 fail_case 1 2 'case "$1" in _r0t1*) echo 7 ;; *) echo 51 ;; esac > "$1"' \
   '^Error: unknown return code from trace checker - return code: 1792$' \
   "P = 1: a failure on thread 1 ends the job as well"
@@ -212,5 +220,84 @@ run mpirun --allow-run-as-root --oversubscribe --bind-to none \
 expect_rc 1
 expect_out < /dev/null
 expect_own_err '^Error: cannot use maximum number of threads$'
+
+# --- The ends of a job: whatever ends it, no tool of any rank outlives
+# mpirun. Every worker's tool hangs (or all but the one that fails), each
+# in a process group of its own on its rank; they are counted before the
+# end, so that the count is known to see every rank's tools, and after.
+# A rank that a signal stops ends quietly: the job's own cause reports.
+# Each row: how the job ends, and the one line of the program's own that
+# standard error holds (none: empty).
+while IFS='|' read -r how error <&3; do
+  begin "P = 3, T = 2: $how leaves no tool of any rank running"
+  tests "SPRT 0.5 100 0.1"
+  mkfifo go
+  if [ "$how" = "a failing simulator on rank 1" ]; then
+    model 'case "$1" in _r1t0*) read _ < go; exit 1 ;; esac; echo > started; sleep 300'
+    hanging=5
+  else
+    model 'echo > started; sleep 300'
+    hanging=6
+  fi
+  signal_file
+  mpi_group 3 2
+  for i in $(seq "$hanging"); do await_signal 30; done
+  running=$(count_processes 'sleep 300')
+  [ "$running" = "$hanging" ] || e2e_mismatch "$running tools running before the end, expected $hanging"
+  case $how in
+    "a failing simulator on rank 1") echo > go ;;
+    "Ctrl-C to mpirun") kill -INT -- -"$GROUP" ;;
+    "SIGTERM to mpirun") kill -TERM "$GROUP" ;;
+  esac
+  await_end 30
+  [ "$RC" != 0 ] && [ "$RC" != hung ] || e2e_mismatch "mpirun ended with $RC"
+  running=$(count_processes 'sleep 300|model\.sh')
+  [ "$running" = 0 ] || e2e_mismatch "$running tools still running after mpirun returned"
+  expect_no_leftovers
+  expect_out < /dev/null
+  own_err
+  if [ "$error" = none ]; then
+    [ ! -s err.own ] || { e2e_mismatch "no line of the program's own expected"; cat err.own; }
+  else
+    expect_own_err "$error"
+  fi
+done 3<<'ROWS'
+a failing simulator on rank 1|^Error: system\(\) call to BooleanNet unsuccessful: python model\.sh _r1t0trace [0-9]+$
+Ctrl-C to mpirun|none
+SIGTERM to mpirun|none
+ROWS
+
+# --- Seeds: drawn on rank 0 from the run's base seed, SMC_SEED when set.
+begin "the same SMC_SEED draws the same seeds, on every rank"
+tests "SPRT 0.5 100 0.1"
+model 'echo 51 > "$1"'
+for r in 1 2; do
+  SMC_SEED=4242 STUB_LOG=$CASE/log$r mpi 3 2 tests.txt model.sh ./chk prop trace
+  expect_rc 0
+  awk '{print $3, $4}' "log$r" | sort > "seeds$r"
+done
+[ "$(wc -l < seeds1)" = 12 ] || e2e_mismatch "12 simulator runs expected"
+cmp -s seeds1 seeds2 || e2e_mismatch "the two runs drew different seeds"
+
+begin "two jobs started together draw different seeds"
+tests "SPRT 0.5 100 0.1"
+model 'echo 51 > "$1"'
+for r in 1 2; do
+  OMP_NUM_THREADS=2 STUB_LOG=$CASE/log$r mpirun --allow-run-as-root --oversubscribe --bind-to none \
+    -np 3 -x OMP_NUM_THREADS -x PATH -x STUB_LOG "$SMCRUN_MPI" tests.txt model.sh ./chk prop "t$r" \
+    > "out$r.txt" 2>&1 &
+done
+wait
+for r in 1 2; do awk '{print $4}' "log$r" | sort > "seeds$r"; done
+[ "$(wc -l < seeds1)" = 12 ] && [ "$(wc -l < seeds2)" = 12 ] || e2e_mismatch "12 runs each expected"
+[ -z "$(comm -12 seeds1 seeds2)" ] || e2e_mismatch "the two jobs share seeds"
+
+begin "an SMC_SEED that is no whole number in range: one line from rank 0"
+tests "SPRT 0.5 100 0.1"
+STUB_LOG=$CASE/log SMC_SEED=4294967296 mpi 3 2 tests.txt model.sh ./chk prop trace
+expect_rc 1
+expect_out < /dev/null
+expect_own_err '^Error: SMC_SEED is not a whole number from 0 to 4294967295: 4294967296$'
+[ ! -e log ] || e2e_mismatch "no tool may run"
 
 finish

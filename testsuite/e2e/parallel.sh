@@ -116,7 +116,7 @@ ERR
 
 begin "a checker killed by a signal in one thread names that thread's command"
 tests "SPRT 0.5 100 0.1"
-printf '#!/bin/sh\ncase "$2" in _3*) kill -9 $PPID ;; esac\nexit 51\n' > chk
+printf '#!/bin/sh\ncase "$2" in _3*) kill -9 $$ ;; esac\nexit 51\n' > chk
 model ': > "$1"'
 OMP_NUM_THREADS=4 run "$SMCRUN_PAR" tests.txt model.sh ./chk prop trace
 expect_rc 1
@@ -136,7 +136,7 @@ expect_line '^Error: system\(\) call to BooleanNet unsuccessful: python model\.s
 
 begin "a simulator killed by a signal"
 tests "SPRT 0.5 100 0.1"
-model 'case "$1" in _0*) kill -9 $PPID ;; esac; echo 51 > "$1"'
+model 'case "$1" in _0*) kill -9 $$ ;; esac; echo 51 > "$1"'
 OMP_NUM_THREADS=3 run "$SMCRUN_PAR" tests.txt model.sh ./chk prop trace
 expect_rc 1
 expect_line '^Error: system\(\) call to BooleanNet terminated abnormally: python model\.sh _0trace [0-9]+$' err.txt
@@ -174,6 +174,34 @@ Number of threads: 4
 Elapsed cpu time: <t>
 Elapsed wall time: <t>
 OUT
+
+# --- Seeds. Every run starts from its base seed x (srand(x), then
+# rand() + 1 per thread): SMC_SEED when set, otherwise the clock mixed with
+# the process id, so that runs started in the same second differ.
+begin "two runs started together draw different seeds"
+tests "SPRT 0.5 100 0.1"
+model 'echo 51 > "$1"'
+for r in 1 2; do
+  OMP_NUM_THREADS=4 STUB_LOG=$CASE/log$r "$SMCRUN_PAR" tests.txt model.sh ./chk prop "t$r" \
+    > "out$r.txt" 2>&1 &
+done
+wait
+for r in 1 2; do awk '{print $4}' "log$r" | sort > "seeds$r"; done
+[ "$(wc -l < seeds1)" = 12 ] && [ "$(wc -l < seeds2)" = 12 ] || e2e_mismatch "12 runs each expected"
+[ -z "$(comm -12 seeds1 seeds2)" ] || e2e_mismatch "the two runs share seeds"
+
+begin "two runs with the same SMC_SEED draw the same seeds; another SMC_SEED others"
+tests "SPRT 0.5 100 0.1"
+model 'echo 51 > "$1"'
+for seed in 0 0 4294967295; do
+  SMC_SEED=$seed OMP_NUM_THREADS=4 STUB_LOG=$CASE/log run "$SMCRUN_PAR" tests.txt model.sh ./chk prop trace
+  expect_rc 0
+  awk '{print $3, $4}' log | sort > "seeds$seed.$(ls seeds$seed.* 2> /dev/null | wc -l)"
+  rm log
+done
+[ "$(wc -l < seeds0.0)" = 12 ] || e2e_mismatch "12 simulator runs expected"
+cmp -s seeds0.0 seeds0.1 || e2e_mismatch "SMC_SEED=0 twice drew different seeds"
+! cmp -s seeds0.0 seeds4294967295.0 || e2e_mismatch "SMC_SEED=0 and 4294967295 drew the same seeds"
 
 begin "no test in the file: no thread starts"
 printf '# nothing\n' > tests.txt

@@ -24,12 +24,12 @@ MODEL
 }
 
 # The checker logs its arguments in chk.log and exits with the code that
-# the trace holds; the word kill makes it end the shell that runs it, so
-# that system() reports a signal.
+# the trace holds; the word kill makes it kill itself, so that the driver
+# sees a signal.
 counting_checker() {
   checker 'echo "$#:$*" >> chk.log
 c=$(cat "$2")
-[ "$c" = kill ] && { kill -9 $PPID; exit 0; }
+[ "$c" = kill ] && { kill -9 $$; exit 0; }
 exit "$c"'
 }
 
@@ -169,7 +169,7 @@ ERR
 expect_calls chk.log 0
 
 case_with "simulator killed by a signal: terminated abnormally, checker not run" \
-  'kill -9 $PPID; exit 0'
+  'kill -9 $$; exit 0'
 tests "SPRT 0.5 1.1 0.1"
 run "${RUN[@]}"
 expect_rc 1
@@ -220,7 +220,7 @@ OUT
   expect_calls sim.log 2
 done 3<<'CASES'
 exit 1|Error: system() call to BooleanNet unsuccessful: python model.sh trace
-kill -9 $PPID; exit 0|Error: system() call to BooleanNet terminated abnormally: python model.sh trace
+kill -9 $$; exit 0|Error: system() call to BooleanNet terminated abnormally: python model.sh trace
 0|Error: unknown return code from trace checker - return code: 0
 kill|Error: system() call to trace checker terminated abnormally: ./chk prop trace
 CASES
@@ -248,7 +248,7 @@ expect_calls sim.log 1
 while IFS='|' read -r model chk property trace step error <&3; do
   case_with "error messages show the quoted command: $error" "$step"
   tests "SPRT 0.5 1.1 0.1"
-  [ "$model" = model.sh ] || mv model.sh "$model"
+  [ "$model" = model.sh ] || mv -- model.sh "$model"
   [ "$chk" = ./chk ] || mv chk "$chk"
   run "$SMCRUN" tests.txt "$model" "$chk" "$property" "$trace"
   expect_rc 1
@@ -256,10 +256,56 @@ while IFS='|' read -r model chk property trace step error <&3; do
   expect_err < <(printf '%s\n' "$error")
 done 3<<'CASES'
 my model.sh|./chk|prop|trace|exit 1|Error: system() call to BooleanNet unsuccessful: python 'my model.sh' trace
-model.sh|./chk|prop|t r;x|kill -9 $PPID; exit 0|Error: system() call to BooleanNet terminated abnormally: python model.sh 't r;x'
+model.sh|./chk|prop|t r;x|kill -9 $$; exit 0|Error: system() call to BooleanNet terminated abnormally: python model.sh 't r;x'
 model.sh|./my chk||it's trace|kill|Error: system() call to trace checker terminated abnormally: './my chk' '' 'it'\''s trace'
 m,o=d@e%l+1:x.sh|./chk|prop|trace|exit 1|Error: system() call to BooleanNet unsuccessful: python m,o=d@e%l+1:x.sh trace
 model.sh|./chk|p-1_a.b/c|trace|kill|Error: system() call to trace checker terminated abnormally: ./chk p-1_a.b/c trace
+-E.sh|./chk|prop|trace|exit 1|Error: system() call to BooleanNet unsuccessful: python ./-E.sh trace
+model.sh|./chk|-p.bltl|-t|kill|Error: system() call to trace checker terminated abnormally: ./chk ./-p.bltl ./-t
+-my model.sh|./chk|prop|-t r|exit 1|Error: system() call to BooleanNet unsuccessful: python './-my model.sh' './-t r'
+CASES
+
+# A model, property or trace name that begins with "-" reaches its tool as
+# a file name, never as an option: the tools get ./ in front of it.
+case_with "names that begin with - are files to the tools, not options"
+tests "SPRT 0.5 1.1 0.1"
+mv -- model.sh -E.sh
+: > -p.bltl
+run "$SMCRUN" tests.txt -E.sh ./chk -p.bltl -t.csv
+expect_rc 0
+expect_line '^SPRT 0\.5 1\.1 0\.1: Accept Null hypothesis, successes = 1, samples = 1$'
+expect_err < /dev/null
+[ "$(cat sim.log)" = "1:./-t.csv" ] || e2e_mismatch "model arguments: $(cat sim.log)"
+[ "$(cat chk.log)" = "2:./-p.bltl ./-t.csv" ] || e2e_mismatch "checker arguments: $(cat chk.log)"
+[ -e ./-t.csv ] || e2e_mismatch "the trace -t.csv was not written"
+
+# --- SMC_SEED -------------------------------------------------------------
+
+# Only a whole number from 0 to 4294967295 is a seed; anything else is an
+# error line before any sample, in the serial program too.
+while IFS='|' read -r value verdict <&3; do
+  case_with "SMC_SEED='$value' is $verdict"
+  tests "SPRT 0.5 1.1 0.1"
+  SMC_SEED=$value run "${RUN[@]}"
+  if [ "$verdict" = accepted ]; then
+    expect_rc 0
+    expect_err < /dev/null
+  else
+    expect_rc 1
+    expect_out < /dev/null
+    expect_err < <(echo "Error: SMC_SEED is not a whole number from 0 to 4294967295: $value")
+    expect_calls sim.log 0
+  fi
+done 3<<'CASES'
+0|accepted
+4294967295|accepted
+12345|accepted
+4294967296|refused
+-1|refused
+abc|refused
+|refused
+ 7|refused
+1.5|refused
 CASES
 
 finish

@@ -3,6 +3,7 @@
 # pseudo-terminal made by script(1)), erased before every result and error
 # line, and absent when standard error is not a terminal.
 source "$(dirname "$0")/lib.sh"
+command -v script > /dev/null || skip "no script(1) (bsdutils) to make a terminal"
 
 # Runs the command line under a pseudo-terminal; the terminal's output
 # (standard output and standard error together) goes to tty.txt.

@@ -43,16 +43,27 @@ wrap() {
 #!/bin/sh
 # $1 under memcheck; a report is kept and recorded as a failure. Only
 # absolute paths here: a test may run the program with an empty PATH. A
-# Ctrl-C reaches the program; the wrapper itself waits and passes on its
-# status (a caught signal is reset for the program, an ignored one is not).
+# Ctrl-C to the group reaches the program; SIGTERM and SIGHUP sent to the
+# wrapper alone (kill <pid>, timeout) are passed on to it. The wrapper
+# waits and passes on the program's status. (A signal ignored on entry, as
+# under nohup, stays ignored: the shell cannot trap it. The program keeps
+# the wrapper's standard input, which a background command would lose.)
 trap : INT
 # smcrun_par sets this itself by executing itself anew, which would leave
 # valgrind behind; set here, the program runs under memcheck throughout.
 [ -n "\${OMP_WAIT_POLICY:-}" ] || export OMP_WAIT_POLICY=passive
 log="$WORK/logs/$1.\$\$.log"
 "$VALGRIND" --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite --show-leak-kinds=definite \\
-  --track-fds=no -q --suppressions="$HERE/memcheck.supp" --log-file="\$log" "$2" "\$@"
-rc=\$?
+  --track-fds=no -q --suppressions="$HERE/memcheck.supp" --log-file="\$log" "$2" "\$@" 0<&0 &
+child=\$!
+trap 'kill -TERM \$child' TERM
+trap 'kill -HUP \$child' HUP
+# A trapped signal interrupts wait; wait again until the program has ended.
+while :; do
+  wait \$child
+  rc=\$?
+  kill -0 \$child 2> /dev/null || break
+done
 if [ -s "\$log" ] || [ \$rc = 99 ]; then
   { echo "== $1 \$*: status \$rc, report \$log"; /bin/cat "\$log"; } >> "$FAILURES"
 else
@@ -79,11 +90,17 @@ start=$(date +%s)
 failed=()
 export FAULTS_INPUTS=${FAULTS_INPUTS:-50}
 scripts=("$@")
-[ ${#scripts[@]} -gt 0 ] || scripts=($(sed -n 's/^smc_e2e(\([a-z_]*\).*/\1/p' "$E2E/CMakeLists.txt"))
+# Each script once, with its cases for every program (a script that CTest
+# runs once per program takes them all when given none).
+[ ${#scripts[@]} -gt 0 ] || scripts=($(sed -n 's/^smc_e2e(\([a-z_]*\).*/\1/p' "$E2E/CMakeLists.txt" | sort -u))
 for name in "${scripts[@]}"; do
   t0=$(date +%s)
-  if bash "$E2E/$name.sh" > "$WORK/$name.out" 2>&1; then
+  status=0
+  bash "$E2E/$name.sh" > "$WORK/$name.out" 2>&1 || status=$?
+  if [ "$status" = 0 ]; then
     echo "e2e.$name under memcheck: ok ($(tail -n 1 "$WORK/$name.out"), $(($(date +%s) - t0)) s)"
+  elif [ "$status" = 77 ]; then
+    echo "e2e.$name under memcheck: skipped ($(tail -n 1 "$WORK/$name.out"))"
   else
     echo "e2e.$name under memcheck: FAILED ($(($(date +%s) - t0)) s)"
     grep -E '^(FAILED|---)' "$WORK/$name.out" | head -n 40 || true

@@ -10,6 +10,7 @@
 #include <gsl/gsl_rng.h>
 
 #include "Frontend.h"
+#include "Seed.h"
 #include "Lai.h"
 
 namespace {
@@ -134,26 +135,19 @@ TEST(Frontend, StopsAtTheFirstBadLine) {
 }
 
 // The front end's seed for a test's own generator is rand() right after
-// srand(time(NULL)), and a Lai built by the front end is seeded with it.
-// Retried if the clock ticks over in between.
-TEST(Frontend, SeedsLaisCoinFromTheClock) {
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    const std::time_t before = std::time(nullptr);
-    const smc::ParsedTests parsed = smc::parseTests({"LAI 0.5 0.001"});
-    const unsigned long seed = smc::clockSeed();
-    if (std::time(nullptr) != before)
-      continue;
-    std::srand(static_cast<unsigned>(before));
-    EXPECT_EQ(seed, static_cast<unsigned long>(std::rand()));
-    auto *lai = dynamic_cast<smc::Lai *>(parsed.tests.at(0).get());
-    ASSERT_NE(lai, nullptr);
-    gsl_rng *reference = gsl_rng_alloc(gsl_rng_mt19937);
-    gsl_rng_set(reference, seed);
-    EXPECT_EQ(gsl_rng_get(lai->rng), gsl_rng_get(reference));
-    gsl_rng_free(reference);
-    return;
-  }
-  FAIL() << "the clock never held still";
+// srand(x), x the run's base seed, and a Lai built by the front end is
+// seeded with it.
+TEST(Frontend, SeedsLaisCoinFromTheRunSeed) {
+  const smc::ParsedTests parsed = smc::parseTests({"LAI 0.5 0.001"});
+  std::srand(smc::runSeed());
+  const unsigned long seed = static_cast<unsigned long>(std::rand());
+  EXPECT_EQ(smc::testSeed(), seed);
+  auto *lai = dynamic_cast<smc::Lai *>(parsed.tests.at(0).get());
+  ASSERT_NE(lai, nullptr);
+  gsl_rng *reference = gsl_rng_alloc(gsl_rng_mt19937);
+  gsl_rng_set(reference, seed);
+  EXPECT_EQ(gsl_rng_get(lai->rng), gsl_rng_get(reference));
+  gsl_rng_free(reference);
 }
 
 TEST(Frontend, UsageTextNamesTheProgram) {

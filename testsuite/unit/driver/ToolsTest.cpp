@@ -1,9 +1,13 @@
-// The tool protocol: quoting arguments for the shell, the two command lines
-// and the decoding of the wait statuses that system() returns.
+// The tool protocol: quoting arguments for the shell, the two command lines,
+// the decoding of wait statuses, and the trace around a simulator run.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "Tools.h"
@@ -70,6 +74,13 @@ TEST(Tools, CommandLines) {
        "each argument quoted on its own"},
       {smc::checkerCommand("/opt/my chk", "it's", ""), "'/opt/my chk' 'it'\\''s' ''",
        "the checker itself is quoted too"},
+      {smc::simulatorCommand("-c.py", "-t"), "python ./-c.py ./-t",
+       "a model or trace name that begins with - is no option to python"},
+      {smc::checkerCommand("./chk", "-p.bltl", "-t.csv"), "./chk ./-p.bltl ./-t.csv",
+       "nor a property or trace name to the checker"},
+      {smc::simulatorCommand("-my model.py", "t"), "python './-my model.py' t",
+       "the ./ goes inside the quotes"},
+      {smc::checkerCommand("./chk", "a-b", "t-"), "./chk a-b t-", "a - elsewhere changes nothing"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(c.command, c.expected) << c.why;
@@ -132,6 +143,99 @@ TEST(Tools, DecodesCheckerStatuses) {
   };
   for (const Case &c : cases)
     EXPECT_EQ(smc::decodeChecker(c.status), c.decoded) << c.why;
+}
+
+TEST(Tools, ToolPathPrefixesOnlyALeadingDash) {
+  struct Case {
+    const char *path;
+    const char *expected;
+    const char *why;
+  } cases[] = {
+      {"-E.py", "./-E.py", "python would read -E as an option"},
+      {"-", "./-", "a lone dash is standard input to many tools"},
+      {"--help", "./--help", "a long option"},
+      {"m-.py", "m-.py", "a dash inside"},
+      {"./-x", "./-x", "already a path"},
+      {"/tmp/-x", "/tmp/-x", "absolute"},
+      {"", "", "empty stays empty"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(smc::toolPath(c.path), c.expected) << c.why;
+}
+
+// A scratch folder for the trace cases, emptied first.
+std::string scratch(const char *name) {
+  const std::string folder = testing::TempDir() + "/smc-tools-" + name;
+  std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
+  return folder;
+}
+
+bool exists(const std::string &path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+TEST(Tools, ClearTraceRemovesOnlyRegularFiles) {
+  const std::string folder = scratch("clear");
+  struct Case {
+    const char *name;
+    const char *make;  // shell commands run in the folder first
+    bool mustWrite;    // what clearTrace returns
+    bool stays;        // whether the name still exists afterwards
+    const char *why;
+  } cases[] = {
+      {"old", "echo 51 > old", true, false, "an old trace is removed"},
+      {"empty", ": > empty", true, false, "an empty regular file too"},
+      {"absent", "", true, false, "nothing there: the simulator must write it"},
+      {"link", "echo 51 > target; ln -s target link", false, true,
+       "a symbolic link is the user's set-up: left alone"},
+      {"dangling", "ln -s nowhere dangling", false, true, "a dangling link too"},
+      {"fifo", "mkfifo fifo", false, true, "a FIFO is left alone"},
+      {"dir", "mkdir dir", false, true, "a folder is no trace to remove"},
+      {"nofolder/t", "", true, false, "a missing folder: nothing there"},
+  };
+  for (const Case &c : cases) {
+    std::system(("cd '" + folder + "' && " + (c.make[0] ? c.make : ":")).c_str());
+    const std::string path = folder + "/" + c.name;
+    EXPECT_EQ(smc::clearTrace(path), c.mustWrite) << c.why;
+    EXPECT_EQ(exists(path), c.stays) << c.why;
+  }
+  EXPECT_TRUE(exists(folder + "/target")) << "a link's target is never touched";
+}
+
+TEST(ToolsDeathTest, ClearTraceRefusesATraceThatCannotBeRemoved) {
+  // Files of /proc are regular files that even root cannot remove.
+  EXPECT_EXIT(smc::clearTrace("/proc/version"), testing::ExitedWithCode(1),
+              "^Error: cannot remove old trace: /proc/version\n$");
+}
+
+TEST(ToolsDeathTest, ASimulatorRunThatLeavesNoTraceEndsTheRun) {
+  const std::string trace = scratch("run") + "/t";
+  struct Case {
+    std::string command;
+    const char *why;
+  } cases[] = {
+      {"true", "an accepted exit code and no trace"},
+      {"sh -c 'exit 2'", "python's code for a script that it cannot open"},
+      {"sh -c 'echo 51 > " + trace + "; rm " + trace + "'", "a trace written and removed again"},
+  };
+  for (const Case &c : cases) {
+    std::ofstream(trace) << "51\n"; // the trace of an earlier sample
+    EXPECT_EXIT(smc::runSimulator(c.command, trace), testing::ExitedWithCode(1),
+                "^Error: simulator wrote no trace: " + c.command + "\n$")
+        << c.why;
+  }
+}
+
+TEST(Tools, ASimulatorRunThatWritesItsTraceGoesOn) {
+  const std::string folder = scratch("writes");
+  const std::string trace = folder + "/t";
+  std::ofstream(trace) << "old\n";
+  smc::runSimulator("sh -c 'echo new > " + trace + "'", trace);
+  std::ifstream in(trace);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "new") << "the trace is this run's";
 }
 
 TEST(Tools, DecodesWhatSystemReallyReturns) {

@@ -11,6 +11,7 @@
 #include <gsl/gsl_rng.h>
 
 #include "Lai.h"
+#include "Seed.h"
 
 namespace {
 
