@@ -10,6 +10,7 @@
 
 #include <gsl/gsl_rng.h>
 
+#include "Frontend.h"
 #include "Lai.h"
 #include "Seed.h"
 
@@ -88,10 +89,10 @@ TEST(Seed, FixedForTheWholeRun) { EXPECT_EQ(smc::runSeed(), smc::runSeed()); }
 
 // Lai's generator is seeded with rand() after srand(x), x the run's seed.
 TEST(Seed, LaiTakesItsTieBreakingSeedFromTheRunSeed) {
-  smc::Lai first("Lai 0.5 0.001");
-  first.init();
-  smc::Lai second("Lai 0.9 0.01");
-  second.init();
+  const smc::ParsedTests parsed = smc::parseTests({"Lai 0.5 0.001", "Lai 0.9 0.01"});
+  ASSERT_EQ(parsed.tests.size(), 2u);
+  auto &first = dynamic_cast<smc::Lai &>(*parsed.tests[0]);
+  auto &second = dynamic_cast<smc::Lai &>(*parsed.tests[1]);
   std::srand(smc::runSeed());
   gsl_rng *expected = gsl_rng_alloc(gsl_rng_mt19937);
   gsl_rng_set(expected, static_cast<unsigned long>(std::rand()));
