@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the whole end-to-end suite with smcrun, smcrun_par and bltlcheck
+# Runs the whole end-to-end suite with smcrun, smcrun_par, bltlcheck and smc
 # under valgrind's memcheck. Each binary is replaced by a wrapper script of
 # the same name that runs it under valgrind with its report going to a log
 # file of its own (standard error stays the program's, which the scripts
@@ -29,7 +29,7 @@ VALGRIND=$(command -v valgrind) || { echo "valgrind is not installed" >&2; exit 
 cmake -S "$SRC" -B "$BUILD" > /dev/null
 # The wrappers run from each case's own folder: the paths must be absolute.
 BUILD=$(cd "$BUILD" && pwd)
-cmake --build "$BUILD" --target smcrun smcrun_par bltlcheck -j8 > /dev/null
+cmake --build "$BUILD" --target smcrun smcrun_par bltlcheck smc bnagree -j8 > /dev/null
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/smc-valgrind.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
@@ -75,7 +75,7 @@ WRAPPER
 }
 
 binary() { find "$BUILD" -type f -name "$1" -perm -u+x -path "*/src/*" | head -n 1; }
-for name in smcrun smcrun_par bltlcheck; do
+for name in smcrun smcrun_par bltlcheck smc; do
   real=$(binary "$name")
   [ -n "$real" ] || { echo "no $name in $BUILD" >&2; exit 1; }
   wrap "$name" "$real"
@@ -83,6 +83,9 @@ done
 
 export E2E_DIR=$E2E SMC_SOURCE_DIR=$SRC SMC_BUILD_DIR=$BUILD CMAKE=$(command -v cmake)
 export SMCRUN=$WORK/bin/smcrun SMCRUN_PAR=$WORK/bin/smcrun_par BLTLCHECK=$WORK/bin/bltlcheck
+export SMC=$WORK/bin/smc
+# The formats' test tool only compares files; it runs natively.
+export BNAGREE=$(find "$BUILD" -type f -name bnagree -perm -u+x | head -n 1)
 mpi=$(binary smcrun_mpi)
 if [ -n "$mpi" ]; then export SMCRUN_MPI=$mpi; else unset SMCRUN_MPI; fi
 
