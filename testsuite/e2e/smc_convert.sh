@@ -16,7 +16,11 @@ successors() { "$BNAGREE" successors "$1" "$2" > "$3" 2>> err.txt; }
 suffix() { case $1 in bn) echo bn ;; bnet) echo bnet ;; boolnet) echo txt ;; sbml) echo sbml ;; esac; }
 
 FORMATS="bn bnet boolnet sbml"
-for source in cellcycle.bn:bn yeast.bnet:bnet tlgl.sbml:sbml; do
+SOURCES="cellcycle.bn:bn yeast.bnet:bnet tlgl.sbml:sbml"
+# Under valgrind, where each start costs a second, one source through every
+# pair is enough for the memory checks.
+[ -z "${E2E_UNDER_VALGRIND:-}" ] || SOURCES="yeast.bnet:bnet"
+for source in $SOURCES; do
   file=${source%%:*}
   from=${source##*:}
   begin "every pair of formats keeps the transitions of $file"

@@ -129,6 +129,10 @@ ERR
 fi
 
 begin "traces equal boolsim's on every example, scheme and noise setting"
+# Ten seeds per setting; a run under valgrind, where each start costs a
+# second, takes two (the memory checks need the code paths, not the seeds).
+SEEDS=10
+[ -z "${E2E_UNDER_VALGRIND:-}" ] || SEEDS=2
 examples=$("$PY" -B "$HARNESS" examples "$SMC_SOURCE_DIR/examples")
 [ -n "$examples" ] || e2e_mismatch "no example models found"
 for example in $examples; do
@@ -141,10 +145,10 @@ for example in $examples; do
           *\;*) printf '@noise %s\n' "${noise#*;}" | tr '=' ' ' ;;
           *) printf '@noise %s\n' "$noise" ;;
         esac; } > model.bn
-      "$PY" -B "$HARNESS" traces "$example" 25 "$scheme" "$noise" 0-9 123456789012345678901234567890 > expected.txt ||
-        e2e_mismatch "harness failed"
+      "$PY" -B "$HARNESS" traces "$example" 25 "$scheme" "$noise" "0-$((SEEDS - 1))" \
+        123456789012345678901234567890 > expected.txt || e2e_mismatch "harness failed"
       : > actual.txt
-      for seed in 0 1 2 3 4 5 6 7 8 9 123456789012345678901234567890; do
+      for seed in $(seq 0 $((SEEDS - 1))) 123456789012345678901234567890; do
         "$SMC" simulate model.bn --seed "$seed" > one.txt 2> err.txt || e2e_mismatch "smc failed: $(cat err.txt)"
         printf 'seed %s bytes %s\n' "$seed" "$(wc -c < one.txt)" >> actual.txt
         cat one.txt >> actual.txt

@@ -92,6 +92,8 @@ if [ -n "$mpi" ]; then export SMCRUN_MPI=$mpi; else unset SMCRUN_MPI; fi
 start=$(date +%s)
 failed=()
 export FAULTS_INPUTS=${FAULTS_INPUTS:-50}
+# Scripts that repeat one kind of run many times take fewer rounds here.
+export E2E_UNDER_VALGRIND=1
 scripts=("$@")
 # Each script once, with its cases for every program (a script that CTest
 # runs once per program takes them all when given none).
