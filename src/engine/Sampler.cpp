@@ -5,6 +5,7 @@
 #include "Sampler.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -53,7 +54,8 @@ void work(Shared &sh, const SamplerConfig &config, const SampleFactory &factory)
       last = config.maxSamples;
     std::size_t count = 0;
     for (std::uint64_t i = first; i < last; ++i) {
-      if (sh.stop.load(std::memory_order_relaxed))
+      if (sh.stop.load(std::memory_order_relaxed) ||
+          (config.cancel && config.cancel->load(std::memory_order_acquire)))
         break;
       slot.outcomes[count++] = outcome(i) ? 1 : 0;
     }
@@ -92,9 +94,25 @@ SamplerResult runSampler(const SamplerConfig &config, const SampleFactory &facto
 
   for (std::uint64_t b = 0; b < sh.blocks; ++b) {
     Slot &slot = sh.slots[b % window];
+    bool cancelled = false;
     {
       std::unique_lock<std::mutex> lock(sh.mutex);
-      sh.filled.wait(lock, [&] { return slot.ready && slot.block == b; });
+      auto ready = [&] { return slot.ready && slot.block == b; };
+      if (!c.cancel)
+        sh.filled.wait(lock, ready);
+      else
+        // The flag is polled: a signal handler can set it but not notify.
+        while (!(cancelled = c.cancel->load(std::memory_order_acquire)) &&
+               !sh.filled.wait_for(lock, std::chrono::milliseconds(20), ready)) {
+        }
+      // A block that a worker cut short for the flag is never consumed:
+      // the flag, set before the cut, is seen here.
+      if (!cancelled && c.cancel)
+        cancelled = c.cancel->load(std::memory_order_acquire);
+    }
+    if (cancelled) {
+      result.cancelled = true;
+      break;
     }
     bool more = consumer(b * c.block, slot.outcomes.data(), slot.count);
     result.delivered += slot.count;

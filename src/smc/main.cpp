@@ -1,4 +1,4 @@
-// smc: the command line of the in-process engine. It declares the
+// smc: the command line of the in-process engine (simulate, check). It declares the
 // subcommands and options with CLI11 and hands them to their commands;
 // CLI11 reports bad command lines by exceptions, caught here and turned
 // into the usual one error line and status 1.
@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "Check.h"
 #include "Simulate.h"
 #include "Version.h"
 
@@ -44,6 +45,9 @@ int main(int argc, char **argv) {
   text(simulate, "-o,--output", sim.output, "write the trace to FILE (default: standard output)");
   text(simulate, "--svg", sim.svg, "also draw the run as SVG into FILE");
 
+  smc::cli::CheckOptions chk;
+  CLI::App *check = smc::cli::addCheckCommand(app, chk);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError &e) {
@@ -54,5 +58,7 @@ int main(int argc, char **argv) {
   }
   if (simulate->parsed())
     return smc::cli::simulate(sim);
+  if (check->parsed())
+    return smc::cli::check(chk, smc::cli::localDistribution());
   return 1;
 }
