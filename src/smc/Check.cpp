@@ -187,7 +187,7 @@ bool readTests(const CheckOptions &o, Setup &s, std::string &error, bool &noneIn
         return false;
       }
       lines = {source.text};
-      where = "-t " + quoted(source.text);
+      where = "-t";
     }
     ParsedTests parsed = parseTests(lines, coinSeed);
     if (!parsed.error.empty()) {
