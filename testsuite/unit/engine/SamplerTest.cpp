@@ -1,11 +1,15 @@
 // The ordered parallel sampler: the consumer sees the same outcomes in the
 // same order for any number of threads, a stop inside a batch ends the run
 // with nothing of it consumed later, the threads never run more than the
-// window ahead of the consumer, and a sample limit ends a run exactly.
+// window ahead of the consumer, a sample limit ends a run exactly, and the
+// cancel flag ends an endless run (even one whose samples never finish a
+// block) without handing over a block cut short.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "FastRandom.h"
@@ -123,6 +127,48 @@ TEST(Sampler, SampleLimitEndsTheRunExactly) {
       EXPECT_EQ(r.delivered, limit);
       EXPECT_EQ(seen, limit);
       EXPECT_EQ(calls, (limit + 63) / 64);
+    }
+  }
+}
+
+TEST(Sampler, CancelEndsTheRunAndNothingIsConsumedAfterIt) {
+  for (unsigned threads : {1u, 4u}) {
+    for (bool slow : {false, true}) {
+      SCOPED_TRACE(std::to_string(threads) + (slow ? " threads, slow samples" : " threads"));
+      std::atomic<bool> cancel{false};
+      SamplerConfig config;
+      config.threads = threads;
+      config.block = 32;
+      config.cancel = &cancel;
+      // Slow samples take until the flag is up, so the consumer waits for
+      // a block that only the flag ends.
+      SampleFactory factory = [&]() -> SampleFunction {
+        return [&cancel, slow](std::uint64_t i) {
+          while (slow && !cancel.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          return outcomeOf(9, i);
+        };
+      };
+      std::uint64_t seen = 0;
+      std::thread raise([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        cancel.store(true);
+      });
+      SamplerResult r = runSampler(config, factory,
+                                   [&](std::uint64_t first, const std::uint8_t *, std::size_t n) {
+                                     EXPECT_EQ(first, seen);
+                                     EXPECT_EQ(n, config.block);
+                                     seen += n;
+                                     return true;
+                                   });
+      raise.join();
+      EXPECT_TRUE(r.cancelled);
+      EXPECT_FALSE(r.stopped);
+      EXPECT_EQ(r.delivered, seen);
+      // A block cut short by the flag is never handed over.
+      if (slow) {
+        EXPECT_EQ(seen, 0u);
+      }
     }
   }
 }
