@@ -15,7 +15,10 @@ for f in bin/smcrun bin/smcrun_par bin/bltlcheck share/man/man1/smcrun.1 share/m
          share/smc/examples/cellcycle.bn share/smc/examples/cellcycle.txt; do
   [ -e "$prefix/$f" ] || e2e_mismatch "missing $f"
 done
-for page in smcrun smcrun_par bltlcheck; do
+for f in bin/smc share/man/man1/smc.1 ${SMC_MPI:+bin/smc_mpi}; do
+  [ -e "$prefix/$f" ] || e2e_mismatch "missing $f"
+done
+for page in smcrun smcrun_par bltlcheck smc; do
   man -l "$prefix/share/man/man1/$page.1" > /dev/null 2>&1 || ! command -v man > /dev/null ||
     e2e_mismatch "man page $page.1 does not format"
 done
@@ -28,6 +31,9 @@ expect_rc 0
 expect_line '^SPRT 0\.5 100 0\.1: Accept Null hypothesis, successes = 12, samples = 12$'
 expect_line '^CHB 0\.15 0\.9: estimate = 1, successes = 52, samples = 52, C-H bound = 52$'
 expect_err < /dev/null
+run "$prefix/bin/smc" check "$ex/tiny.bn" "$ex/tiny-one.bltl" -f "$ex/tiny-certain.txt" --seed 1
+expect_rc 0
+expect_line '^CHB 0\.15 0\.9: estimate = 1, successes = 52, samples = 52, C-H bound = 52$'
 
 begin "a user's own model finds the installed simulator"
 cat > toggle.py <<PY
