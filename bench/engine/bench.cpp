@@ -203,7 +203,25 @@ std::string readFile(const std::string &path) {
 
 } // namespace
 
+// `bench hand SAMPLES MODEL_DIR`: the hand-written loops with the property
+// inline alone, for check.sh to set beside whole runs of smc check: the
+// seconds of each for the given samples, and the successes.
+int handOnly(std::uint64_t samples) {
+  const std::uint64_t seed = 12345;
+  std::uint64_t cellCount = 0, randomCount = 0;
+  const double cellSeconds =
+      timeSamples(samples, [&](std::uint64_t i) { return cellOrderHand(seed, i); }, cellCount);
+  const double randomSeconds =
+      timeSamples(samples, [&](std::uint64_t i) { return randomHand(seed, i); }, randomCount);
+  std::printf("cell %.6f %llu\nrandom %.6f %llu\n", cellSeconds,
+              static_cast<unsigned long long>(cellCount), randomSeconds,
+              static_cast<unsigned long long>(randomCount));
+  return 0;
+}
+
 int main(int argc, char **argv) {
+  if (argc > 2 && std::string(argv[1]) == "hand")
+    return handOnly(std::strtoull(argv[2], nullptr, 10));
   const std::uint64_t samples = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 200000;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
   const std::string dir = argc > 3 ? argv[3] : ".";

@@ -27,6 +27,11 @@ struct SamplerConfig {
   std::uint64_t maxSamples = std::numeric_limits<std::uint64_t>::max();
   // Samples per block, the unit of work and of the consumer's batches.
   std::uint32_t block = 256;
+  // Adaptive: each block is as long as about 2 ms of work at the latest
+  // measured cost per sample (the first ones 16 samples), at most `block`.
+  // Cheap samples then cost little locking, expensive ones waste little
+  // work after a stop; the sequence of outcomes is the same either way.
+  bool adaptive = false;
   // Blocks drawn but not yet consumed, at most; 0: four per thread.
   std::uint32_t window = 0;
   // When set (and once it holds true), the run ends without consuming

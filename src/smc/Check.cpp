@@ -385,6 +385,10 @@ int check(const CheckOptions &o, const Distribution &d) {
   config.threads = s.threads;
   config.maxSamples = s.maxSamples;
   config.cancel = &interrupted;
+  // Blocks of about 2 ms of work: a cell-cycle sample takes well under a
+  // microsecond, a sample of a long horizon may take seconds.
+  config.adaptive = true;
+  config.block = 1u << 16;
   const SamplerResult ran = d.run(config, factory, consumer);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

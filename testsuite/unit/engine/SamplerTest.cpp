@@ -6,6 +6,7 @@
 // block) without handing over a block cut short.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -81,10 +82,14 @@ TEST(Sampler, SameSequenceForAnyNumberOfThreads) {
     for (std::size_t i = 0; i < one.consumed.size(); ++i)
       ASSERT_EQ(one.consumed[i], outcomeOf(seed, i) ? 1 : 0) << i;
     for (unsigned threads : {2u, 4u, 15u}) {
-      SCOPED_TRACE(threads);
-      Record many = runUntil(threads, seed, 3000, nullptr);
-      EXPECT_TRUE(many.inOrder);
-      EXPECT_EQ(many.consumed, one.consumed);
+      for (bool adaptive : {false, true}) {
+        SCOPED_TRACE(std::to_string(threads) + (adaptive ? " threads, adaptive blocks" : " threads"));
+        SamplerConfig config;
+        config.adaptive = adaptive;
+        Record many = runUntil(threads, seed, 3000, nullptr, config);
+        EXPECT_TRUE(many.inOrder);
+        EXPECT_EQ(many.consumed, one.consumed);
+      }
     }
   }
 }
@@ -131,7 +136,38 @@ TEST(Sampler, SampleLimitEndsTheRunExactly) {
   }
 }
 
-TEST(Sampler, CancelEndsTheRunAndNothingIsConsumedAfterIt) {
+// Adaptive blocks tile the indices up to the limit exactly, whatever their
+// lengths, none longer than the configured block.
+TEST(Sampler, AdaptiveBlocksTileTheIndicesUpToTheLimit) {
+  for (std::uint64_t limit : {0u, 1u, 5000u, 100000u}) {
+    for (unsigned threads : {1u, 4u}) {
+      SCOPED_TRACE(std::to_string(limit) + " samples, " + std::to_string(threads) + " threads");
+      SamplerConfig config;
+      config.threads = threads;
+      config.maxSamples = limit;
+      config.block = 4096;
+      config.adaptive = true;
+      std::uint64_t seen = 0, longest = 0;
+      SamplerResult r = runSampler(
+          config,
+          [] { return SampleFunction([](std::uint64_t i) { return outcomeOf(4, i); }); },
+          [&](std::uint64_t first, const std::uint8_t *o, std::size_t n) {
+            EXPECT_EQ(first, seen);
+            for (std::size_t k = 0; k < n; ++k)
+              EXPECT_EQ(o[k], outcomeOf(4, first + k) ? 1 : 0);
+            seen += n;
+            longest = std::max<std::uint64_t>(longest, n);
+            return true;
+          });
+      EXPECT_FALSE(r.stopped);
+      EXPECT_EQ(seen, limit);
+      EXPECT_EQ(r.delivered, limit);
+      EXPECT_LE(longest, config.block);
+    }
+  }
+}
+
+TEST(Sampler, CancelEndsAnEndlessRun) {
   for (unsigned threads : {1u, 4u}) {
     for (bool slow : {false, true}) {
       SCOPED_TRACE(std::to_string(threads) + (slow ? " threads, slow samples" : " threads"));
