@@ -98,19 +98,27 @@ done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 if [ -x "$smc_mpi" ] && command -v mpirun > /dev/null; then
+  # mpirun takes about a second to start three processes: it is measured
+  # apart (one sample) and the table gives the rates with and without it.
   echo
   echo "| run | cell cycle (samples/s) | random 60 (samples/s) |"
   echo "|---|---|---|"
-  n=$((samples * 15))
+  n=$((samples * 45))
   c15=$(seconds "$smc" check "${cell[@]}" "${never[@]}" --threads 15 --max-samples $n)
-  r15=$(seconds "$smc" check "${rand[@]}" "${never[@]}" --threads 15 --max-samples $((n / 20)))
+  r15=$(seconds "$smc" check "${rand[@]}" "${never[@]}" --threads 15 --max-samples $((n / 50)))
   mpi=(mpirun --allow-run-as-root --oversubscribe --bind-to none -np 3 "$smc_mpi")
+  launch=$(seconds "${mpi[@]}" check "${cell[@]}" "${never[@]}" --threads 5 --max-samples 1)
   c35=$(seconds "${mpi[@]}" check "${cell[@]}" "${never[@]}" --threads 5 --max-samples $n)
-  r35=$(seconds "${mpi[@]}" check "${rand[@]}" "${never[@]}" --threads 5 --max-samples $((n / 20)))
-  printf '| smc check --threads 15 | %.3g | %.3g |\n' "$(echo "$n / $c15" | bc -l)" "$(echo "$n / 20 / $r15" | bc -l)"
-  printf '| mpirun -np 3 smc_mpi check --threads 5 | %.3g | %.3g |\n' "$(echo "$n / $c35" | bc -l)" \
-    "$(echo "$n / 20 / $r35" | bc -l)"
-  printf '| ratio (MPI / threads) | %.2f | %.2f |\n' "$(echo "$c15 / $c35" | bc -l)" "$(echo "$r15 / $r35" | bc -l)"
+  r35=$(seconds "${mpi[@]}" check "${rand[@]}" "${never[@]}" --threads 5 --max-samples $((n / 50)))
+  rate() { echo "$1 / $2" | bc -l; }
+  printf '| smc check --threads 15 | %.3g | %.3g |\n' "$(rate $n $c15)" "$(rate $((n / 50)) $r15)"
+  printf '| mpirun -np 3 smc_mpi check --threads 5 | %.3g | %.3g |\n' "$(rate $n $c35)" \
+    "$(rate $((n / 50)) $r35)"
+  printf '| the same without the launch (%.2f s) | %.3g | %.3g |\n' "$launch" \
+    "$(rate $n "($c35 - $launch)")" "$(rate $((n / 50)) "($r35 - $launch)")"
+  printf '| ratio MPI / threads (with launch) | %.2f | %.2f |\n' "$(rate $c15 $c35)" "$(rate $r15 $r35)"
+  printf '| ratio MPI / threads (without launch) | %.2f | %.2f |\n' "$(rate $c15 "($c35 - $launch)")" \
+    "$(rate $r15 "($r35 - $launch)")"
 fi
 
 echo

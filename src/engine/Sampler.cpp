@@ -110,7 +110,11 @@ SamplerResult runSampler(const SamplerConfig &config, const SampleFactory &facto
     c.threads = 1;
   if (c.block == 0)
     c.block = 1;
-  std::uint64_t window = c.window ? c.window : 4u * c.threads;
+  // Adaptive blocks are short in time (2 ms), so the window holds more of
+  // them: a thread that the system holds back for a few milliseconds must
+  // not stall the others (with four per thread, 15 threads on a busy
+  // machine drew at times a tenth of what 8 did).
+  std::uint64_t window = c.window ? c.window : (c.adaptive ? 16u : 4u) * c.threads;
   Shared sh;
   sh.exhausted = c.maxSamples == 0;
   // No more slots than the run can have blocks.

@@ -32,7 +32,8 @@ struct SamplerConfig {
   // Cheap samples then cost little locking, expensive ones waste little
   // work after a stop; the sequence of outcomes is the same either way.
   bool adaptive = false;
-  // Blocks drawn but not yet consumed, at most; 0: four per thread.
+  // Blocks drawn but not yet consumed, at most; 0: four per thread (16
+  // with adaptive blocks).
   std::uint32_t window = 0;
   // When set (and once it holds true), the run ends without consuming
   // anything further; the threads stop drawing at their next sample.
