@@ -6,8 +6,11 @@
 // active at the last step") is computed by both, and their counts must
 // agree: the hand loop is a faithful baseline, not a different run. The
 // two run side by side in alternating rounds; the table shows the median
-// of the per-round ratios. A last table shows the ordered sampler's
-// throughput on 1, 4 and all threads.
+// of the per-round ratios. A second table does the same for one sample of
+// `smc check` (PropertySample: the run and the property's incremental
+// monitor, stopping at the verdict) against the hand loop with the same
+// property evaluated inline, stopping at the same step. A last table shows
+// the ordered sampler's throughput on 1, 4 and all threads.
 //   bench SAMPLES ROUNDS MODEL_DIR
 #include <algorithm>
 #include <chrono>
@@ -22,7 +25,10 @@
 
 #include "BnReader.h"
 #include "FastRandom.h"
+#include "Monitor.h"
+#include "Parser.h"
 #include "Program.h"
+#include "Sample.h"
 #include "Sampler.h"
 #include "Simulator.h"
 
@@ -60,16 +66,27 @@ inline std::uint8_t n(std::uint8_t x) { return x ^ 1; }
 
 inline std::uint8_t cellRule(std::uint32_t i, const std::uint8_t *s) {
   switch (i) {
-  case 1: return (n(s[0]) & n(s[3]) & n(s[4]) & n(s[9])) | (s[5] & n(s[0]) & n(s[9]));
-  case 2: return (n(s[1]) & n(s[4]) & n(s[9])) | (s[5] & n(s[1]) & n(s[9]));
-  case 3: return s[2] & n(s[1]);
-  case 4: return (s[2] & n(s[1]) & n(s[6]) & n(s[7] & s[8])) | (s[4] & n(s[1]) & n(s[6]) & n(s[7] & s[8]));
-  case 5: return (n(s[0]) & n(s[3]) & n(s[4]) & n(s[9])) | (s[5] & n(s[3] & s[4]) & n(s[9]) & n(s[0]));
-  case 6: return s[9];
-  case 7: return (n(s[4]) & n(s[9])) | s[6] | (s[5] & n(s[9]));
-  case 8: return n(s[7]) | (s[7] & s[8] & (s[6] | s[4] | s[9]));
-  case 9: return n(s[6]) & n(s[7]);
-  default: return s[i];
+  case 1:
+    return (n(s[0]) & n(s[3]) & n(s[4]) & n(s[9])) | (s[5] & n(s[0]) & n(s[9]));
+  case 2:
+    return (n(s[1]) & n(s[4]) & n(s[9])) | (s[5] & n(s[1]) & n(s[9]));
+  case 3:
+    return s[2] & n(s[1]);
+  case 4:
+    return (s[2] & n(s[1]) & n(s[6]) & n(s[7] & s[8])) |
+           (s[4] & n(s[1]) & n(s[6]) & n(s[7] & s[8]));
+  case 5:
+    return (n(s[0]) & n(s[3]) & n(s[4]) & n(s[9])) | (s[5] & n(s[3] & s[4]) & n(s[9]) & n(s[0]));
+  case 6:
+    return s[9];
+  case 7:
+    return (n(s[4]) & n(s[9])) | s[6] | (s[5] & n(s[9]));
+  case 8:
+    return n(s[7]) | (s[7] & s[8] & (s[6] | s[4] | s[9]));
+  case 9:
+    return n(s[6]) & n(s[7]);
+  default:
+    return s[i];
   }
 }
 
@@ -87,6 +104,28 @@ bool cellHand(std::uint64_t seed, std::uint64_t index) {
     seen |= s[9] != 0;
   }
   return seen;
+}
+
+// cellcycle-order.bltl, CycD -> (!CycB U<=40 CycE), inline: decided at
+// the first state with CycE (true) or, before it, with CycB (false); CycD
+// is an input, so without it the property holds at step 0.
+bool cellOrderHand(std::uint64_t seed, std::uint64_t index) {
+  FastRandom rng = FastRandom::forSample(seed, index);
+  std::uint8_t s[10] = {0, 1, 0, 0, 0, 1, 0, 1, 0, 0};
+  s[0] = static_cast<std::uint8_t>(rng.getrandbits(1));
+  if (!s[0])
+    return true;
+  std::uint32_t order[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  for (int t = 0;; ++t) {
+    if (s[3])
+      return true;
+    if (s[9] || t == 40)
+      return false;
+    for (std::uint32_t i = 9; i > 0; --i)
+      std::swap(order[i], order[randbelow(rng, i + 1)]);
+    for (std::uint32_t k = 0; k < 10; ++k)
+      s[order[k]] = cellRule(order[k], s);
+  }
 }
 
 const int randomInit[] = {
@@ -108,6 +147,18 @@ bool randomHand(std::uint64_t seed, std::uint64_t index) {
         s[i] ^= 1;
   }
   return s[0] != 0;
+}
+
+bltl::Monitor monitor(const std::string &property, const Program &program) {
+  bltl::ParseResult parsed = bltl::parseProperty(property);
+  bltl::MonitorBuild built;
+  if (parsed.diags.empty())
+    built = bltl::Monitor::build(parsed.formula, program.names(), property);
+  if (!parsed.diags.empty() || !built.monitor) {
+    std::fprintf(stderr, "bench: bad property %s\n", property.c_str());
+    std::exit(1);
+  }
+  return *built.monitor;
 }
 
 Program compile(const std::string &text, Network &net) {
@@ -152,7 +203,25 @@ std::string readFile(const std::string &path) {
 
 } // namespace
 
+// `bench hand SAMPLES MODEL_DIR`: the hand-written loops with the property
+// inline alone, for check.sh to set beside whole runs of smc check: the
+// seconds of each for the given samples, and the successes.
+int handOnly(std::uint64_t samples) {
+  const std::uint64_t seed = 12345;
+  std::uint64_t cellCount = 0, randomCount = 0;
+  const double cellSeconds =
+      timeSamples(samples, [&](std::uint64_t i) { return cellOrderHand(seed, i); }, cellCount);
+  const double randomSeconds =
+      timeSamples(samples, [&](std::uint64_t i) { return randomHand(seed, i); }, randomCount);
+  std::printf("cell %.6f %llu\nrandom %.6f %llu\n", cellSeconds,
+              static_cast<unsigned long long>(cellCount), randomSeconds,
+              static_cast<unsigned long long>(randomCount));
+  return 0;
+}
+
 int main(int argc, char **argv) {
+  if (argc > 2 && std::string(argv[1]) == "hand")
+    return handOnly(std::strtoull(argv[2], nullptr, 10));
   const std::uint64_t samples = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 200000;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
   const std::string dir = argc > 3 ? argv[3] : ".";
@@ -186,31 +255,52 @@ int main(int argc, char **argv) {
        [&](std::uint64_t i) { return randomHand(seed, i); }, engineSample(randomSim, 0, false)},
   };
 
-  std::printf("| network | hand-written (samples/s) | engine (samples/s) | engine / hand time |\n");
-  std::printf("|---|---|---|---|\n");
-  for (Case &c : cases) {
-    std::vector<double> ratios, handRate, engineRate;
-    for (int r = 0; r < rounds; ++r) {
-      std::uint64_t nh = 0, ne = 0;
-      double th = timeSamples(samples, c.hand, nh);
-      double te = timeSamples(samples, c.engine, ne);
-      if (nh != ne) {
-        std::fprintf(stderr, "bench: %s: %llu vs %llu outcomes: the loops draw differently\n",
-                     c.name, static_cast<unsigned long long>(nh),
-                     static_cast<unsigned long long>(ne));
-        return 1;
+  // One sample of smc check: the same runs with the property monitored.
+  bltl::Monitor cellOrder = monitor("CycD -> (!CycB U<=40 CycE)", cell);
+  bltl::Monitor lastN0 = monitor("F[100,100] N0", random60);
+  smc::cli::PropertySample cellCheck(cell, cellOrder, seed), randomCheck(random60, lastN0, seed);
+  std::vector<Case> checks = {
+      {"cell cycle, CycD -> (!CycB U<=40 CycE)",
+       [&](std::uint64_t i) { return cellOrderHand(seed, i); },
+       [&](std::uint64_t i) { return cellCheck(i); }},
+      {"random 60 nodes, F[100,100] N0", [&](std::uint64_t i) { return randomHand(seed, i); },
+       [&](std::uint64_t i) { return randomCheck(i); }},
+  };
+  auto table = [&](std::vector<Case> &list) {
+    std::printf(
+        "| network | hand-written (samples/s) | engine (samples/s) | engine / hand time |\n");
+    std::printf("|---|---|---|---|\n");
+    for (Case &c : list) {
+      std::vector<double> ratios, handRate, engineRate;
+      for (int r = 0; r < rounds; ++r) {
+        std::uint64_t nh = 0, ne = 0;
+        double th = timeSamples(samples, c.hand, nh);
+        double te = timeSamples(samples, c.engine, ne);
+        if (nh != ne) {
+          std::fprintf(stderr, "bench: %s: %llu vs %llu outcomes: the loops draw differently\n",
+                       c.name, static_cast<unsigned long long>(nh),
+                       static_cast<unsigned long long>(ne));
+          return 1;
+        }
+        ratios.push_back(te / th);
+        handRate.push_back(samples / th);
+        engineRate.push_back(samples / te);
       }
-      ratios.push_back(te / th);
-      handRate.push_back(samples / th);
-      engineRate.push_back(samples / te);
+      auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+      };
+      std::printf("| %s | %.3g | %.3g | %.2f |\n", c.name, median(handRate), median(engineRate),
+                  median(ratios));
     }
-    auto median = [](std::vector<double> v) {
-      std::sort(v.begin(), v.end());
-      return v[v.size() / 2];
-    };
-    std::printf("| %s | %.3g | %.3g | %.2f |\n", c.name, median(handRate), median(engineRate),
-                median(ratios));
-  }
+    return 0;
+  };
+  std::printf("Simulation only:\n\n");
+  if (table(cases))
+    return 1;
+  std::printf("\nOne sample of smc check (run and property):\n\n");
+  if (table(checks))
+    return 1;
 
   // The ordered sampler on the cell cycle, each thread with its own
   // simulator.

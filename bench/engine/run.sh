@@ -9,6 +9,10 @@ repo=$(cd "$here/../.." && pwd)
 out=${BUILD_DIR:-$repo/build-bench}/engine
 mkdir -p "$out"
 /usr/bin/python3 "$here/gen_random.py" "$out"
-"${CXX:-g++}" -std=c++17 -O2 -DNDEBUG -Wall -Wextra -I "$repo/src/engine" -I "$out" \
-  "$here/bench.cpp" "$repo"/src/engine/*.cpp -o "$out/bench" -pthread
+checker=$(ls "$repo"/src/checker/*.cpp | grep -v '/main\.cpp$')
+# shellcheck disable=SC2086
+"${CXX:-g++}" -std=c++17 -O2 -DNDEBUG -Wall -Wextra -I "$repo/src/engine" -I "$repo/src/checker" \
+  -I "$repo/src/smc" -I "$repo/src/common" -I "$out" \
+  "$here/bench.cpp" "$repo"/src/engine/*.cpp $checker "$repo/src/common/ReadFile.cpp" \
+  -o "$out/bench" -pthread
 "$out/bench" "${1:-200000}" "${2:-5}" "$out"

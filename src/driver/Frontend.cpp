@@ -97,6 +97,7 @@ unsigned long testSeed() {
 ParsedTests parseTests(const std::vector<std::string> &lines, const SeedSource &seed) {
   ParsedTests parsed;
   for (const std::string &line : lines) {
+    ++parsed.errorLine;
     if (classifyLine(line) != LineKind::Candidate)
       continue;
     const TestRow *row = findRow(line);
@@ -111,6 +112,8 @@ ParsedTests parseTests(const std::vector<std::string> &lines, const SeedSource &
     }
     parsed.tests.push_back(std::move(built.test));
   }
+  if (parsed.error.empty())
+    parsed.errorLine = 0;
   return parsed;
 }
 

@@ -53,6 +53,8 @@ unsigned long testSeed();
 struct ParsedTests {
   std::vector<std::unique_ptr<Test>> tests;
   std::string error;
+  // The 1-based number of the line that gave the error; 0 without one.
+  std::size_t errorLine = 0;
 };
 
 // Turns the lines into tests in file order, each one checked and built

@@ -106,6 +106,14 @@ void pack(Program::Rule &r, const std::vector<std::uint32_t> &reads) {
 
 } // namespace
 
+void Program::group(std::uint32_t node, const std::vector<std::uint32_t> &inputs,
+                    std::uint64_t table) {
+  Group &g = groups_[inputs.size() - 1];
+  g.nodes.push_back(node);
+  g.inputs.insert(g.inputs.end(), inputs.begin(), inputs.end());
+  g.tables.push_back(table);
+}
+
 Program::Program(const Network &net, const RunSettings &run)
     : steps_(run.steps), scheme_(run.scheme) {
   const std::size_t n = net.nodes.size();
@@ -119,7 +127,9 @@ Program::Program(const Network &net, const RunSettings &run)
     if (i < run.noise.size() && run.noise[i] > 0)
       flips_.emplace_back(static_cast<std::uint32_t>(i), run.noise[i]);
     Rule &r = rules_[i];
+    const std::uint32_t self = static_cast<std::uint32_t>(i);
     if (!node.rule) {
+      group(self, {self}, 0b10);
       // The identity: row bit 0 is the node itself. (Beyond 65536 nodes,
       // a one-input Table.)
       r.inputCount = 1;
@@ -138,6 +148,8 @@ Program::Program(const Network &net, const RunSettings &run)
     r.keep = false;
     std::vector<std::uint32_t> in;
     collectInputs(*node.rule, in);
+    if (in.size() > 6)
+      wide_.push_back(self);
     if (in.size() > maxTableInputs) {
       r.kind = Rule::Kind::Postfix;
       r.start = static_cast<std::uint32_t>(ops_.size());
@@ -161,6 +173,10 @@ Program::Program(const Network &net, const RunSettings &run)
     }
     if (rows < 64)
       words[0] &= (std::uint64_t{1} << rows) - 1;
+    if (in.empty())
+      group(self, {self}, words[0] & 1u ? 0b11 : 0b00);
+    else if (in.size() <= 6)
+      group(self, in, words[0]);
     if (in.size() <= 6 && n <= smallLimit) {
       // Spread over six reads: row bits beyond the inputs repeat input 0
       // (or the node itself for a constant rule) and do not matter.

@@ -3,6 +3,12 @@
 // index gathered from their 0/1 bytes, one 64-bit word inline for up to six
 // inputs), or, above maxTableInputs inputs, a flat postfix program. The
 // states are one byte per node. Simulator.h runs a Program.
+//
+// For the synchronous step, where the order of the updates does not
+// matter, the rules of at most six inputs are also kept grouped by their
+// number of inputs k (a node without a rule, or with a constant one, as a
+// rule of one input over itself): each group is a loop of exactly k reads
+// per rule over packed input indices, with no branch and no unused read.
 #ifndef SMC_ENGINE_PROGRAM_H
 #define SMC_ENGINE_PROGRAM_H
 
@@ -107,7 +113,40 @@ public:
     return runPostfix(r, s, stack);
   }
 
+  // The synchronous successor of state s into x (x != s): every node's
+  // next value from s.
+  void syncStep(const std::uint8_t *s, std::uint8_t *x, std::uint8_t *stack) const {
+    syncGroup<1>(groups_[0], s, x);
+    syncGroup<2>(groups_[1], s, x);
+    syncGroup<3>(groups_[2], s, x);
+    syncGroup<4>(groups_[3], s, x);
+    syncGroup<5>(groups_[4], s, x);
+    syncGroup<6>(groups_[5], s, x);
+    for (std::uint32_t i : wide_)
+      x[i] = eval(i, s, stack);
+  }
+
 private:
+  // The rules of k inputs: rule r writes node nodes[r] from the bits of
+  // inputs[k r .. k r + k - 1] through tables[r].
+  struct Group {
+    std::vector<std::uint32_t> nodes;
+    std::vector<std::uint32_t> inputs;
+    std::vector<std::uint64_t> tables;
+  };
+  template <int K> static void syncGroup(const Group &g, const std::uint8_t *s, std::uint8_t *x) {
+    const std::uint32_t *in = g.inputs.data();
+    const std::uint64_t *table = g.tables.data();
+    const std::uint32_t *node = g.nodes.data();
+    for (std::size_t r = 0, m = g.nodes.size(); r < m; ++r, in += K) {
+      std::uint32_t row = s[in[0]];
+      for (int k = 1; k < K; ++k)
+        row |= std::uint32_t{s[in[k]]} << k;
+      x[node[r]] = static_cast<std::uint8_t>((table[r] >> row) & 1u);
+    }
+  }
+  void group(std::uint32_t node, const std::vector<std::uint32_t> &inputs, std::uint64_t table);
+
   bool runPostfix(const Rule &r, const std::uint8_t *s, std::uint8_t *stack) const;
 
   std::vector<std::string> names_;
@@ -118,6 +157,8 @@ private:
   std::vector<std::uint8_t> initial_;
   std::vector<std::uint32_t> randomInitial_;
   std::vector<std::pair<std::uint32_t, double>> flips_;
+  Group groups_[6];
+  std::vector<std::uint32_t> wide_;  // nodes whose rules read more than six inputs
   std::uint64_t steps_;
   Scheme scheme_;
   std::size_t stackDepth_ = 1;

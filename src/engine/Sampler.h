@@ -7,11 +7,14 @@
 // run more than a window of blocks ahead of the consumer: memory stays
 // bounded however many samples a run draws, and after a stop at most a
 // window's worth of work is wasted. Outcomes drawn past a stop are never
-// handed to the consumer.
+// handed to the consumer. A cancel flag, set from anywhere (a signal
+// handler), ends a run within a fraction of a second even while the
+// consumer waits for a slow block.
 #ifndef SMC_ENGINE_SAMPLER_H
 #define SMC_ENGINE_SAMPLER_H
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -24,8 +27,17 @@ struct SamplerConfig {
   std::uint64_t maxSamples = std::numeric_limits<std::uint64_t>::max();
   // Samples per block, the unit of work and of the consumer's batches.
   std::uint32_t block = 256;
-  // Blocks drawn but not yet consumed, at most; 0: four per thread.
+  // Adaptive: each block is as long as about 2 ms of work at the latest
+  // measured cost per sample (the first ones 16 samples), at most `block`.
+  // Cheap samples then cost little locking, expensive ones waste little
+  // work after a stop; the sequence of outcomes is the same either way.
+  bool adaptive = false;
+  // Blocks drawn but not yet consumed, at most; 0: four per thread (16
+  // with adaptive blocks).
   std::uint32_t window = 0;
+  // When set (and once it holds true), the run ends without consuming
+  // anything further; the threads stop drawing at their next sample.
+  const std::atomic<bool> *cancel = nullptr;
 };
 
 // One thread's sampling routine: the outcome of sample `index`.
@@ -41,7 +53,8 @@ using Consumer =
 
 struct SamplerResult {
   std::uint64_t delivered = 0;  // outcomes handed to the consumer
-  bool stopped = false;         // the consumer said stop (else: maxSamples)
+  bool stopped = false;         // the consumer said stop (else: maxSamples or cancel)
+  bool cancelled = false;       // the cancel flag ended the run
 };
 
 SamplerResult runSampler(const SamplerConfig &config, const SampleFactory &factory,

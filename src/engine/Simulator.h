@@ -58,9 +58,7 @@ private:
     const Scheme scheme = p_.scheme();
     for (std::uint64_t t = 1; t <= steps; ++t) {
       if (scheme == Scheme::Sync) {
-        std::uint8_t *x = next_.data();
-        for (std::size_t i = 0; i < n; ++i)
-          x[i] = p_.eval(i, s, stack_.data());
+        p_.syncStep(s, next_.data(), stack_.data());
         std::swap(state_, next_);
         s = state_.data();
       } else if (scheme == Scheme::Async) {

@@ -182,4 +182,50 @@ LoadedModel loadModel(const std::string &path, std::optional<Format> format) {
   return m;
 }
 
+namespace {
+
+std::string quoted(const std::string &s) { return "'" + s + "'"; }
+
+} // namespace
+
+bool loadRun(const ModelOptions &o, ModelRun &run, std::string &error) {
+  LoadedModel read = loadModel(o.path);
+  if (!read.ok()) {
+    error = read.error;
+    return false;
+  }
+  engine::Overrides over;
+  if (o.steps) {
+    std::uint64_t steps;
+    if (!engine::parseSteps(*o.steps, steps)) {
+      error = "--steps takes a whole number 0 or greater, not " + quoted(*o.steps);
+      return false;
+    }
+    over.steps = steps;
+  }
+  if (o.scheme) {
+    engine::Scheme scheme;
+    if (!engine::parseScheme(*o.scheme, scheme)) {
+      error = "unknown update scheme " + quoted(*o.scheme) + " (use sync, async or single)";
+      return false;
+    }
+    over.scheme = scheme;
+  }
+  if (o.noise) {
+    double p;
+    if (!engine::parseProbability(*o.noise, p)) {
+      error = "noise must be a probability from 0 to 1, not " + quoted(*o.noise);
+      return false;
+    }
+    over.noise = p;
+  }
+  std::string why;
+  if (!engine::resolveSettings(read.network, over, run.settings, why)) {
+    error = o.path + ": " + why;
+    return false;
+  }
+  run.network = std::move(read.network);
+  return true;
+}
+
 } // namespace smc::cli

@@ -3,7 +3,9 @@
 // chosen as boolsim.load chooses it (suffix, else the file's first text),
 // a .bn file that names its model with @model gives that model under its
 // settings, and every failure is one line naming the file and the line or
-// element.
+// element. On top of that, loadRun applies the command line's overrides
+// (--steps, --scheme, --noise) and decides the settings of the model's runs:
+// the one place where a subcommand turns a model path into what it runs.
 #ifndef SMC_MODEL_H
 #define SMC_MODEL_H
 
@@ -13,6 +15,7 @@
 
 #include "Formats.h"
 #include "Network.h"
+#include "Program.h"
 
 namespace smc::cli {
 
@@ -43,6 +46,22 @@ bool readModelFile(const std::string &path, std::string &text, std::string &erro
 // The .bn reader that formats::convert takes (ConvertOptions::bnReader):
 // the engine's readBn, with @model followed.
 engine::formats::ReadResult readBnModel(std::string_view text, const std::string &path);
+
+// The model and its overrides, as typed.
+struct ModelOptions {
+  std::string path;
+  std::optional<std::string> steps, scheme, noise;
+};
+
+struct ModelRun {
+  engine::Network network;
+  engine::RunSettings settings;
+};
+
+// Reads the model (loadModel) and decides its run settings. False, with
+// error set to the one line to report after "smc: " ("model.bn:3: rule for
+// 'A' ...", "--steps takes a whole number ..."), when anything is wrong.
+bool loadRun(const ModelOptions &options, ModelRun &run, std::string &error);
 
 } // namespace smc::cli
 

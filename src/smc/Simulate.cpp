@@ -85,32 +85,10 @@ int finish(Output &out, File &file) {
 } // namespace
 
 int simulate(const SimulateOptions &o) {
-  LoadedModel read = loadModel(o.model);
-  if (!read.ok())
-    return fail(read.error);
-  Overrides over;
-  if (o.steps) {
-    std::uint64_t steps;
-    if (!parseSteps(*o.steps, steps))
-      return fail("--steps takes a whole number 0 or greater, not " + quoted(*o.steps));
-    over.steps = steps;
-  }
-  if (o.scheme) {
-    Scheme scheme;
-    if (!parseScheme(*o.scheme, scheme))
-      return fail("unknown update scheme " + quoted(*o.scheme) + " (use sync, async or single)");
-    over.scheme = scheme;
-  }
-  if (o.noise) {
-    double p;
-    if (!parseProbability(*o.noise, p))
-      return fail("noise must be a probability from 0 to 1, not " + quoted(*o.noise));
-    over.noise = p;
-  }
-  RunSettings settings;
+  ModelRun model;
   std::string error;
-  if (!resolveSettings(read.network, over, settings, error))
-    return fail(o.model + ": " + error);
+  if (!loadRun({o.model, o.steps, o.scheme, o.noise}, model, error))
+    return fail(error);
 
   // The seed: any decimal integer for CPython's generator; below 2^64 for
   // the sampling generator, as a checking run's seed is.
@@ -145,7 +123,7 @@ int simulate(const SimulateOptions &o) {
   if (o.svg && !(svgFile.f = std::fopen(o.svg->c_str(), "wb")))
     return fail("cannot write drawing " + quoted(*o.svg) + ": " + std::strerror(errno));
 
-  Program program(read.network, settings);
+  Program program(model.network, model.settings);
   Output trace(traceFile.f ? traceFile.f : stdout);
   std::optional<Output> svg;
   if (svgFile.f)

@@ -1,4 +1,4 @@
-// smc: the command line of the in-process engine. It declares the
+// smc: the command line of the in-process engine (simulate, check). It declares the
 // subcommands and options with CLI11 and hands them to their commands;
 // CLI11 reports bad command lines by exceptions, caught here and turned
 // into the usual one error line and status 1.
@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "Convert.h"
+#include "Check.h"
 #include "Simulate.h"
 #include "Version.h"
 
@@ -49,6 +50,8 @@ int main(int argc, char **argv) {
 
   smc::cli::ConvertOptions conv;
   CLI::App *convert = smc::cli::addConvert(app, conv);
+  smc::cli::CheckOptions chk;
+  CLI::App *check = smc::cli::addCheckCommand(app, chk);
 
   try {
     app.parse(argc, argv);
@@ -62,5 +65,7 @@ int main(int argc, char **argv) {
     return smc::cli::simulate(sim);
   if (convert->parsed())
     return smc::cli::convert(conv);
+  if (check->parsed())
+    return smc::cli::check(chk, smc::cli::localDistribution());
   return 1;
 }

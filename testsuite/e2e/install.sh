@@ -18,6 +18,7 @@ for f in bin/smcrun bin/smcrun_par bin/bltlcheck bin/smc share/smc/sim/boolsim/_
   [ -e "$prefix/$f" ] || e2e_mismatch "missing $f"
 done
 [ -z "${SMCRUN_MPI:-}" ] || [ -e "$prefix/bin/smcrun_mpi" ] || e2e_mismatch "missing bin/smcrun_mpi"
+[ -z "${SMC_MPI:-}" ] || [ -e "$prefix/bin/smc_mpi" ] || e2e_mismatch "missing bin/smc_mpi"
 for page in "${pages[@]}"; do
   [ -e "$prefix/share/man/man1/$page.1" ] || e2e_mismatch "missing man page $page.1"
   man -l "$prefix/share/man/man1/$page.1" > /dev/null 2>&1 || ! command -v man > /dev/null ||
@@ -32,6 +33,9 @@ expect_rc 0
 expect_line '^SPRT 0\.5 100 0\.1: Accept Null hypothesis, successes = 12, samples = 12$'
 expect_line '^CHB 0\.15 0\.9: estimate = 1, successes = 52, samples = 52, C-H bound = 52$'
 expect_err < /dev/null
+run "$prefix/bin/smc" check "$ex/tiny.bn" "$ex/tiny-one.bltl" -f "$ex/tiny-certain.txt" --seed 1
+expect_rc 0
+expect_line '^CHB 0\.15 0\.9: estimate = 1, successes = 52, samples = 52, C-H bound = 52$'
 
 begin "a user's own model finds the installed simulator"
 cat > toggle.py <<PY

@@ -1,11 +1,16 @@
 // The ordered parallel sampler: the consumer sees the same outcomes in the
 // same order for any number of threads, a stop inside a batch ends the run
 // with nothing of it consumed later, the threads never run more than the
-// window ahead of the consumer, and a sample limit ends a run exactly.
+// window ahead of the consumer, a sample limit ends a run exactly, and the
+// cancel flag ends an endless run (even one whose samples never finish a
+// block) without handing over a block cut short.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "FastRandom.h"
@@ -77,10 +82,14 @@ TEST(Sampler, SameSequenceForAnyNumberOfThreads) {
     for (std::size_t i = 0; i < one.consumed.size(); ++i)
       ASSERT_EQ(one.consumed[i], outcomeOf(seed, i) ? 1 : 0) << i;
     for (unsigned threads : {2u, 4u, 15u}) {
-      SCOPED_TRACE(threads);
-      Record many = runUntil(threads, seed, 3000, nullptr);
-      EXPECT_TRUE(many.inOrder);
-      EXPECT_EQ(many.consumed, one.consumed);
+      for (bool adaptive : {false, true}) {
+        SCOPED_TRACE(std::to_string(threads) + (adaptive ? " threads, adaptive blocks" : " threads"));
+        SamplerConfig config;
+        config.adaptive = adaptive;
+        Record many = runUntil(threads, seed, 3000, nullptr, config);
+        EXPECT_TRUE(many.inOrder);
+        EXPECT_EQ(many.consumed, one.consumed);
+      }
     }
   }
 }
@@ -123,6 +132,79 @@ TEST(Sampler, SampleLimitEndsTheRunExactly) {
       EXPECT_EQ(r.delivered, limit);
       EXPECT_EQ(seen, limit);
       EXPECT_EQ(calls, (limit + 63) / 64);
+    }
+  }
+}
+
+// Adaptive blocks tile the indices up to the limit exactly, whatever their
+// lengths, none longer than the configured block.
+TEST(Sampler, AdaptiveBlocksTileTheIndicesUpToTheLimit) {
+  for (std::uint64_t limit : {0u, 1u, 5000u, 100000u}) {
+    for (unsigned threads : {1u, 4u}) {
+      SCOPED_TRACE(std::to_string(limit) + " samples, " + std::to_string(threads) + " threads");
+      SamplerConfig config;
+      config.threads = threads;
+      config.maxSamples = limit;
+      config.block = 4096;
+      config.adaptive = true;
+      std::uint64_t seen = 0, longest = 0;
+      SamplerResult r = runSampler(
+          config,
+          [] { return SampleFunction([](std::uint64_t i) { return outcomeOf(4, i); }); },
+          [&](std::uint64_t first, const std::uint8_t *o, std::size_t n) {
+            EXPECT_EQ(first, seen);
+            for (std::size_t k = 0; k < n; ++k)
+              EXPECT_EQ(o[k], outcomeOf(4, first + k) ? 1 : 0);
+            seen += n;
+            longest = std::max<std::uint64_t>(longest, n);
+            return true;
+          });
+      EXPECT_FALSE(r.stopped);
+      EXPECT_EQ(seen, limit);
+      EXPECT_EQ(r.delivered, limit);
+      EXPECT_LE(longest, config.block);
+    }
+  }
+}
+
+TEST(Sampler, CancelEndsAnEndlessRun) {
+  for (unsigned threads : {1u, 4u}) {
+    for (bool slow : {false, true}) {
+      SCOPED_TRACE(std::to_string(threads) + (slow ? " threads, slow samples" : " threads"));
+      std::atomic<bool> cancel{false};
+      SamplerConfig config;
+      config.threads = threads;
+      config.block = 32;
+      config.cancel = &cancel;
+      // Slow samples take until the flag is up, so the consumer waits for
+      // a block that only the flag ends.
+      SampleFactory factory = [&]() -> SampleFunction {
+        return [&cancel, slow](std::uint64_t i) {
+          while (slow && !cancel.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          return outcomeOf(9, i);
+        };
+      };
+      std::uint64_t seen = 0;
+      std::thread raise([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        cancel.store(true);
+      });
+      SamplerResult r = runSampler(config, factory,
+                                   [&](std::uint64_t first, const std::uint8_t *, std::size_t n) {
+                                     EXPECT_EQ(first, seen);
+                                     EXPECT_EQ(n, config.block);
+                                     seen += n;
+                                     return true;
+                                   });
+      raise.join();
+      EXPECT_TRUE(r.cancelled);
+      EXPECT_FALSE(r.stopped);
+      EXPECT_EQ(r.delivered, seen);
+      // A block cut short by the flag is never handed over.
+      if (slow) {
+        EXPECT_EQ(seen, 0u);
+      }
     }
   }
 }

@@ -110,6 +110,48 @@ TEST(Simulator, SyncFollowsTheReferenceSuccessor) {
   }
 }
 
+// The grouped synchronous step on random networks whose rules have every
+// width (constants, one to six inputs in the groups, wider tables and
+// postfix programs) and nodes without a rule, against the reference
+// successor.
+TEST(Program, GroupedSyncStepFollowsTheReferenceSuccessor) {
+  const int n = 40;
+  FastRandom rng(77);
+  for (int trial = 0; trial < 30; ++trial) {
+    Network net;
+    for (int i = 0; i < n; ++i)
+      net.nodes.push_back({"N" + std::to_string(i), Init::False, std::nullopt, 0, 0});
+    for (int i = 0; i < n; ++i) {
+      static const int widths[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 12, 20};
+      const int width = widths[smc::engine::randbelow(rng, 11)];
+      if (width < 0)
+        continue;  // no rule: the node keeps its value
+      if (width == 0) {
+        net.nodes[i].rule = Expr::constant(rng.getrandbits(1));
+        continue;
+      }
+      std::vector<int> inputs;
+      while (inputs.size() < static_cast<std::size_t>(width)) {
+        int v = static_cast<int>(smc::engine::randbelow(rng, n));
+        if (std::find(inputs.begin(), inputs.end(), v) == inputs.end())
+          inputs.push_back(v);
+      }
+      std::size_t next = 0;
+      net.nodes[i].rule = randomExpr(rng, inputs, next, 0);
+    }
+    RunSettings run;
+    run.noise.assign(n, 0.0);
+    Program p(net, run);
+    std::vector<std::uint8_t> stack(p.stackDepth()), state(n), next(n);
+    for (int k = 0; k < 50; ++k) {
+      for (auto &v : state)
+        v = static_cast<std::uint8_t>(rng.getrandbits(1));
+      p.syncStep(state.data(), next.data(), stack.data());
+      ASSERT_EQ(next, syncSuccessor(net, state)) << "trial " << trial;
+    }
+  }
+}
+
 // A generator that logs every call and answers from a script.
 struct Scripted {
   std::vector<std::string> calls;

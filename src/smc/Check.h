@@ -1,0 +1,74 @@
+// `smc check`: statistical model checking in one process (or, through
+// smc_mpi, over the processes of an MPI job). The model is simulated and the
+// property judged in memory, sample i always on the generator of (the run's
+// seed, i); the outcomes reach the tests in index order, after every sample,
+// as smcrun feeds them, so that a run's decisions depend on the seed alone.
+// The command line hands over the options as given; every check and message
+// is here.
+#ifndef SMC_CHECK_H
+#define SMC_CHECK_H
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Model.h"
+#include "Sampler.h"
+
+namespace CLI {
+class App;
+}
+
+namespace smc::cli {
+
+struct CheckOptions {
+  ModelOptions model;
+  std::optional<std::string> property, expression;
+  // The tests in command-line order: a -t text or a -f file.
+  struct TestSource {
+    bool file;
+    std::string text;
+  };
+  std::vector<TestSource> tests;
+  std::optional<std::string> threads, seed, maxSamples;
+  bool json = false;
+};
+
+// Declares the subcommand `check` and its options on app.
+CLI::App *addCheckCommand(CLI::App &app, CheckOptions &options);
+
+// How the samples are drawn: by the threads of this process, or by those of
+// every process of a job. Every process runs check() with the same options;
+// the collective steps below are reached by all of them in the same order.
+struct Distribution {
+  // This process writes the output (and feeds the tests).
+  bool primary = true;
+  unsigned processes = 1;
+  // The run's seed as the primary process chose it (collective).
+  std::function<std::uint64_t(std::uint64_t)> shareSeed;
+  // Draws the samples: consumer is called on the primary process only
+  // (collective).
+  std::function<engine::SamplerResult(const engine::SamplerConfig &, const engine::SampleFactory &,
+                                      const engine::Consumer &)>
+      run;
+  // After the run: the processor seconds of every process added up, and
+  // the primary process's exit status handed to every process (collective).
+  std::function<double(double cpuSeconds, int &status)> conclude;
+};
+
+// The threads of this process alone.
+Distribution localDistribution();
+
+// Exit statuses.
+constexpr int statusDecided = 0;
+constexpr int statusError = 1;
+constexpr int statusUndecided = 3;
+
+// Runs the command; returns the exit status.
+int check(const CheckOptions &options, const Distribution &distribution);
+
+} // namespace smc::cli
+
+#endif

@@ -1,0 +1,25 @@
+// The sampler of smc_mpi: the sample indices spread over the processes of
+// an MPI job and the threads of each, in rounds. In each round every
+// process draws one contiguous chunk of indices on its threads (the ordered
+// sampler), the chunks are gathered on process 0, which hands them to the
+// consumer in index order, and process 0's answer (go on or stop) is
+// broadcast; the next round is drawn meanwhile, so the threads never wait
+// for the consumer and a stop wastes at most one round. The chunks grow from round to round, so a run that decides
+// early wastes little and a long one spends little time in the exchange.
+// Sample i depends on i alone, so the consumer sees the same sequence for
+// any number of processes and threads. Only the calling thread uses MPI (MPI_THREAD_FUNNELED).
+#ifndef SMC_MPISAMPLER_H
+#define SMC_MPISAMPLER_H
+
+#include "Sampler.h"
+
+namespace smc::cli {
+
+// Collective over MPI_COMM_WORLD; consumer is called on process 0 only.
+engine::SamplerResult runMpiSampler(const engine::SamplerConfig &config,
+                                    const engine::SampleFactory &factory,
+                                    const engine::Consumer &consumer);
+
+} // namespace smc::cli
+
+#endif

@@ -1,0 +1,228 @@
+#!/usr/bin/env bash
+# smc check: its one-line errors before any sample, the same decisions and
+# counts for any thread count under one seed (and a fresh seed that repeats
+# the run), --max-samples and its exit status, JSON Lines, the overrides,
+# the signals that end a run, and the status line on a terminal.
+source "$(dirname "$0")/lib.sh"
+: "${SMC:?SMC is not set}" "${SMC_SOURCE_DIR:?}"
+EX=$SMC_SOURCE_DIR/examples
+
+# The report's lines that differ from run to run or with the thread count.
+mask_report() { grep -v -E '^(CPU time|Wall time|Threads|Processes|Threads per process): '; }
+
+# The tests of every family, with Lai's coin among them.
+all_tests() {
+  cat > tests.txt <<'T'
+SPRT 0.9 100 0.01
+BFT 0.9 1000 1 1
+BFTI 0.9 1000 1 1 0.01
+Lai 0.92 0.000001
+CHB 0.01 0.99
+BEST 0.01 0.95 1 1
+T
+}
+
+begin "--help lists the subcommand, check --help every option"
+run "$SMC" --help
+expect_rc 0
+expect_line '^  check '
+run "$SMC" check --help
+expect_rc 0
+for option in MODEL PROPERTY -e,--expression -t,--test -f,--test-file --threads --seed \
+    --max-samples --json --steps --scheme --noise; do
+  expect_line "^  $option "
+done
+
+begin "bad inputs: one line with the place, status 1, nothing on standard output"
+cp "$EX/cellcycle.bn" model.bn
+printf 'CycD -> F<=10 CycB\n' > prop.bltl
+printf 'F<=10 (CycB &\n' > bad.bltl
+printf 'SPRT 0.5 100 0.1\n\n# a comment\nSPRT2 0.5\n' > unknown.txt
+printf 'BFT 0.5 1 1 1\nSPRT2\n' > param.txt
+printf 'A = True\nA* = A and Q\n@steps 4\n' > bad.bn
+# An underscore in an argument stands for a blank.
+while IFS='|' read -r args message; do
+  read -r -a argv <<< "$args"
+  run "$SMC" check "${argv[@]//_/ }"
+  expect_rc 1
+  expect_out < /dev/null
+  printf '%s\n' "$message" | expect_err
+done <<'CASES'
+bad.bn prop.bltl -t CHB_0.1_0.9|smc: bad.bn:2: rule for 'A' reads 'Q', which has no initial value
+missing.bn prop.bltl -t CHB_0.1_0.9|smc: missing.bn: cannot read the model: No such file or directory
+model.bn bad.bltl -t CHB_0.1_0.9|smc: bad.bltl:2:1: expected an operand, found the end of the property
+model.bn missing.bltl -t CHB_0.1_0.9|smc: missing.bltl: cannot open: No such file or directory
+model.bn -e F<=3_Nope -t CHB_0.1_0.9|smc: -e:1:6: unknown variable 'Nope': the trace has no such column
+model.bn prop.bltl -e CycB -t CHB_0.1_0.9|smc: give the property either as a file or with -e, not both
+model.bn -t CHB_0.1_0.9|smc: no property: give a PROPERTY file or -e TEXT
+model.bn prop.bltl|smc: no test: give -t TEST or -f TESTFILE
+model.bn prop.bltl -f unknown.txt|smc: unknown.txt:4: Test unknown: SPRT2 0.5
+model.bn prop.bltl -f param.txt|smc: param.txt:1: BFT 0.5 1 1 1 : must have T > 1
+model.bn prop.bltl -f missing.txt|smc: Error: cannot open testfile: missing.txt
+model.bn prop.bltl -t SPRT_1.5_100_0.1|smc: -t: SPRT 1.5 100 0.1 : must have 0 < theta < 1
+model.bn prop.bltl -t Wald_0.5|smc: -t: Test unknown: Wald 0.5
+model.bn prop.bltl -t #SPRT|smc: -t '#SPRT': no test in the text
+model.bn prop.bltl -t CHB_0.1_0.9 --threads 0|smc: --threads takes a whole number from 1 to 4096, not '0'
+model.bn prop.bltl -t CHB_0.1_0.9 --seed -1|smc: bad seed '-1': expected a decimal integer from 0 to 9223372036854775807
+model.bn prop.bltl -t CHB_0.1_0.9 --seed 9223372036854775808|smc: bad seed '9223372036854775808': expected a decimal integer from 0 to 9223372036854775807
+model.bn prop.bltl -t CHB_0.1_0.9 --max-samples 0|smc: --max-samples takes a whole number from 1 to 9223372036854775807, not '0'
+model.bn prop.bltl -t CHB_0.1_0.9 --scheme random|smc: unknown update scheme 'random' (use sync, async or single)
+model.bn prop.bltl -t CHB_0.1_0.9 --steps x|smc: --steps takes a whole number 0 or greater, not 'x'
+CASES
+
+begin "a test file without tests: the seed programs' line, status 0"
+printf '# nothing\n\n' > none.txt
+run "$SMC" check "$EX/tiny.bn" "$EX/tiny-half.bltl" -f none.txt
+expect_rc 0
+expect_out <<'OUT'
+No test requested - exiting ...
+OUT
+expect_err < /dev/null
+
+begin "one seed, the same decisions, counts and order for 1, 2, 4 and 15 threads"
+all_tests
+for t in 1 2 4 15; do
+  run "$SMC" check "$EX/cellcycle.bn" "$EX/cellcycle-order.bltl" -f tests.txt --seed 2024 --threads $t
+  expect_rc 0
+  expect_err < /dev/null
+  mask_report < out.txt > "out.$t"
+  grep -q "^Threads: $t\$" out.txt || e2e_mismatch "the report must give $t threads"
+done
+for t in 2 4 15; do
+  cmp -s out.1 "out.$t" || { e2e_mismatch "$t threads differ from 1"; diff out.1 "out.$t"; }
+done
+# Every test decided, each once, and the report follows the result lines.
+[ "$(grep -c -E ': (Accept|Reject) Null hypothesis|: estimate = ' out.1)" = 6 ] ||
+  e2e_mismatch "six result lines expected"
+grep -q -E '^Seed: 2024$' out.1 || e2e_mismatch "the report must give the seed"
+n=$(sed -n 's/^Samples: //p' out.1)
+chb=$(sed -n 's/^CHB 0.01 0.99: .*samples = \([0-9]*\), C-H bound = \([0-9]*\)$/\1 \2/p' out.1)
+[ -n "$n" ] && [ "$chb" = "$n $n" ] || e2e_mismatch "the run must end at CHB's bound ($chb, $n)"
+
+begin "another seed gives other counts; a fresh seed is reported and repeats the run"
+all_tests
+run "$SMC" check "$EX/cellcycle.bn" "$EX/cellcycle-order.bltl" -f tests.txt --seed 2025 --threads 3
+mask_report < out.txt > other
+run "$SMC" check "$EX/cellcycle.bn" "$EX/cellcycle-order.bltl" -f tests.txt --seed 2024 --threads 3
+mask_report < out.txt > same
+cmp -s same other && e2e_mismatch "seeds 2024 and 2025 gave the same run"
+run "$SMC" check "$EX/cellcycle.bn" "$EX/cellcycle-order.bltl" -f tests.txt --threads 3
+expect_rc 0
+seed=$(sed -n 's/^Seed: //p' out.txt)
+mask_report < out.txt > fresh
+run "$SMC" check "$EX/cellcycle.bn" "$EX/cellcycle-order.bltl" -f tests.txt --threads 5 --seed "$seed"
+mask_report < out.txt > again
+cmp -s fresh again || { e2e_mismatch "--seed $seed does not repeat the run"; diff fresh again; }
+
+begin "-t and -f in command-line order, Lai's coin from the run's seed"
+printf 'CHB 0.05 0.9\nLai 0.5 0.001\n' > two.txt
+run "$SMC" check "$EX/tiny.bn" "$EX/tiny-half.bltl" -t 'SPRT 0.3 100 0.1' -f two.txt \
+  -t 'lai 0.5 0.001' --seed 11 --threads 2
+expect_rc 0
+mask_report < out.txt > a
+run "$SMC" check "$EX/tiny.bn" "$EX/tiny-half.bltl" -t 'SPRT 0.3 100 0.1' -f two.txt \
+  -t 'lai 0.5 0.001' --seed 11 --threads 7
+mask_report < out.txt > b
+cmp -s a b || e2e_mismatch "Lai's decisions depend on the thread count"
+grep -q '^lai 0.5 0.001: ' a && grep -q '^Lai 0.5 0.001: ' a || e2e_mismatch "both Lai tests must decide"
+
+begin "--max-samples: undecided tests so reported, status 3; decided ones as usual"
+run "$SMC" check "$EX/tiny.bn" "$EX/tiny-half.bltl" -t 'CHB 0.001 0.99' -t 'SPRT 0.3 100 0.1' \
+  -t 'BEST 0.0001 0.99 1 1' --max-samples 1000 --seed 5 --threads 4
+expect_rc 3
+expect_err < /dev/null
+x=$(sed -n 's/^Successes: //p' out.txt)
+{ grep -E '^SPRT 0.3 100 0.1: Accept Null hypothesis, successes = [0-9]+, samples = [0-9]+$' out.txt
+  echo "CHB 0.001 0.99: undecided, successes = $x, samples = 1000"
+  echo "BEST 0.0001 0.99 1 1: undecided, successes = $x, samples = 1000"
+  echo "Samples: 1000"; echo "Successes: $x"; echo "Seed: 5"; } > expected
+mask_report < out.txt | diff -u expected - || e2e_mismatch "undecided lines"
+
+begin "--json: one object per decision, undecided ones too, then the report"
+run "$SMC" check "$EX/tiny.bn" "$EX/tiny-half.bltl" -t 'SPRT 0.3 100 0.1' -t 'CHB 0.1 0.9' \
+  -t 'CHB 0.001 0.99' --max-samples 500 --seed 9 --json
+expect_rc 3
+/usr/bin/python3 - out.txt <<'PY' || e2e_mismatch "JSON lines"
+import json, sys
+rows = [json.loads(line) for line in open(sys.argv[1])]
+assert [r["record"] for r in rows] == ["decision"] * 3 + ["report"], rows
+assert rows[0]["verdict"] == "accept" and rows[0]["keyword"] == "SPRT"
+chb = rows[1]
+assert chb["verdict"] == "estimate" and chb["samples"] == 116 == chb["bound"]
+lo, hi = chb["interval"]
+assert abs(hi - lo - 0.2) < 1e-12 and lo < chb["estimate"] < hi
+assert rows[2]["verdict"] == "undecided" and rows[2]["samples"] == 500
+report = rows[3]
+assert report["samples"] == 500 and report["seed"] == 9 and report["threads"] >= 1
+assert report["successes"] == rows[2]["successes"]
+PY
+
+begin "overrides: a horizon of 1 step, before C can come on, makes F<=10 C false"
+run "$SMC" check "$EX/tiny.bn" "$EX/tiny-half.bltl" -t 'CHB 0.1 0.9' --steps 1 --seed 1
+expect_rc 0
+expect_line '^CHB 0.1 0.9: estimate = 0, successes = 0, samples = 116, C-H bound = 116$'
+# A has no rule and never changes, unless every node flips at every step.
+run "$SMC" check "$EX/tiny.bn" -e 'F<=9 (A & X !A)' -t 'CHB 0.1 0.9' --seed 1
+expect_rc 0
+expect_line '^CHB 0.1 0.9: estimate = 0, successes = 0, samples = 116, C-H bound = 116$'
+run "$SMC" check "$EX/tiny.bn" -e 'F<=9 (A & X !A)' -t 'CHB 0.1 0.9' --noise 1 --seed 1
+expect_rc 0
+expect_line '^CHB 0.1 0.9: estimate = 1, successes = 116, samples = 116, C-H bound = 116$'
+run "$SMC" check "$EX/tiny.bn" -e 'G[1,10] (B == A)' -t 'CHB 0.1 0.9' --scheme single --seed 1
+expect_rc 0
+expect_line '^CHB 0.1 0.9: estimate = 0\.[0-9]+, successes = [0-9]+, samples = 116'
+
+begin "SIGINT, SIGTERM and SIGHUP end a run: status 1, the samples drawn so far"
+for sig in INT TERM HUP; do
+  "$SMC" check "$EX/cellcycle.bn" "$EX/cellcycle-order.bltl" -t 'CHB 0.0001 0.999999' --threads 2 \
+    > out.txt 2> err.txt &
+  pid=$!
+  sleep 1
+  kill -s $sig $pid
+  wait $pid
+  RC=$?
+  expect_rc 1
+  expect_out < /dev/null
+  grep -q -E '^smc: interrupted after [0-9]+ samples$' err.txt && [ "$(wc -l < err.txt)" = 1 ] ||
+    { e2e_mismatch "SIG$sig: one line expected"; cat err.txt; }
+done
+
+begin "a run of a long horizon stops at the verdict and is cut by a signal"
+printf 'A = False\nA* = not A\n@steps 9223372036854775807\n' > long.bn
+run "$SMC" check long.bn -e 'F<=3 A' -t 'CHB 0.1 0.9' --seed 1
+expect_rc 0
+expect_line '^CHB 0.1 0.9: estimate = 1, successes = 116, samples = 116'
+# B never comes on, so F over a bound beyond any run decides only at the
+# end, which never comes: only the signal ends the run, inside a sample.
+printf 'B = False\n@steps 9223372036854775807\n' > still.bn
+"$SMC" check still.bn -e 'F<=1000000000000000000 B' -t 'CHB 0.1 0.9' --threads 2 > out.txt 2> err.txt &
+pid=$!
+sleep 1
+kill -s TERM $pid
+wait $pid
+RC=$?
+expect_rc 1
+expect_err <<'ERR'
+smc: interrupted after 0 samples
+ERR
+
+run_tty() {
+  script -q -e -c "$*" /dev/null < /dev/null > tty.txt 2>&1
+  RC=$?
+}
+esc=$(printf '\033')
+cr=$(printf '\r')
+
+begin "on a terminal the status line shows rate, estimate and CHB's time left, erased before results"
+run_tty "$SMC" check "$EX/cellcycle.bn" "$EX/cellcycle-order.bltl" -t "'CHB 0.0005 0.99'" \
+  -t "'SPRT 0.5 100 0.1'" --threads 1 --seed 3
+expect_rc 0
+grep -a -q -E "samples [0-9]+, [0-9.e+]+/s, 0:[0-9][0-9] elapsed, estimate 0\.[0-9]{4}, [0-9:]+ left" tty.txt ||
+  { e2e_mismatch "no status line with the time left"; cat -v tty.txt | head -5; }
+grep -a -q "${cr}${esc}\[KCHB 0.0005 0.99: estimate = " tty.txt ||
+  e2e_mismatch "the result line must follow an erase"
+run "$SMC" check "$EX/cellcycle.bn" "$EX/cellcycle-order.bltl" -t 'CHB 0.0005 0.99' --threads 1 --seed 3
+grep -q "$esc" err.txt out.txt && e2e_mismatch "no status line when standard error is no terminal"
+expect_err < /dev/null
+
+finish

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# smc_mpi check under mpirun with one and with three processes: the same
+# decisions and counts as smc check for the same seed, whatever the number
+# of processes and threads; one error line (from process 0 alone) and the
+# exit statuses of smc check. Skipped (status 77) where smc_mpi was not
+# built or mpirun is missing.
+if [ -z "${SMC_MPI:-}" ] || ! command -v mpirun > /dev/null; then
+  echo "smc_mpi or mpirun missing: skipped"
+  exit 77
+fi
+source "$(dirname "$0")/lib.sh"
+: "${SMC:?SMC is not set}" "${SMC_SOURCE_DIR:?}"
+EX=$SMC_SOURCE_DIR/examples
+
+mpi() {
+  local np=$1
+  shift
+  run mpirun --allow-run-as-root --oversubscribe --bind-to none -np "$np" "$SMC_MPI" "$@"
+}
+# Open MPI adds its own notice to standard error when a process ends with a
+# non-zero status (a block between lines of dashes); the program's own
+# lines are the rest.
+own_err() { awk '/^-----+$/ { inside = !inside; next } !inside { print }' err.txt; }
+mask_report() { grep -v -E '^(CPU time|Wall time|Threads|Processes|Threads per process): '; }
+
+begin "one seed: the output of smc check for 1 and 3 processes of 1, 2 and 5 threads"
+cat > tests.txt <<'T'
+SPRT 0.9 100 0.01
+BFTI 0.9 1000 1 1 0.01
+Lai 0.92 0.000001
+CHB 0.005 0.99
+BEST 0.01 0.95 1 1
+T
+run "$SMC" check "$EX/cellcycle.bn" "$EX/cellcycle-order.bltl" -f tests.txt --seed 77 --threads 4
+expect_rc 0
+mask_report < out.txt > reference
+for np in 1 3; do
+  for t in 1 2 5; do
+    mpi $np check "$EX/cellcycle.bn" "$EX/cellcycle-order.bltl" -f tests.txt --seed 77 --threads $t
+    expect_rc 0
+    expect_err < /dev/null
+    mask_report < out.txt | diff -u reference - > diff.txt ||
+      { e2e_mismatch "$np processes of $t threads differ from smc check"; cat diff.txt; }
+    if [ $np = 3 ]; then
+      grep -q -x "Processes: 3" out.txt && grep -q -x "Threads per process: $t" out.txt ||
+        e2e_mismatch "the report must give the processes and threads"
+    fi
+  done
+done
+
+begin "a fresh seed is chosen once, by process 0, and repeats the run"
+mpi 3 check "$EX/tiny.bn" "$EX/tiny-half.bltl" -t 'CHB 0.01 0.99' -t 'Lai 0.5 0.0001' --threads 2
+expect_rc 0
+seed=$(sed -n 's/^Seed: //p' out.txt)
+mask_report < out.txt > fresh
+run "$SMC" check "$EX/tiny.bn" "$EX/tiny-half.bltl" -t 'CHB 0.01 0.99' -t 'Lai 0.5 0.0001' --seed "$seed"
+mask_report < out.txt | diff -u fresh - || e2e_mismatch "--seed $seed does not repeat the MPI run"
+
+begin "a bad model: one line from process 0 alone, status 1"
+printf 'A = True\nA* = Q\n@steps 3\n' > bad.bn
+mpi 3 check bad.bn -e 'F<=3 A' -t 'CHB 0.1 0.9'
+expect_rc 1
+expect_out < /dev/null
+own_err | diff -u - <(echo "smc: bad.bn:2: rule for 'A' reads 'Q', which has no initial value") ||
+  e2e_mismatch "one error line expected"
+
+begin "--max-samples on three processes: the undecided line and status 3"
+mpi 3 check "$EX/tiny.bn" "$EX/tiny-half.bltl" -t 'CHB 0.001 0.99' --max-samples 5000 --seed 4
+expect_rc 3
+x=$(sed -n 's/^Successes: //p' out.txt)
+expect_line "^CHB 0.001 0.99: undecided, successes = $x, samples = 5000\$"
+expect_line '^Samples: 5000$'
+run "$SMC" check "$EX/tiny.bn" "$EX/tiny-half.bltl" -t 'CHB 0.001 0.99' --max-samples 5000 --seed 4
+expect_line "^Successes: $x\$"
+
+finish
