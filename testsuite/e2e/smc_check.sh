@@ -60,7 +60,7 @@ model.bn prop.bltl -f unknown.txt|smc: unknown.txt:4: Test unknown: SPRT2 0.5
 model.bn prop.bltl -f param.txt|smc: param.txt:1: BFT 0.5 1 1 1 : must have T > 1
 model.bn prop.bltl -f missing.txt|smc: Error: cannot open testfile: missing.txt
 model.bn prop.bltl -t SPRT_1.5_100_0.1|smc: -t: SPRT 1.5 100 0.1 : must have 0 < theta < 1
-model.bn prop.bltl -t Wald_0.5|smc: -t: Test unknown: Wald 0.5
+model.bn prop.bltl -t Wold_0.5|smc: -t: Test unknown: Wold 0.5
 model.bn prop.bltl -t #SPRT|smc: -t '#SPRT': no test in the text
 model.bn prop.bltl -t CHB_0.1_0.9 --threads 0|smc: --threads takes a whole number from 1 to 4096, not '0'
 model.bn prop.bltl -t CHB_0.1_0.9 --seed -1|smc: bad seed '-1': expected a decimal integer from 0 to 9223372036854775807
