@@ -3,6 +3,7 @@
 #include "Tools.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
@@ -31,9 +32,9 @@ bool isShellLiteral(char ch) {
 // The table of running process groups: one slot per thread that runs
 // commands, holding the group of its command now running (0: none). The
 // slots form a list that only grows, by a new slot pushed in front, and
-// never shrinks, so that the signal handler can walk it at any moment; a
-// thread that ends hands its slot on to the next thread that needs one.
-// Plain lock-free atomics: the signal handler reads them too.
+// never shrinks, so that a stop can walk it at any moment; a thread that
+// ends hands its slot on to the next thread that needs one. Plain lock-free
+// atomics: a signal handler may read them too.
 struct Slot {
   std::atomic<pid_t> group{0};
   std::atomic<bool> taken{true};
@@ -92,6 +93,36 @@ void onStop(int signal) {
   killRunningGroups();
 }
 
+// The stop signals that this run handles: all three, but SIGHUP only when
+// it was not ignored at start (nohup ignores it so that the run outlives
+// the terminal).
+sigset_t handledStops() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : stopSignals) {
+    struct sigaction current = {};
+    sigaction(signal, nullptr, &current);
+    if (signal == SIGHUP && current.sa_handler == SIG_IGN)
+      continue;
+    sigaddset(&set, signal);
+  }
+  return set;
+}
+
+// The thread that takes the stop signals: every other thread keeps them
+// blocked, so the kernel leaves them pending for this one's sigwait, and
+// the stop takes effect at once, whatever the others are doing (a signal
+// handler may be held back by a runtime such as ThreadSanitizer's until
+// the interrupted thread's waitpid returns, and a tool may never end).
+void *takeStops(void *set) {
+  for (;;) {
+    int signal = 0;
+    if (sigwait(static_cast<sigset_t *>(set), &signal) == 0)
+      onStop(signal);
+  }
+  return nullptr;
+}
+
 // Every failure of a tool, or of a start refused because the run stops,
 // ends here: its line and status 1, or, in a program whose processes are
 // stopped together, status 1 alone when a stop signal came first.
@@ -107,18 +138,25 @@ void onStop(int signal) {
 } // namespace
 
 void installStopHandlers() {
+  static sigset_t stops = handledStops();
+  // Also a handler doing the same, for a thread that does not block them
+  // (one that a library started before this call).
   struct sigaction action = {};
   action.sa_handler = onStop;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int signal : stopSignals) {
-    struct sigaction previous = {};
-    sigaction(signal, nullptr, &previous);
-    // nohup ignores SIGHUP so that the run outlives the terminal.
-    if (signal == SIGHUP && previous.sa_handler == SIG_IGN)
-      continue;
-    sigaction(signal, &action, nullptr);
-  }
+  for (int signal : stopSignals)
+    if (sigismember(&stops, signal))
+      sigaction(signal, &action, nullptr);
+  // Blocked before any other thread exists, so that every thread started
+  // later (OpenMP's, MPI's) inherits the mask; commands start with none.
+  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_t thread;
+  pthread_create(&thread, &attributes, takeStops, &stops);
+  pthread_attr_destroy(&attributes);
 }
 
 void stopQuietly() { quietStops = true; }
@@ -131,15 +169,10 @@ int runCommand(const std::string &command) {
     starting.fetch_sub(1);
     failTool("Error: interrupted");
   }
-  // The stop signals stay blocked in this thread from the start of the
-  // shell until its group is registered, so that the handler cannot run
-  // here in between; the shell itself starts with no signal blocked and
-  // SIGINT and SIGQUIT at their default actions.
-  sigset_t blocked, previous;
-  sigemptyset(&blocked);
-  for (int signal : stopSignals)
-    sigaddset(&blocked, signal);
-  pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+  // The stop signals are blocked in this thread (installStopHandlers), so
+  // no handler can run here between the start of the shell and the
+  // registration of its group; the shell itself starts with no signal
+  // blocked and SIGINT and SIGQUIT at their default actions.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none, defaults;
@@ -160,7 +193,6 @@ int runCommand(const std::string &command) {
   posix_spawnattr_destroy(&attributes);
   if (spawned != 0) {
     starting.fetch_sub(1);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return -1;
   }
   // The child puts itself in its own group before it runs the shell, and
@@ -173,7 +205,6 @@ int runCommand(const std::string &command) {
   if (stopping.load())
     kill(-pid, SIGKILL);
   starting.fetch_sub(1);
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   int status = 0;
   pid_t waited;
   do

@@ -61,7 +61,11 @@ int runCommand(const std::string &command);
 // every running command's process group is killed, so its caller reports
 // it as terminated abnormally, and a command about to start ends the run
 // with "Error: interrupted"; either way with status 1. SIGHUP is left
-// alone when it is ignored at start (nohup). Call once, at start-up.
+// alone when it is ignored at start (nohup). The signals are blocked in
+// every thread and taken by a thread of its own (sigwait), so a stop acts
+// at once whatever the other threads wait for. Call once, first thing in
+// main, before any other thread starts, so that every thread inherits the
+// blocked signals.
 void installStopHandlers();
 
 // For a program whose processes are ended together by a launcher (the MPI

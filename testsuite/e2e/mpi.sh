@@ -232,11 +232,13 @@ while IFS='|' read -r how error <&3; do
   begin "P = 3, T = 2: $how leaves no tool of any rank running"
   tests "SPRT 0.5 100 0.1"
   mkfifo go
+  # Each hanging model signals once its sleep runs, so the count below
+  # finds every one.
   if [ "$how" = "a failing simulator on rank 1" ]; then
-    model 'case "$1" in _r1t0*) read _ < go; exit 1 ;; esac; echo > started; sleep 300'
+    model 'case "$1" in _r1t0*) read _ < go; exit 1 ;; esac; sleep 300 & echo > started; wait'
     hanging=5
   else
-    model 'echo > started; sleep 300'
+    model 'sleep 300 & echo > started; wait'
     hanging=6
   fi
   signal_file
