@@ -427,8 +427,7 @@ int check(const CheckOptions &o, const Distribution &d) {
   for (const Result &r : estimates)
     if (r.interval)
       std::cout << r.label << ": interval = [" << formatNumber(r.interval->lower) << ", "
-                << formatNumber(r.interval->upper) << "], coverage = "
-                << formatNumber(r.parameters["c"]) << std::endl;
+                << formatNumber(r.interval->upper) << "], " << r.guarantee << std::endl;
   std::cout << "Samples: " << n << "\nSuccesses: " << x << "\nSeed: " << s.seed << "\n";
   if (d.processes > 1)
     std::cout << "Processes: " << d.processes << "\nThreads per process: " << s.threads << "\n";

@@ -221,6 +221,10 @@ bool loadRun(const ModelOptions &o, ModelRun &run, std::string &error) {
   }
   std::string why;
   if (!engine::resolveSettings(read.network, over, run.settings, why)) {
+    // On smc's command line the horizon can also be given as an option
+    // (the only way for a format that carries no settings).
+    if (why == engine::noHorizonMessage)
+      why += " or give --steps N";
     error = o.path + ": " + why;
     return false;
   }

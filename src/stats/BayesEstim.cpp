@@ -36,6 +36,8 @@ void BayesEstim::describe(Result &result) const {
     return;
   result.estimate = estimate;
   result.interval = interval;
+  // A Bayesian statement about the posterior, not a coverage at every p.
+  result.guarantee = "posterior probability " + formatNumber(c);
 }
 
 } // namespace smc

@@ -31,6 +31,9 @@ void CHB::describe(Result &result) const {
   result.estimate = estimate;
   result.interval = Interval{std::max(0.0, estimate - delta), std::min(1.0, estimate + delta)};
   result.bound = N;
+  // Hoeffding's inequality on either side gives 1 - c; both sides together
+  // 2c - 1.
+  result.guarantee = "coverage at least " + formatNumber(std::max(0.0, 2 * c - 1)) + " (Hoeffding)";
   if (N == 0)
     result.error = "N has not been set";
 }

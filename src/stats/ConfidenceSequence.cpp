@@ -153,6 +153,7 @@ void ConfidenceSequence::describe(Result &result) const {
   result.estimate = state.estimate();
   result.interval = Interval{state.lo(), state.hi()};
   result.intervalShown = true;
+  result.guarantee = "coverage at least " + formatNumber(state.coverage()) + " (anytime-valid)";
 }
 
 } // namespace smc

@@ -66,6 +66,9 @@ struct Result {
   // Whether the text line ends with the interval (CS, whose interval is
   // what it promises; the other estimators promise estimate -+ delta).
   bool intervalShown = false;
+  // Estimators only, once decided: what the interval is proved to be, in
+  // words with its figure ("coverage at least 0.9 (Hoeffding)").
+  std::string guarantee;
   // Non-empty when the decision cannot be reported in full: a writer then
   // writes the result up to the counts, and the run ends with this line as
   // its error.

@@ -138,6 +138,26 @@ x=$(sed -n 's/^Successes: //p' out.txt)
   echo "Samples: 1000"; echo "Successes: $x"; echo "Seed: 5"; } > expected
 mask_report < out.txt | diff -u expected - || e2e_mismatch "undecided lines"
 
+begin "each estimator's interval line says what is proved of it, in decision order"
+# tiny-one holds on every run, so every estimate is 1 and every count exact.
+run "$SMC" check "$EX/tiny.bn" "$EX/tiny-one.bltl" -t 'CHB 0.1 0.95' -t 'CS 0.1 0.95' \
+  -t 'BEST 0.1 0.9 1 1' --seed 1 --threads 2
+expect_rc 0
+expect_err < /dev/null
+mask_report < out.txt > got
+cat > expected <<'OUT'
+BEST 0.1 0.9 1 1: estimate = 0.916667, successes = 10, samples = 10
+CS 0.1 0.95: estimate = 0.903232, successes = 24, samples = 24, interval = [0.806463, 1]
+CHB 0.1 0.95: estimate = 1, successes = 150, samples = 150, C-H bound = 150
+BEST 0.1 0.9 1 1: interval = [0.8, 1], posterior probability 0.9
+CS 0.1 0.95: interval = [0.806463, 1], coverage at least 0.95 (anytime-valid)
+CHB 0.1 0.95: interval = [0.9, 1], coverage at least 0.9 (Hoeffding)
+Samples: 150
+Successes: 150
+Seed: 1
+OUT
+diff -u expected got || e2e_mismatch "interval lines"
+
 begin "--json: one object per decision, undecided ones too, then the report"
 run "$SMC" check "$EX/tiny.bn" "$EX/tiny-half.bltl" -t 'SPRT 0.3 100 0.1' -t 'CHB 0.1 0.9' \
   -t 'CHB 0.001 0.99' --max-samples 500 --seed 9 --json

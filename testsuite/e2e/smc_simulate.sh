@@ -74,7 +74,7 @@ printf 'A = False\nA* = not A\n' > model.bn
 run "$SMC" simulate model.bn --seed 1
 expect_rc 1
 expect_err <<'ERR'
-smc: model.bn: the model sets no horizon: add '@steps N'
+smc: model.bn: the model sets no horizon: add '@steps N' or give --steps N
 ERR
 run "$SMC" simulate model.bn --seed 1 --steps 3
 expect_rc 0
@@ -268,7 +268,7 @@ expect_err <<'ERR'
 smc: bad.txt:2: in the rule for 'A': expected a gene name, 0, 1, '!' or '(' but found the end of the expression
 smc: wrap.bn:1: bad.txt:2: in the rule for 'A': expected a gene name, 0, 1, '!' or '(' but found the end of the expression
 smc: noise.bn:2: noise names 'Cln9', which is not a node
-smc: yeast.bnet: the model sets no horizon: add '@steps N'
+smc: yeast.bnet: the model sets no horizon: add '@steps N' or give --steps N
 smc: sub/chain.bn:2: sub/../wrap.bn:1: a model named by @model cannot name another: name the model file itself
 smc: sub/gone.bn:1: sub/none.bnet: cannot read the model: No such file or directory
 ERR
