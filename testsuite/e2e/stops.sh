@@ -224,8 +224,10 @@ if [ "$STRESS" = 1 ] && [[ " ${programs[*]} " == *" smcrun_par "* ]]; then
   signal_file
   start_group env OMP_NUM_THREADS=$threads "$SMCRUN_PAR" tests.txt model.sh ./chk prop trace
   for i in $(seq "$threads"); do await_signal 120; done
-  # Each checker is its shell until it has made itself the sleep.
-  running=$(count_processes 'chk prop|sleep 300')
+  # Each checker is its shell until it has made itself the sleep; the
+  # driver's own command line holds "./chk prop" too, so the shell is matched
+  # from the start of its command line.
+  running=$(count_processes '^ /bin/sh \./chk prop|sleep 300')
   [ "$running" = "$threads" ] || e2e_mismatch "$running of $threads checkers running before the interrupt"
   stop_group INT 60
   expect_rc 1
