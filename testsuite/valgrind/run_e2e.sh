@@ -43,11 +43,12 @@ wrap() {
 #!/bin/sh
 # $1 under memcheck; a report is kept and recorded as a failure. Only
 # absolute paths here: a test may run the program with an empty PATH. A
-# Ctrl-C to the group reaches the program; SIGTERM and SIGHUP sent to the
-# wrapper alone (kill <pid>, timeout) are passed on to it. The wrapper
+# Ctrl-C to the group reaches the program; SIGINT, SIGTERM and SIGHUP sent to
+# the wrapper alone (kill <pid>, timeout) are passed on to it. The wrapper
 # waits and passes on the program's status. (A signal ignored on entry, as
 # under nohup, stays ignored: the shell cannot trap it. The program keeps
 # the wrapper's standard input, which a background command would lose.)
+# (A Ctrl-C to the group so reaches the program twice; it stops once.)
 trap : INT
 # smcrun_par sets this itself by executing itself anew, which would leave
 # valgrind behind; set here, the program runs under memcheck throughout.
@@ -56,6 +57,7 @@ log="$WORK/logs/$1.\$\$.log"
 "$VALGRIND" --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite --show-leak-kinds=definite \\
   --track-fds=no -q --suppressions="$HERE/memcheck.supp" --log-file="\$log" "$2" "\$@" 0<&0 &
 child=\$!
+trap 'kill -INT \$child' INT
 trap 'kill -TERM \$child' TERM
 trap 'kill -HUP \$child' HUP
 # A trapped signal interrupts wait; wait again until the program has ended.
