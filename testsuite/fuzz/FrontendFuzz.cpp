@@ -9,7 +9,7 @@
 //   - blank or comment, exactly when its first word is missing or starts
 //     with '#';
 //   - "Test unknown: " and the line, exactly when its first word,
-//     upper-cased, is none of the six keywords;
+//     upper-cased, is none of the eight keywords;
 //   - a refusal: the line as read, then a message that begins with " : ",
 //     and no test;
 //   - a built, undecided test of the keyword's row and family whose label
@@ -44,6 +44,7 @@ struct Row {
 const Row rows[] = {
     {"SPRT", 3, Family::HTest}, {"BFT", 4, Family::HTest},  {"LAI", 2, Family::HTest},
     {"CHB", 2, Family::Estim},  {"BEST", 4, Family::Estim}, {"BFTI", 5, Family::HTest},
+    {"WALD", 4, Family::HTest}, {"CS", 2, Family::Estim},
 };
 
 bool isSpace(char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; }
