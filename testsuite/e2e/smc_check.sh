@@ -192,12 +192,19 @@ run "$SMC" check "$EX/tiny.bn" -e 'G[1,10] (B == A)' -t 'CHB 0.1 0.9' --scheme s
 expect_rc 0
 expect_line '^CHB 0.1 0.9: estimate = 0\.[0-9]+, successes = [0-9]+, samples = 116'
 
+# The signals go to a run in the background once it has surely started
+# sampling. Under valgrind a start takes seconds, and the memcheck wrapper,
+# a background command of this script, starts with SIGINT ignored and so
+# cannot pass it on: there the wait is longer and SIGINT is left out.
+delay=1 signals="INT TERM HUP"
+[ -z "${E2E_UNDER_VALGRIND:-}" ] || delay=15 signals="TERM HUP"
+
 begin "SIGINT, SIGTERM and SIGHUP end a run: status 1, the samples drawn so far"
-for sig in INT TERM HUP; do
+for sig in $signals; do
   "$SMC" check "$EX/cellcycle.bn" "$EX/cellcycle-order.bltl" -t 'CHB 0.0001 0.999999' --threads 2 \
     > out.txt 2> err.txt &
   pid=$!
-  sleep 1
+  sleep $delay
   kill -s $sig $pid
   wait $pid
   RC=$?
@@ -217,7 +224,7 @@ expect_line '^CHB 0.1 0.9: estimate = 1, successes = 116, samples = 116'
 printf 'B = False\n@steps 9223372036854775807\n' > still.bn
 "$SMC" check still.bn -e 'F<=1000000000000000000 B' -t 'CHB 0.1 0.9' --threads 2 > out.txt 2> err.txt &
 pid=$!
-sleep 1
+sleep $delay
 kill -s TERM $pid
 wait $pid
 RC=$?
@@ -234,14 +241,17 @@ esc=$(printf '\033')
 cr=$(printf '\r')
 
 begin "on a terminal the status line shows rate, estimate and CHB's time left, erased before results"
-run_tty "$SMC" check "$EX/cellcycle.bn" "$EX/cellcycle-order.bltl" -t "'CHB 0.0005 0.99'" \
+# A run of some seconds: 9.2 million samples here, 92,104 under valgrind.
+chb='CHB 0.0005 0.99'
+[ -z "${E2E_UNDER_VALGRIND:-}" ] || chb='CHB 0.005 0.99'
+run_tty "$SMC" check "$EX/cellcycle.bn" "$EX/cellcycle-order.bltl" -t "'$chb'" \
   -t "'SPRT 0.5 100 0.1'" --threads 1 --seed 3
 expect_rc 0
 grep -a -q -E "samples [0-9]+, [0-9.e+]+/s, 0:[0-9][0-9] elapsed, estimate 0\.[0-9]{4}, [0-9:]+ left" tty.txt ||
   { e2e_mismatch "no status line with the time left"; cat -v tty.txt | head -5; }
-grep -a -q "${cr}${esc}\[KCHB 0.0005 0.99: estimate = " tty.txt ||
+grep -a -q "${cr}${esc}\[K$chb: estimate = " tty.txt ||
   e2e_mismatch "the result line must follow an erase"
-run "$SMC" check "$EX/cellcycle.bn" "$EX/cellcycle-order.bltl" -t 'CHB 0.0005 0.99' --threads 1 --seed 3
+run "$SMC" check "$EX/cellcycle.bn" "$EX/cellcycle-order.bltl" -t "$chb" --threads 1 --seed 3
 grep -q "$esc" err.txt out.txt && e2e_mismatch "no status line when standard error is no terminal"
 expect_err < /dev/null
 
