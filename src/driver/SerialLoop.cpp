@@ -26,8 +26,8 @@ void sampleLoop(const Args &args, std::vector<Test *> &tests, ResultWriter &writ
   const std::string seedProblem = seedError();
   if (!seedProblem.empty())
     fail(seedProblem);
-  const std::string checker = checkerCommand(args.checker, args.property, args.trace);
-  const std::string simulator = simulatorCommand(args.model, args.trace);
+  const Command checker = checkerCommand(args.checker, args.property, args.trace);
+  const Command simulator = simulatorCommand(args.model, args.trace);
   const std::string trace = toolPath(args.trace);
   unsigned long samples = 0;
   unsigned long successes = 0;

@@ -72,6 +72,8 @@ bool quietStops = false;
 // The commands being started: counted from before a thread's check of the
 // stopping flag until its group is registered (or the start has failed).
 std::atomic<int> starting(0);
+// Whether the run has ended well and its remaining commands are cancelled.
+std::atomic<bool> cancelled(false);
 
 // The signals that stop a run.
 const int stopSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -123,18 +125,6 @@ void *takeStops(void *set) {
   return nullptr;
 }
 
-// Every failure of a tool, or of a start refused because the run stops,
-// ends here: its line and status 1, or, in a program whose processes are
-// stopped together, status 1 alone when a stop signal came first.
-[[noreturn]] void failTool(const std::string &line) {
-  if (quietStops && stopSignal.load() != 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0)
-      dup2(null, STDERR_FILENO);
-  }
-  fail(line);
-}
-
 } // namespace
 
 void installStopHandlers() {
@@ -161,10 +151,27 @@ void installStopHandlers() {
 
 void stopQuietly() { quietStops = true; }
 
-int runCommand(const std::string &command) {
+bool stopSignalled() { return stopSignal.load() != 0; }
+
+void failTool(const std::string &line) {
+  // In a program whose processes are stopped together, the process that
+  // caused the stop, or the launcher, has already said why.
+  if (quietStops && stopSignal.load() != 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0)
+      dup2(null, STDERR_FILENO);
+  }
+  fail(line);
+}
+
+int runCommand(const Command &command) {
   thread_local const SlotHold hold;
   Slot &slot = *hold.slot;
   starting.fetch_add(1);
+  if (cancelled.load()) {
+    starting.fetch_sub(1);
+    return -1;
+  }
   if (stopping.load()) {
     starting.fetch_sub(1);
     failTool("Error: interrupted");
@@ -185,7 +192,7 @@ int runCommand(const std::string &command) {
   posix_spawnattr_setpgroup(&attributes, 0);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
                                             POSIX_SPAWN_SETPGROUP);
-  const std::string script = "exec " + command;
+  const std::string script = "exec " + command.text;
   const char *argv[] = {"sh", "-c", script.c_str(), nullptr};
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, "/bin/sh", nullptr, &attributes,
@@ -202,7 +209,7 @@ int runCommand(const std::string &command) {
   // for their jobs, makes it exist from now on either way.
   setpgid(pid, pid);
   slot.group.store(pid);
-  if (stopping.load())
+  if (stopping.load() || cancelled.load())
     kill(-pid, SIGKILL);
   starting.fetch_sub(1);
   int status = 0;
@@ -225,7 +232,17 @@ void settleCommands() {
   killRunningGroups();
 }
 
-bool clearTrace(const std::string &trace) {
+void cancelCommands() {
+  cancelled.store(true);
+  while (starting.load() > 0)
+    sched_yield();
+  killRunningGroups();
+}
+
+namespace {
+
+// clearTrace, with a trace that cannot be removed reported in error.
+bool clearOldTrace(const std::string &trace, std::string &error) {
   struct stat info;
   // Nothing there, or nothing that the driver can see: the simulator must
   // make it.
@@ -234,8 +251,18 @@ bool clearTrace(const std::string &trace) {
   if (!S_ISREG(info.st_mode))
     return false;
   if (unlink(trace.c_str()) != 0 && errno != ENOENT)
-    failTool("Error: cannot remove old trace: " + trace);
+    error = "Error: cannot remove old trace: " + trace;
   return true;
+}
+
+} // namespace
+
+bool clearTrace(const std::string &trace) {
+  std::string error;
+  const bool mustWrite = clearOldTrace(trace, error);
+  if (!error.empty())
+    failTool(error);
+  return mustWrite;
 }
 
 std::string toolPath(const std::string &path) {
@@ -265,14 +292,27 @@ std::string workerTraceName(const std::string &trace, const std::string &prefix)
   return trace.substr(0, slash + 1) + prefix + trace.substr(slash + 1);
 }
 
-std::string simulatorCommand(const std::string &model, const std::string &trace) {
-  return "python " + shellQuote(toolPath(model)) + " " + shellQuote(toolPath(trace));
+Command withArgument(const Command &command, const std::string &arg) {
+  Command longer = command;
+  longer.argv.push_back(arg);
+  longer.text += " " + shellQuote(arg);
+  return longer;
 }
 
-std::string checkerCommand(const std::string &checker, const std::string &property,
-                           const std::string &trace) {
-  return shellQuote(checker) + " " + shellQuote(toolPath(property)) + " " +
-         shellQuote(toolPath(trace));
+std::string pythonProgram() {
+  const char *chosen = std::getenv("SMC_PYTHON");
+  return chosen != nullptr && *chosen != '\0' ? chosen : "python";
+}
+
+Command simulatorCommand(const std::string &model, const std::string &trace) {
+  Command command{{pythonProgram()}, shellQuote(pythonProgram())};
+  return withArgument(withArgument(command, toolPath(model)), toolPath(trace));
+}
+
+Command checkerCommand(const std::string &checker, const std::string &property,
+                       const std::string &trace) {
+  Command command{{checker}, shellQuote(checker)};
+  return withArgument(withArgument(command, toolPath(property)), toolPath(trace));
 }
 
 SimStatus decodeSimulator(int status) {
@@ -295,34 +335,55 @@ CheckStatus decodeChecker(int status) {
   return CheckStatus::Unknown;
 }
 
-void runSimulator(const std::string &command, const std::string &trace) {
-  const bool mustWrite = clearTrace(trace);
+std::string simulate(const Command &command, const std::string &trace) {
+  std::string error;
+  const bool mustWrite = clearOldTrace(trace, error);
+  if (!error.empty())
+    return error;
   switch (decodeSimulator(runCommand(command))) {
   case SimStatus::Abnormal:
-    failTool("Error: system() call to BooleanNet terminated abnormally: " + command);
+    return "Error: system() call to BooleanNet terminated abnormally: " + command.text;
   case SimStatus::Failed:
-    failTool("Error: system() call to BooleanNet unsuccessful: " + command);
+    return "Error: system() call to BooleanNet unsuccessful: " + command.text;
   case SimStatus::Finished:
     break;
   }
   struct stat info;
   if (mustWrite && lstat(trace.c_str(), &info) != 0)
-    failTool("Error: simulator wrote no trace: " + command);
+    return "Error: simulator wrote no trace: " + command.text;
+  return std::string();
 }
 
-bool runChecker(const std::string &command) {
+std::string check(const Command &command, bool &held) {
+  held = false;
   const int status = runCommand(command);
   switch (decodeChecker(status)) {
   case CheckStatus::Abnormal:
-    failTool("Error: system() call to trace checker terminated abnormally: " + command);
+    return "Error: system() call to trace checker terminated abnormally: " + command.text;
   case CheckStatus::Unknown:
-    failTool("Error: unknown return code from trace checker - return code: " + std::to_string(status));
+    return "Error: unknown return code from trace checker - return code: " +
+           std::to_string(status);
   case CheckStatus::Held:
-    return true;
+    held = true;
+    break;
   case CheckStatus::NotHeld:
     break;
   }
-  return false;
+  return std::string();
+}
+
+void runSimulator(const Command &command, const std::string &trace) {
+  const std::string error = simulate(command, trace);
+  if (!error.empty())
+    failTool(error);
+}
+
+bool runChecker(const Command &command) {
+  bool held = false;
+  const std::string error = check(command, held);
+  if (!error.empty())
+    failTool(error);
+  return held;
 }
 
 } // namespace smc

@@ -6,8 +6,20 @@
 #define SMC_TOOLS_H
 
 #include <string>
+#include <vector>
 
 namespace smc {
+
+// One run of a tool: its argument vector, the program first, and the
+// command line that messages show, each argument shell-quoted where needed
+// and joined by blanks (what a shell would split back into argv).
+struct Command {
+  std::vector<std::string> argv;
+  std::string text;
+};
+
+// The command with one more argument at its end (the seed of a sample).
+Command withArgument(const Command &command, const std::string &arg);
 
 // Quotes an argument for the POSIX shell unless it consists only of
 // characters that the shell takes literally: A-Z a-z 0-9 _ . / , : = @ % + -.
@@ -25,12 +37,16 @@ std::string toolPath(const std::string &path);
 // out/_0trace.txt), so that a folder part keeps naming the same folder.
 std::string workerTraceName(const std::string &trace, const std::string &prefix);
 
-// "python " model " " trace, each argument a toolPath, quoted where needed.
-std::string simulatorCommand(const std::string &model, const std::string &trace);
-// checker " " property " " trace, the property and the trace toolPaths,
-// each argument quoted where needed.
-std::string checkerCommand(const std::string &checker, const std::string &property,
-                           const std::string &trace);
+// The interpreter that runs the model: SMC_PYTHON when it is set and not
+// empty, else "python".
+std::string pythonProgram();
+
+// interpreter " " model " " trace (the interpreter from pythonProgram), the
+// model and the trace toolPaths.
+Command simulatorCommand(const std::string &model, const std::string &trace);
+// checker " " property " " trace, the property and the trace toolPaths.
+Command checkerCommand(const std::string &checker, const std::string &property,
+                       const std::string &trace);
 
 enum class SimStatus { Finished, Abnormal, Failed };
 enum class CheckStatus { Held, NotHeld, Abnormal, Unknown };
@@ -54,7 +70,7 @@ CheckStatus decodeChecker(int status);
 // shell could be started. Safe to call from several threads at once; each
 // thread that runs commands takes one slot of the table of running groups,
 // which grows with the threads and is handed on when a thread ends.
-int runCommand(const std::string &command);
+int runCommand(const Command &command);
 
 // Makes SIGINT (Ctrl-C), SIGTERM (kill, a batch system's time limit) and
 // SIGHUP (a closed terminal) end the run at once, leaving no tool running:
@@ -91,15 +107,35 @@ void settleCommands();
 // "Error: cannot remove old trace: " + trace.
 bool clearTrace(const std::string &trace);
 
+// Whether a stop signal has come.
+bool stopSignalled();
+
+// For a run whose tests have all decided: no command starts any more
+// (runCommand returns -1 at once) and every running one is killed, without
+// any message; their callers discard what they get.
+void cancelCommands();
+
+// A tool's failure ends the run: its line on standard error and status 1
+// (fail), or status 1 alone in a program that stops quietly (stopQuietly)
+// once a stop signal has come.
+[[noreturn]] void failTool(const std::string &line);
+
+// Runs the simulator command, which writes trace. Returns the run's error
+// line, or an empty text when the run counts (see runSimulator).
+std::string simulate(const Command &command, const std::string &trace);
+// Runs the checker command and sets held to whether the property held.
+// Returns the run's error line, or an empty text when the checker answered.
+std::string check(const Command &command, bool &held);
+
 // Runs the simulator command, which writes trace; on failure writes its
 // message and exits 1. A run that the protocol accepts but that leaves no
 // trace where clearTrace removed one or found none ends the run with
 // "Error: simulator wrote no trace: " + command, so that no trace of an
 // earlier sample is ever judged.
-void runSimulator(const std::string &command, const std::string &trace);
+void runSimulator(const Command &command, const std::string &trace);
 // Runs the checker command and returns whether the property held; on
 // failure writes its message and exits 1.
-bool runChecker(const std::string &command);
+bool runChecker(const Command &command);
 
 } // namespace smc
 

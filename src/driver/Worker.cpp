@@ -24,7 +24,7 @@ Worker::~Worker() { gsl_rng_free(rng); }
 bool Worker::sample() {
   // The seed text is the generator's next value in decimal, drawn anew for
   // every sample.
-  runSimulator(simulatorBase + " " + boost::lexical_cast<std::string>(gsl_rng_get(rng)), trace);
+  runSimulator(withArgument(simulatorBase, boost::lexical_cast<std::string>(gsl_rng_get(rng))), trace);
   return runChecker(checker);
 }
 

@@ -10,6 +10,7 @@
 #include <gsl/gsl_rng.h>
 
 #include "Frontend.h"
+#include "Tools.h"
 
 namespace smc {
 
@@ -27,8 +28,8 @@ public:
 
   // The trace as the tools get it (toolPath of traceName).
   std::string trace;
-  std::string checker;
-  std::string simulatorBase;
+  Command checker;
+  Command simulatorBase;
   gsl_rng *rng;
 };
 

@@ -15,6 +15,9 @@ namespace {
 
 int exited(int code) { return code << 8; }
 
+// A command given as the line that the shell runs.
+smc::Command line(const std::string &text) { return smc::Command{{}, text}; }
+
 TEST(RunCommand, TheCommandsOwnEndIsTheStatus) {
   struct Case {
     const char *command;
@@ -35,7 +38,7 @@ TEST(RunCommand, TheCommandsOwnEndIsTheStatus) {
       {"test 'quoted ; text' = 'quoted ; text'", exited(0), "a quoted argument stays one word"},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(smc::runCommand(c.command), c.status) << c.command << ": " << c.why;
+    EXPECT_EQ(smc::runCommand(line(c.command)), c.status) << c.command << ": " << c.why;
 }
 
 // Reads the whole of a small file written by a command.
@@ -49,15 +52,15 @@ std::string contents(const std::string &file) {
 TEST(RunCommand, TheCommandReplacesTheShell) {
   const std::string file = testing::TempDir() + "/smc-run-command-parent";
   // The command's parent is this process: no shell waits in between.
-  ASSERT_EQ(smc::runCommand("sh -c 'echo $PPID > " + file + "'"), 0);
+  ASSERT_EQ(smc::runCommand(line("sh -c 'echo $PPID > " + file + "'")), 0);
   EXPECT_EQ(contents(file), std::to_string(getpid()) + "\n");
 }
 
 TEST(RunCommand, RunsInAProcessGroupOfItsOwn) {
   const std::string file = testing::TempDir() + "/smc-run-command-group";
   // Field 5 of /proc/PID/stat is the process group.
-  ASSERT_EQ(smc::runCommand("sh -c 'cut -d\" \" -f5 /proc/$$/stat > " + file + "; echo $$ >> " +
-                            file + "'"),
+  ASSERT_EQ(smc::runCommand(line("sh -c 'cut -d\" \" -f5 /proc/$$/stat > " + file +
+                                 "; echo $$ >> " + file + "'")),
             0);
   std::ifstream in(file);
   long group = 0, pid = 0;

@@ -68,19 +68,19 @@ TEST(Tools, CommandLines) {
     const char *expected;
     const char *why;
   } cases[] = {
-      {smc::simulatorCommand("model.sh", "trace"), "python model.sh trace", "the plain form"},
-      {smc::checkerCommand("./chk", "prop", "trace"), "./chk prop trace", "the plain form"},
-      {smc::simulatorCommand("my model.sh", "t;x"), "python 'my model.sh' 't;x'",
+      {smc::simulatorCommand("model.sh", "trace").text, "python model.sh trace", "the plain form"},
+      {smc::checkerCommand("./chk", "prop", "trace").text, "./chk prop trace", "the plain form"},
+      {smc::simulatorCommand("my model.sh", "t;x").text, "python 'my model.sh' 't;x'",
        "each argument quoted on its own"},
-      {smc::checkerCommand("/opt/my chk", "it's", ""), "'/opt/my chk' 'it'\\''s' ''",
+      {smc::checkerCommand("/opt/my chk", "it's", "").text, "'/opt/my chk' 'it'\\''s' ''",
        "the checker itself is quoted too"},
-      {smc::simulatorCommand("-c.py", "-t"), "python ./-c.py ./-t",
+      {smc::simulatorCommand("-c.py", "-t").text, "python ./-c.py ./-t",
        "a model or trace name that begins with - is no option to python"},
-      {smc::checkerCommand("./chk", "-p.bltl", "-t.csv"), "./chk ./-p.bltl ./-t.csv",
+      {smc::checkerCommand("./chk", "-p.bltl", "-t.csv").text, "./chk ./-p.bltl ./-t.csv",
        "nor a property or trace name to the checker"},
-      {smc::simulatorCommand("-my model.py", "t"), "python './-my model.py' t",
+      {smc::simulatorCommand("-my model.py", "t").text, "python './-my model.py' t",
        "the ./ goes inside the quotes"},
-      {smc::checkerCommand("./chk", "a-b", "t-"), "./chk a-b t-", "a - elsewhere changes nothing"},
+      {smc::checkerCommand("./chk", "a-b", "t-").text, "./chk a-b t-", "a - elsewhere changes nothing"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(c.command, c.expected) << c.why;
@@ -221,7 +221,7 @@ TEST(ToolsDeathTest, ASimulatorRunThatLeavesNoTraceEndsTheRun) {
   };
   for (const Case &c : cases) {
     std::ofstream(trace) << "51\n"; // the trace of an earlier sample
-    EXPECT_EXIT(smc::runSimulator(c.command, trace), testing::ExitedWithCode(1),
+    EXPECT_EXIT(smc::runSimulator(smc::Command{{}, c.command}, trace), testing::ExitedWithCode(1),
                 "^Error: simulator wrote no trace: " + c.command + "\n$")
         << c.why;
   }
@@ -231,7 +231,7 @@ TEST(Tools, ASimulatorRunThatWritesItsTraceGoesOn) {
   const std::string folder = scratch("writes");
   const std::string trace = folder + "/t";
   std::ofstream(trace) << "old\n";
-  smc::runSimulator("sh -c 'echo new > " + trace + "'", trace);
+  smc::runSimulator(smc::Command{{}, "sh -c 'echo new > " + trace + "'"}, trace);
   std::ifstream in(trace);
   std::string line;
   std::getline(in, line);

@@ -25,9 +25,9 @@ TEST(WorkerTraceName, PrefixesTheFileNamePart) {
 }
 
 TEST(WorkerTraceName, QuotedInCommandsLikeAnyOtherName) {
-  EXPECT_EQ(smc::simulatorCommand("m.py", smc::workerTraceName("my dir/t", "_0")),
+  EXPECT_EQ(smc::simulatorCommand("m.py", smc::workerTraceName("my dir/t", "_0")).text,
             "python m.py 'my dir/_0t'");
-  EXPECT_EQ(smc::checkerCommand("./chk", "p", smc::workerTraceName("a;b/t", "_1")),
+  EXPECT_EQ(smc::checkerCommand("./chk", "p", smc::workerTraceName("a;b/t", "_1")).text,
             "./chk p 'a;b/_1t'");
 }
 
