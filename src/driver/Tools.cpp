@@ -72,8 +72,7 @@ bool quietStops = false;
 // The commands being started: counted from before a thread's check of the
 // stopping flag until its group is registered (or the start has failed).
 std::atomic<int> starting(0);
-// Whether the run has ended well and its remaining commands are cancelled.
-std::atomic<bool> cancelled(false);
+
 
 // The signals that stop a run.
 const int stopSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -155,7 +154,13 @@ bool stopSignalled() { return stopSignal.load() != 0; }
 
 void failTool(const std::string &line) {
   // In a program whose processes are stopped together, the process that
-  // caused the stop, or the launcher, has already said why.
+  // caused the stop, or the launcher, has already said why. A tool killed
+  // by a signal there is most often the first sign of such a stop (the
+  // launcher may reach the tools before this process), so its line waits
+  // a moment for the stop signal that would make it needless.
+  if (quietStops && line.find("terminated abnormally") != std::string::npos)
+    for (int waited = 0; waited < 50 && stopSignal.load() == 0; ++waited)
+      usleep(10000);
   if (quietStops && stopSignal.load() != 0) {
     const int null = open("/dev/null", O_WRONLY);
     if (null >= 0)
@@ -168,10 +173,6 @@ int runCommand(const Command &command) {
   thread_local const SlotHold hold;
   Slot &slot = *hold.slot;
   starting.fetch_add(1);
-  if (cancelled.load()) {
-    starting.fetch_sub(1);
-    return -1;
-  }
   if (stopping.load()) {
     starting.fetch_sub(1);
     failTool("Error: interrupted");
@@ -209,7 +210,7 @@ int runCommand(const Command &command) {
   // for their jobs, makes it exist from now on either way.
   setpgid(pid, pid);
   slot.group.store(pid);
-  if (stopping.load() || cancelled.load())
+  if (stopping.load())
     kill(-pid, SIGKILL);
   starting.fetch_sub(1);
   int status = 0;
@@ -227,13 +228,6 @@ void settleCommands() {
   stopping.store(true);
   // From now on no command passes its check, so the count only falls; a
   // start in progress ends within a few milliseconds.
-  while (starting.load() > 0)
-    sched_yield();
-  killRunningGroups();
-}
-
-void cancelCommands() {
-  cancelled.store(true);
   while (starting.load() > 0)
     sched_yield();
   killRunningGroups();

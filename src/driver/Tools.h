@@ -110,11 +110,6 @@ bool clearTrace(const std::string &trace);
 // Whether a stop signal has come.
 bool stopSignalled();
 
-// For a run whose tests have all decided: no command starts any more
-// (runCommand returns -1 at once) and every running one is killed, without
-// any message; their callers discard what they get.
-void cancelCommands();
-
 // A tool's failure ends the run: its line on standard error and status 1
 // (fail), or status 1 alone in a program that stops quietly (stopQuietly)
 // once a stop signal has come.

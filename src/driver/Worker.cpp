@@ -1,4 +1,4 @@
-// One worker of a parallel sampling loop.
+// One sample drawer of a sampling loop.
 #include "Worker.h"
 
 #include <limits.h>
@@ -8,9 +8,11 @@
 
 #include <boost/lexical_cast.hpp>
 
-#include "Tools.h"
-
 namespace smc {
+
+Worker::Worker(const Args &args)
+    : trace(toolPath(args.trace)), checker(checkerCommand(args.checker, args.property, args.trace)),
+      simulatorBase(simulatorCommand(args.model, args.trace)) {}
 
 Worker::Worker(const Args &args, const std::string &traceName, unsigned long seed)
     : trace(toolPath(traceName)), checker(checkerCommand(args.checker, args.property, traceName)),
@@ -19,13 +21,23 @@ Worker::Worker(const Args &args, const std::string &traceName, unsigned long see
   gsl_rng_set(rng, seed);
 }
 
-Worker::~Worker() { gsl_rng_free(rng); }
+Worker::~Worker() {
+  if (rng != nullptr)
+    gsl_rng_free(rng);
+}
 
-bool Worker::sample() {
-  // The seed text is the generator's next value in decimal, drawn anew for
-  // every sample.
-  runSimulator(withArgument(simulatorBase, boost::lexical_cast<std::string>(gsl_rng_get(rng))), trace);
-  return runChecker(checker);
+std::string Worker::draw(bool &held) {
+  held = false;
+  // A team's seed text is the generator's next value in decimal, drawn anew
+  // for every sample.
+  const std::string error =
+      rng == nullptr
+          ? simulate(simulatorBase, trace)
+          : simulate(withArgument(simulatorBase, boost::lexical_cast<std::string>(gsl_rng_get(rng))),
+                     trace);
+  if (!error.empty())
+    return error;
+  return check(checker, held);
 }
 
 void waitPassively(char **argv) {

@@ -1,12 +1,14 @@
 // The entry point of every sampling program: start-up through the shared
-// front end, then the program's own sampling loop.
+// front end, then the program's sampler in one session, then the report.
 #include <gsl/gsl_errno.h>
 
 #include <iostream>
 
 #include "Frontend.h"
-#include "Loop.h"
 #include "Output.h"
+#include "Program.h"
+#include "Report.h"
+#include "Sampler.h"
 #include "Tools.h"
 #include "Writer.h"
 
@@ -24,5 +26,14 @@ int main(int argc, char **argv) {
   if (!smc::startUp(argc, argv, smc::programName, smc::usageExtra, args, tests, status))
     smc::endProcess(status);
   smc::TextWriter writer(std::cout);
-  smc::sampleLoop(args, tests, writer);
+  const smc::StartTimes start = smc::takeStartTimes();
+  const std::unique_ptr<smc::Sampler> sampler = smc::makeSampler(args);
+  const smc::SessionOutcome outcome = smc::runSession(tests, *sampler, writer);
+  if (!outcome.decided)
+    smc::failTool(outcome.failure);
+  smc::SessionReport report =
+      smc::finishReport(start, sampler->threads(), outcome.samples, outcome.successes);
+  report.extra = sampler->reportFields();
+  writer.report(report);
+  smc::endProcess(0);
 }

@@ -106,11 +106,13 @@ Elapsed cpu time: <t>
 Elapsed wall time: <t>
 OUT
 expect_err < /dev/null
+# The workers run freely: each one's first 75 samples are the counted ones,
+# and it may have drawn up to its window (32 samples) beyond them.
 for t in 0 1; do
-  [ "$(grep -c -E "^python model\\.sh _r0t${t}trace [0-9]+\$" log)" = 75 ] || e2e_mismatch "worker r0t$t must draw 75 samples"
+  drawn=$(grep -c -E "^python model\\.sh _r0t${t}trace [0-9]+\$" log)
+  [ "$drawn" -ge 75 ] && [ "$drawn" -le 107 ] || e2e_mismatch "worker r0t$t must draw 75 to 107 samples, drew $drawn"
 done
-[ "$(wc -l < log)" = 150 ] || e2e_mismatch "150 simulator runs expected"
-[ "$(awk '{print $4}' log | sort -u | wc -l)" = 150 ] || e2e_mismatch "seeds must differ from sample to sample"
+[ "$(awk '{print $4}' log | sort -u | wc -l)" = "$(wc -l < log)" ] || e2e_mismatch "seeds must differ from sample to sample"
 
 begin "P = 3, T = 2: steps of 6, the whole deciding iteration counts, a trace name per worker"
 # SPRT accepts at 12; CHB 0.1 0.9 needs 116 samples and sees 120; CHB 0.1
@@ -132,13 +134,13 @@ Elapsed wall time: <t>
 OUT
 expect_err < /dev/null
 for w in r0t0 r0t1 r1t0 r1t1 r2t0 r2t1; do
-  [ "$(grep -c -E "^python model\\.sh out/_${w}t\\.txt [0-9]+\$" log)" = 25 ] || e2e_mismatch "worker $w must draw 25 samples"
+  drawn=$(grep -c -E "^python model\\.sh out/_${w}t\\.txt [0-9]+\$" log)
+  [ "$drawn" -ge 25 ] && [ "$drawn" -le 57 ] || e2e_mismatch "worker $w must draw 25 to 57 samples, drew $drawn"
   [ -e "out/_${w}t.txt" ] || e2e_mismatch "trace out/_${w}t.txt expected"
 done
-[ "$(wc -l < log)" = 150 ] || e2e_mismatch "150 simulator runs expected"
 # Two workers with the same generator seed would hand the simulator the
 # same sequence of seed texts.
-[ "$(awk '{print $4}' log | sort -u | wc -l)" = 150 ] || e2e_mismatch "no seed text may repeat, within or across workers"
+[ "$(awk '{print $4}' log | sort -u | wc -l)" = "$(wc -l < log)" ] || e2e_mismatch "no seed text may repeat, within or across workers"
 
 begin "P = 3, T = 1: steps of 3, one worker per process"
 tests "CHB 0.1 0.9"
@@ -147,8 +149,8 @@ STUB_LOG=$CASE/log mpi 3 1 tests.txt model.sh ./chk prop trace
 expect_rc 0
 expect_line '^CHB 0\.1 0\.9: estimate = 1, successes = 117, samples = 117, C-H bound = 116$'
 expect_line '^Number of threads: 1$'
-[ "$(awk '{print $3}' log | sort | uniq -c | awk '{print $2 "=" $1}' | tr '\n' ' ')" = "_r0t0trace=39 _r1t0trace=39 _r2t0trace=39 " ] ||
-  e2e_mismatch "each of _r0t0trace, _r1t0trace, _r2t0trace must draw 39 samples"
+[ "$(awk '{print $3}' log | sort | uniq -c | awk '$1 >= 39 && $1 <= 71 {print $2}' | tr '\n' ' ')" = "_r0t0trace _r1t0trace _r2t0trace " ] ||
+  e2e_mismatch "each of _r0t0trace, _r1t0trace, _r2t0trace must draw 39 to 71 samples"
 
 begin "P = 3, T = 2: x is the sum over all processes"
 # Rank 0 never succeeds, rank 1 always, rank 2 on thread 1 only: 3 of 6 per
@@ -276,7 +278,9 @@ model 'echo 51 > "$1"'
 for r in 1 2; do
   SMC_SEED=4242 STUB_LOG=$CASE/log$r mpi 3 2 tests.txt model.sh ./chk prop trace
   expect_rc 0
-  awk '{print $3, $4}' "log$r" | sort > "seeds$r"
+  # The counted samples: the first two of each worker.
+  for w in r0t0 r0t1 r1t0 r1t1 r2t0 r2t1; do grep " _${w}trace " "log$r" | head -n 2; done |
+    awk '{print $3, $4}' > "seeds$r"
 done
 [ "$(wc -l < seeds1)" = 12 ] || e2e_mismatch "12 simulator runs expected"
 cmp -s seeds1 seeds2 || e2e_mismatch "the two runs drew different seeds"
@@ -291,7 +295,7 @@ for r in 1 2; do
 done
 wait
 for r in 1 2; do awk '{print $4}' "log$r" | sort > "seeds$r"; done
-[ "$(wc -l < seeds1)" = 12 ] && [ "$(wc -l < seeds2)" = 12 ] || e2e_mismatch "12 runs each expected"
+[ "$(wc -l < seeds1)" -ge 12 ] && [ "$(wc -l < seeds2)" -ge 12 ] || e2e_mismatch "12 runs each expected"
 [ -z "$(comm -12 seeds1 seeds2)" ] || e2e_mismatch "the two jobs share seeds"
 
 begin "an SMC_SEED that is no whole number in range: one line from rank 0"

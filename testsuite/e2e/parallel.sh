@@ -49,8 +49,10 @@ Elapsed cpu time: <t>
 Elapsed wall time: <t>
 OUT
 expect_err < /dev/null
-[ "$(grep -c -E '^python model\.sh _0trace [0-9]+$' log)" = 12 ] || e2e_mismatch "12 calls with _0trace and a seed expected"
-[ "$(sort -u log | wc -l)" = 12 ] || e2e_mismatch "every sample must get a fresh seed"
+# The thread may have drawn up to its window (32 samples) past the 12th,
+# uncounted.
+[ "$(grep -c -E '^python model\.sh _0trace [0-9]+$' log)" -ge 12 ] || e2e_mismatch "12 calls with _0trace and a seed expected"
+[ "$(sort -u log | wc -l)" = "$(wc -l < log)" ] || e2e_mismatch "every sample must get a fresh seed"
 [ -e _0trace ] && [ ! -e trace ] || e2e_mismatch "the trace must be _0trace"
 expect_line "^Number of processors: $(nproc)$"
 
@@ -70,11 +72,13 @@ Number of threads: 4
 Elapsed cpu time: <t>
 Elapsed wall time: <t>
 OUT
+# The threads run freely: each one's first 38 samples are the counted ones,
+# and it may have drawn up to the window (32 samples) beyond them.
 for t in 0 1 2 3; do
-  [ "$(grep -c -E "^python model\\.sh _${t}trace [0-9]+\$" log)" = 38 ] || e2e_mismatch "thread $t must draw 38 samples"
+  drawn=$(grep -c -E "^python model\\.sh _${t}trace [0-9]+\$" log)
+  [ "$drawn" -ge 38 ] && [ "$drawn" -le 70 ] || e2e_mismatch "thread $t must draw 38 to 70 samples, drew $drawn"
 done
-[ "$(wc -l < log)" = 152 ] || e2e_mismatch "152 simulator runs expected"
-[ "$(awk '{print $4}' log | sort -u | wc -l)" = 152 ] || e2e_mismatch "seeds must differ from sample to sample"
+[ "$(awk '{print $4}' log | sort -u | wc -l)" = "$(wc -l < log)" ] || e2e_mismatch "seeds must differ from sample to sample"
 
 begin "T = 4: x grows by the successes of all four threads"
 # Threads 0 and 1 succeed, 2 and 3 fail: x = n / 2 at every call, so
@@ -187,7 +191,7 @@ for r in 1 2; do
 done
 wait
 for r in 1 2; do awk '{print $4}' "log$r" | sort > "seeds$r"; done
-[ "$(wc -l < seeds1)" = 12 ] && [ "$(wc -l < seeds2)" = 12 ] || e2e_mismatch "12 runs each expected"
+[ "$(wc -l < seeds1)" -ge 12 ] && [ "$(wc -l < seeds2)" -ge 12 ] || e2e_mismatch "12 runs each expected"
 [ -z "$(comm -12 seeds1 seeds2)" ] || e2e_mismatch "the two runs share seeds"
 
 begin "two runs with the same SMC_SEED draw the same seeds; another SMC_SEED others"
@@ -196,7 +200,10 @@ model 'echo 51 > "$1"'
 for seed in 0 0 4294967295; do
   SMC_SEED=$seed OMP_NUM_THREADS=4 STUB_LOG=$CASE/log run "$SMCRUN_PAR" tests.txt model.sh ./chk prop trace
   expect_rc 0
-  awk '{print $3, $4}' log | sort > "seeds$seed.$(ls seeds$seed.* 2> /dev/null | wc -l)"
+  # The counted samples: the first three of each thread (the threads may
+  # have drawn more, which the run ended uncounted).
+  for t in 0 1 2 3; do grep " _${t}trace " log | head -n 3; done |
+    awk '{print $3, $4}' > "seeds$seed.$(ls seeds$seed.* 2> /dev/null | wc -l)"
   rm log
 done
 [ "$(wc -l < seeds0.0)" = 12 ] || e2e_mismatch "12 simulator runs expected"

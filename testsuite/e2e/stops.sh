@@ -134,10 +134,16 @@ if [[ " ${programs[*]} " == *" smcrun_par "* ]]; then
   # Thread 1's model signals only once thread 0 has no tool left, so that
   # thread 0 waits at the barrier when the interrupt comes (the trace name
   # is this case's own, so that no other case's tools count).
+  # Thread 0 runs ahead of thread 1 by the whole window (32 samples), then
+  # waits for it; only then does thread 1 say that it hangs.
   begin "smcrun_par: Ctrl-C while one thread's simulator hangs and the other waits"
   tests "SPRT 0.5 100 0.1"
   model 'case "$1" in
-  _1*) while pgrep -f _0waiting > /dev/null; do sleep 0.01; done; echo > started; sleep 300 ;;
+  _0*) echo >> zero-runs ;;
+  _1*) until [ "$(cat zero-runs 2> /dev/null | wc -l)" -ge 32 ] && ! pgrep -f _0waiting > /dev/null; do
+         sleep 0.01
+       done
+       echo > started; sleep 300 ;;
 esac
 echo 51 > "$1"'
   signal_file

@@ -1,9 +1,14 @@
-// smcrun_mpi: the sampling loop spread over the P processes (ranks) of an
-// MPI job, each running a team of T OpenMP threads. In every iteration each
-// of the P*T workers draws one sample with its own trace file and its own
-// simulator seed; each rank sums its outcomes, one reduction carries the P
-// sums to rank 0, rank 0 alone feeds the tests through the update pass, and
-// one broadcast carries the all-decided flag back to every rank.
+// smcrun_mpi: the sampling program spread over the P processes (ranks) of
+// an MPI job, each running a free-running team of T OpenMP threads
+// (TeamSampler). Iteration k is the k-th sample of each of the P*T workers,
+// each with its own trace file and its own simulator seeds. The main thread
+// of each rank coordinates: it takes its team's batch of iteration k, one
+// gather carries the P batches to rank 0, and rank 0, once it has fed the
+// tests through the update pass, broadcasts whether the job goes on or has
+// decided. The teams meanwhile go on drawing, up to their window ahead. A
+// rank whose team fails in iteration k learns of it only after the state
+// of iteration k - 1 has come, so it ends the job at once, with every
+// decision before k written.
 //
 // Only rank 0 runs the front end and holds the tests. The other ranks never
 // return from programStart: they wait for rank 0's go or no-go, receive the
@@ -11,31 +16,32 @@
 // and end. Every rank needs the same T, so that an iteration is always P*T
 // samples.
 //
-// Thread support: MPI is called by the main thread of each rank (thread 0
-// of its team), between the two team barriers, while the other threads of
-// that rank wait. The one exception is MPI_Abort, which the failing thread
-// calls, whichever it is; it can never overlap another MPI call of its rank,
-// because a thread fails only while sampling, before the first barrier, and
-// fail() lets only one thread through. So MPI_THREAD_SERIALIZED suffices,
-// and is required.
+// Thread support: the main thread of a rank makes every MPI call, except
+// MPI_Abort, which a thread that fails after a stop signal calls, whichever
+// it is. Every call holds one lock, so no two overlap, and
+// MPI_THREAD_SERIALIZED suffices, and is required. The main thread waits for
+// the others with nonblocking collectives tested between short sleeps,
+// leaving its processor to the samples.
 #include <mpi.h>
 #include <omp.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/lexical_cast.hpp>
 
-#include "Loop.h"
 #include "Output.h"
-#include "Report.h"
+#include "Program.h"
 #include "Seed.h"
-#include "Team.h"
+#include "TeamSampler.h"
 #include "Tools.h"
-#include "Update.h"
 #include "Worker.h"
 
 namespace smc {
@@ -54,11 +60,8 @@ std::vector<int> threadsOfRank;
 // Until then an orderly end of rank 0 must first tell them not to.
 bool started = false;
 
-// Rank 0 only: the tests and the cumulative counts over all workers.
-std::vector<Test *> *jobTests = nullptr;
-ResultWriter *jobWriter = nullptr;
-unsigned long samples = 0;
-unsigned long successes = 0;
+// Held by every MPI call once the teams run (see the file's head).
+std::mutex mpiCalls;
 
 std::string decimal(long value) { return boost::lexical_cast<std::string>(value); }
 
@@ -116,29 +119,103 @@ std::vector<unsigned long> drawSeeds(int count) {
   return seeds;
 }
 
-// The end of one iteration, run by thread 0 of every rank: the ranks' success
-// sums go to rank 0, which counts the P*T samples and runs the update pass;
-// its all-decided flag comes back to every rank.
-bool mergeIteration(unsigned long rankSuccesses) {
-  unsigned long iterationSuccesses = 0;
-  MPI_Reduce(&rankSuccesses, &iterationSuccesses, 1, MPI_UNSIGNED_LONG, MPI_SUM, 0, MPI_COMM_WORLD);
-  int allDecided = 0;
-  if (rank == 0) {
-    samples += static_cast<unsigned long>(processes) * static_cast<unsigned long>(threads);
-    successes += iterationSuccesses;
-    allDecided = updatePass(*jobTests, samples, successes, *jobWriter) ? 1 : 0;
+// Waits for a nonblocking operation of the main thread, sleeping between
+// tests (from 20 us, doubling up to 1 ms), so that a rank waiting for a
+// slower one leaves its processor to the samples.
+void await(MPI_Request &request) {
+  std::chrono::microseconds pause(20);
+  for (;;) {
+    int done = 0;
+    {
+      std::lock_guard<std::mutex> lock(mpiCalls);
+      MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+    }
+    if (done != 0)
+      return;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(1000));
   }
-  MPI_Bcast(&allDecided, 1, MPI_INT, 0, MPI_COMM_WORLD);
-  return allDecided != 0;
 }
 
-// This rank's team of T threads, each drawing one sample per iteration
-// until the job's tests have all decided.
-void runRankTeam(const Args &args, const std::vector<unsigned long> &seeds) {
-  runTeam(
-      args, threads, seeds, [](int t) { return "_r" + decimal(rank) + "t" + decimal(t); },
-      mergeIteration);
+// One rank's part of an iteration, as rank 0 gathers it: its successes.
+// Returns the P rank sums on rank 0.
+std::vector<unsigned long> gatherBatches(const Batch &local) {
+  unsigned long mine = local.successes;
+  std::vector<unsigned long> all(rank == 0 ? static_cast<std::size_t>(processes) : 0);
+  MPI_Request request;
+  {
+    std::lock_guard<std::mutex> lock(mpiCalls);
+    MPI_Igather(&mine, 1, MPI_UNSIGNED_LONG, all.data(), 1, MPI_UNSIGNED_LONG, 0, MPI_COMM_WORLD,
+                &request);
+  }
+  await(request);
+  return all;
 }
+
+// What rank 0 says after each iteration, once its update pass has run:
+// go on, or every test has decided.
+enum : int { goOn = 0, decided = 1 };
+
+// Rank 0 sends its state; every other rank passes anything and gets it.
+int shareState(int state) {
+  MPI_Request request;
+  {
+    std::lock_guard<std::mutex> lock(mpiCalls);
+    MPI_Ibcast(&state, 1, MPI_INT, 0, MPI_COMM_WORLD, &request);
+  }
+  await(request);
+  return state;
+}
+
+// This rank's team: T threads, the trace of thread t prefixed with
+// "_r<rank>t<t>".
+std::unique_ptr<TeamSampler> rankTeam(const Args &args, const std::vector<unsigned long> &seeds,
+                                      std::vector<ReportField> fields) {
+  return std::make_unique<TeamSampler>(
+      threads,
+      [args, seeds](int t) {
+        return std::make_unique<Worker>(
+            args, workerTraceName(args.trace, "_r" + decimal(rank) + "t" + decimal(t)), seeds[t]);
+      },
+      std::move(fields));
+}
+
+// Rank 0's sampler: its own team's batch and the other ranks' together.
+class MpiSampler : public Sampler {
+public:
+  explicit MpiSampler(std::unique_ptr<TeamSampler> team) : team_(std::move(team)) {}
+
+  Batch next() override {
+    // The iteration before this one left every test undecided.
+    if (pending_)
+      shareState(goOn);
+    // A failure in iteration k comes only after every state up to k - 1,
+    // so every decision that a waiting loop would have printed is out
+    // before it. The same holds on every rank.
+    Batch batch = team_->next();
+    if (!batch.failure.empty())
+      return batch;
+    const std::vector<unsigned long> sums = gatherBatches(batch);
+    batch.successes = 0;
+    for (unsigned long sum : sums)
+      batch.successes += sum;
+    batch.samples = static_cast<unsigned long>(processes) * batch.samples;
+    pending_ = true;
+    return batch;
+  }
+
+  void finish() override {
+    shareState(decided);
+    team_->finish();
+  }
+
+  int threads() const override { return team_->threads(); }
+  std::vector<ReportField> reportFields() const override { return team_->reportFields(); }
+
+private:
+  std::unique_ptr<TeamSampler> team_;
+  bool pending_ = false;
+};
 
 // Every exit of every rank comes here. A failure, on any rank and from any
 // thread, ends the whole job at once; its message has already been written
@@ -147,6 +224,8 @@ void runRankTeam(const Args &args, const std::vector<unsigned long> &seeds) {
 // waiting ranks not to sample, so that they end with it.
 void endJob(int status) {
   if (status != 0) {
+    // Never released: the process ends here.
+    mpiCalls.lock();
     MPI_Abort(MPI_COMM_WORLD, status);
     std::_Exit(status);
   }
@@ -162,8 +241,17 @@ void endJob(int status) {
     endProcess(0);
   Args args;
   const std::vector<unsigned long> seeds = shareWork(args, std::vector<unsigned long>());
-  runRankTeam(args, seeds);
-  endProcess(0);
+  const std::unique_ptr<TeamSampler> team = rankTeam(args, seeds, {});
+  for (;;) {
+    const Batch local = team->next();
+    if (!local.failure.empty())
+      failTool(local.failure);
+    gatherBatches(local);
+    if (shareState(goOn) == decided) {
+      team->finish();
+      endProcess(0);
+    }
+  }
 }
 
 } // namespace
@@ -197,8 +285,7 @@ void usageExtra() {
   std::cout << "Maximum number of threads per process: " << threads << std::endl << std::endl;
 }
 
-void sampleLoop(const Args &args, std::vector<Test *> &tests, ResultWriter &writer) {
-  const StartTimes start = takeStartTimes();
+std::unique_ptr<Sampler> makeSampler(const Args &args) {
   const std::string seedProblem = seedError();
   if (!seedProblem.empty())
     fail(seedProblem);
@@ -209,16 +296,11 @@ void sampleLoop(const Args &args, std::vector<Test *> &tests, ResultWriter &writ
   announceStart(true);
   Args sent = args;
   const std::vector<unsigned long> seeds = shareWork(sent, drawSeeds(processes * threads));
-  jobTests = &tests;
-  jobWriter = &writer;
-  runRankTeam(args, seeds);
-
   // Rank 0's processor time, all its threads together, over its T threads.
-  SessionReport report = finishReport(start, threads, samples, successes);
-  report.extra = {{"processes", "Number of processes", processes},
-                  {"threads", "Number of threads", threads}};
-  writer.report(report);
-  endProcess(0);
+  return std::make_unique<MpiSampler>(
+      rankTeam(args, seeds,
+               {{"processes", "Number of processes", processes},
+                {"threads", "Number of threads", threads}}));
 }
 
 } // namespace smc
