@@ -7,9 +7,10 @@
 #
 # BUILD_DIR holds smcrun, smcrun_par and, when MPI was found, smcrun_mpi
 # (default: build, the folder of the default preset). bltlcheck is built
-# Release by the checker benchmark itself. The full run takes about 10 to 15
-# minutes on 15 cores; --quick runs every benchmark with small settings in
-# a minute or two (its figures are rough). Environment: WORK_DIR (default
+# Release by the checker benchmark itself. The full run takes about 12 to 16
+# minutes on 15 cores (the scaling benchmark about 6 of them); --quick runs
+# every benchmark with small settings in a minute or two (its figures are
+# rough). Environment: WORK_DIR (default
 # build-benchall) keeps the checker's build and trace and, in logs/, the
 # full output of each benchmark and the table; PYTHON is the interpreter of
 # the simulator benchmark (default /usr/bin/python3). Progress goes to
@@ -47,26 +48,25 @@ done
 [ -x /usr/bin/time ] || die "/usr/bin/time is needed for the peak memory (apt-get install time)"
 [ -x "$PYTHON" ] || die "no interpreter $PYTHON"
 mpi=0
-if [ -x "$build/src/driver/smcrun_mpi" ] && command -v mpirun > /dev/null && command -v mpicc > /dev/null &&
-  command -v bc > /dev/null; then
+if [ -x "$build/src/driver/smcrun_mpi" ] && command -v mpirun > /dev/null && command -v mpicc > /dev/null; then
   mpi=1
 fi
 
 # Settings: full, then quick.
 if [ "$quick" = 0 ]; then
-  drvSamples=1000 drvRepeats=11
-  parEnv=(REPS=3 RUN_SECONDS=2 "THREADS=1 2 4 8 $cores" "MODES=fixed exp")
+  drvSamples=1000 drvRepeats=15
+  parEnv=(REPS=3 RUN_SECONDS=1 "THREADS=$(seq -s ' ' 1 "$cores")" "MODES=fixed spread")
   simRuns=300
-  mpiEnv=(REPS=3 MS=10)
+  mpiEnv=(REPS=3 MS=20)
 else
   drvSamples=200 drvRepeats=3
-  parEnv=(REPS=1 RUN_SECONDS=0.5 "THREADS=1 $cores" MODES=fixed)
+  parEnv=(REPS=1 RUN_SECONDS=0.3 MIN_SAMPLES=30 "THREADS=1 $cores" "MODES=fixed spread")
   simRuns=20
-  mpiEnv=(REPS=1 MS=0 THREADS=4)
+  mpiEnv=(REPS=1 MS=5 "CONFIGS=1x2 2x2" SHORT_SECONDS=0.2 LONG_SECONDS=0.6)
 fi
 
-# The programs run with their own defaults: smcrun_par waits passively
-# unless a wait policy is set; smcrun_mpi keeps the OpenMP runtime's.
+# The programs run with their own defaults: smcrun_par and smcrun_mpi wait
+# passively unless a wait policy is set.
 unset OMP_WAIT_POLICY OMP_NUM_THREADS
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/smc-bench-all.XXXXXX") || exit 1
@@ -174,26 +174,45 @@ failedRow() { echo "| $1 | failed (status ${status[$2]}): see $logs/$2.err | | f
   # Driver.
   if [ "${status[driver]}" = 0 ]; then
     awk -F'|' '
-      /^\| smcrun \|/ {n = $3 + 0; d = $5 + 0} /^\| baseline/ {b = $5 + 0}
-      /^smcrun \/ baseline =/ {split($0, f, " "); r = f[5]} /pair ratios =/ {split($0, f, " "); p = f[length(f)]}
-      END {printf "| driver overhead (smcrun, %d samples) | %.1f us per sample against %.1f us for the C baseline: ratio %s (median of the pair ratios %s) | at most 1.05 | %s |\n", n, d, b, r, p, (r != "" && r + 0 <= 1.05 ? "yes" : "**no**")}' "$logs/driver.txt"
+      /^\| smcrun \|/ {n = $4 + 0; d = $6 + 0} /^\| spawn loop/ {b = $6 + 0} /^\| system\(\) loop/ {y = $6 + 0}
+      /^smcrun \/ spawn loop =/ {split($0, f, " "); r = f[6]} /pair ratios =/ {split($0, f, " "); p = f[length(f)]}
+      END {printf "| driver overhead (smcrun, %d samples) | %.1f us per sample against %.1f us for a C loop of two posix_spawnp + waitpid: ratio %s (median of the pair ratios %s); two system() calls: %.1f us | at most 1.02 | %s |\n", n, d, b, r, p, y, (r != "" && r + 0 <= 1.02 ? "yes" : "**no**")}' "$logs/driver.txt"
   else
     failedRow "driver overhead" driver
   fi
 
-  # smcrun_par scaling: one row per T for fixed samples, one for exp at the core count.
+  # smcrun_par scaling: one row per T with the fixed and the spread figures,
+  # one for exp at the core count when it was measured.
   if [ "${status[parallel]}" = 0 ]; then
     awk -F'|' -v c="$cores" '
-      $3 ~ /^ fixed $/ {
-        for (i = 2; i <= 13; i++) gsub(/^ +| +$/, "", $i)
-        t = $2; r = $7; l = $13
-        met = (r + 0 >= 0.9 ? "yes" : "**no**")
-        if (l ~ /disturbed/) { sub(/ \(disturbed\)/, "", l); met = met " (disturbed: other load " l " cores)" }
-        printf "| smcrun_par scaling, T = %d, fixed 20 ms | %s samples/s against %s for xargs -P: ratio %.3f (jitter bound %s) | at least 0.90 | %s |\n", t, $5, $6, r, $12, met
+      function trim(x) { gsub(/^ +| +$/, "", x); return x }
+      NF >= 14 && $2 ~ /^ *[0-9]+ *$/ {
+        t = trim($2) + 0; m = trim($3)
+        rp[t, m] = trim($5); rx[t, m] = trim($6); r[t, m] = trim($7); j[t, m] = trim($12); l[t, m] = trim($13)
+        if (!(t in seen)) { seen[t] = 1; order[++k] = t }
       }
-      $3 ~ /^ exp $/ && $2 + 0 == c {
-        h = 0; for (k = 1; k <= c; k++) h += 1 / k
-        printf "| smcrun_par, T = %d, exponential 20 ms | ratio to xargs -P %.3f (jitter bound %.3f; barriers leave 1 - 1/H_T = %.0f%% idle) | none: cost of the barriers reported | - |\n", c, $7, $12, 100 * (1 - 1 / h)
+      END {
+        split("fixed spread", modes, " ")
+        label["fixed"] = "fixed 20 ms"; label["spread"] = "spread 5 to 35 ms"
+        want["fixed"] = 0.95; want["spread"] = 0.9
+        for (i = 1; i <= k; i++) {
+          t = order[i]; cell = ""; met = ""; dist = ""
+          for (q = 1; q <= 2; q++) {
+            m = modes[q]
+            if (!((t, m) in r)) continue
+            cell = cell (cell == "" ? "" : "; ") sprintf("%s: %s samples/s against %s for xargs -P, ratio %.3f (jitter bound %s)", label[m], rp[t, m], rx[t, m], r[t, m], j[t, m])
+            if (met == "") met = "yes"
+            if (r[t, m] + 0 < want[m]) met = "**no**"
+            if (l[t, m] ~ /disturbed/) { x = l[t, m]; sub(/ \(disturbed\)/, "", x); dist = dist (dist == "" ? "" : ", ") m " " x }
+          }
+          if (cell == "") continue
+          if (dist != "") met = met " (disturbed: other load " dist " cores)"
+          printf "| smcrun_par scaling, T = %d | %s | at least 0.95 fixed, 0.90 spread | %s |\n", t, cell, met
+        }
+        if ((c, "exp") in r) {
+          h = 0; for (q = 1; q <= c; q++) h += 1 / q
+          printf "| smcrun_par, T = %d, exponential 20 ms | ratio to xargs -P %.3f (jitter bound %s; lockstep would leave 1 - 1/H_T = %.0f%% idle) | none set | - |\n", c, r[c, "exp"], j[c, "exp"], 100 * (1 - 1 / h)
+        }
       }' "$logs/parallel.txt"
   else
     failedRow "smcrun_par scaling" parallel
@@ -232,13 +251,16 @@ failedRow() { echo "| $1 | failed (status ${status[$2]}): see $logs/$2.err | | f
   # smcrun_mpi.
   if [ "$mpi" = 1 ] && [ "${status[mpi]}" = 0 ]; then
     cell mpi '
-      /^Throughput/ {th = 1; next} /^Overhead/ {th = 0; ov = 1; next}
-      th && $1 ~ /^[0-9]+$/ {printf "| smcrun_mpi throughput, P = %s x T = %s | %s samples/s against %s for smcrun_par with %s threads: ratio %.3f | none set | - |\n", $1, $2 / $1, $3, $4, $2, $5}
-      ov && $1 ~ /^[0-9]+$/ {p = $1; w = $2; co = $3; d = $6}
-      /^Start and end/ {st = $0; sub(/.*smcrun_mpi P = 4: /, "", st); sub(/,.*/, "", st)}
+      function trim(x) { gsub(/^ +| +$/, "", x); return x }
+      NF >= 11 && $2 ~ /^ *[0-9]+ *$/ {
+        for (i = 2; i <= 10; i++) v[i] = trim($i)
+        printf "| smcrun_mpi throughput, P = %s x T = %s, start-up excluded | %s samples/s against %s for smcrun_par with %s threads: ratio %.3f (start-up: smcrun_mpi %.2f s, smcrun_par %.2f s) | at least 0.95 | %s |\n", v[2], v[3], v[6], v[7], v[4], v[8], v[9], v[10], (v[8] + 0 >= 0.95 ? "yes" : "**no**")
+      }
+      /^Start and end/ {st = $0; sub(/.*smcrun_mpi /, "", st); split(st, f, ": "); pt = f[1]; v = f[2]; sub(/,.*/, "", v)}
+      /^P = [0-9]+: / {co = co (co == "" ? "" : ", ") $0}
       END {
-        printf "| smcrun_mpi overhead per iteration, P = %s | collectives %s us; whole iteration %s us beyond smcrun_par with %s threads | none set | - |\n", p, co, d, w
-        printf "| smcrun_mpi job start and end, P = 4, no test | %.2f s | none set | - |\n", st
+        printf "| smcrun_mpi job start and end, %s, no test | %.2f s | none set | - |\n", pt, v
+        printf "| smcrun_mpi collectives of one iteration (MPI_Reduce + MPI_Bcast) | %s us | none set | - |\n", co
       }'
   elif [ "$mpi" = 1 ]; then
     failedRow "smcrun_mpi" mpi
@@ -246,9 +268,9 @@ failedRow() { echo "| $1 | failed (status ${status[$2]}): see $logs/$2.err | | f
 
   # Peak resident size of each program on its benchmark.
   peakOf() { sort -n "$1" 2> /dev/null | tail -n 1 | awk '{m = $1; sub(/^[0-9]+ /, ""); print m " KiB (" $0 ")"}'; }
-  d=$(awk -F'|' '/^\| smcrun \|/ {print $6 + 0}' "$logs/driver.txt")
-  b=$(awk -F'|' '/^\| baseline/ {print $6 + 0}' "$logs/driver.txt")
-  echo "| peak memory: smcrun | ${d:--} KiB on the driver benchmark (C baseline: ${b:--} KiB) | none set | - |"
+  d=$(awk -F'|' '/^\| smcrun \|/ {print $7 + 0}' "$logs/driver.txt")
+  b=$(awk -F'|' '/^\| spawn loop/ {print $7 + 0}' "$logs/driver.txt")
+  echo "| peak memory: smcrun | ${d:--} KiB on the driver benchmark (C spawn loop: ${b:--} KiB) | none set | - |"
   echo "| peak memory: smcrun_par | $(peakOf "$logs/par.rss"), the largest of its runs on the scaling benchmark | none set | - |"
   if [ "$mpi" = 1 ]; then
     echo "| peak memory: smcrun_mpi | $(peakOf "$logs/mpi.rss") per process, the largest on its benchmark | none set | - |"
@@ -260,9 +282,9 @@ failedRow() { echo "| $1 | failed (status ${status[$2]}): see $logs/$2.err | | f
   echo "| peak memory: simulator | ${s:--} KiB, one model run ($PYTHON -c pass: ${p:--} KiB) | none set | - |"
   if [ "$mpi" = 0 ]; then
     echo
-    echo "smcrun_mpi is not built in $build (or mpirun, mpicc or bc is missing): its rows are left out."
+    echo "smcrun_mpi is not built in $build (or mpirun or mpicc is missing): its rows are left out."
   fi
   echo
   echo "Peak memory is /usr/bin/time -f %M: the largest resident set of the program and of the processes it"
-  echo "waited for (shells and stub tools, all smaller). Full outputs: $logs/."
+  echo "waited for (stub tools, all smaller). Full outputs: $logs/."
 } | tee "$logs/table.md"

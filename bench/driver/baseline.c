@@ -1,5 +1,7 @@
-/* The floor for the driver's per-sample cost: the same two system() calls
-   per sample as smcrun makes, in a plain loop, with nothing else. */
+/* Reference loop of the driver-overhead benchmark: per sample the same two
+   commands as smcrun runs, each through system() (so through /bin/sh), in a
+   plain loop with nothing else. It was the floor while the driver started
+   its tools through the shell; spawn.c is the floor now. */
 #include <stdio.h>
 #include <stdlib.h>
 

@@ -1,28 +1,41 @@
 #!/usr/bin/env bash
-# Throughput of smcrun_mpi at P = 1, 2 and 4 processes of T threads each,
-# against smcrun_par with the same total number of workers (P*T threads),
-# on a stub sample of fixed duration; then the overhead of one iteration:
-# the collectives alone (collectives.c) and a whole iteration with a
-# zero-duration stub sample, smcrun_mpi against smcrun_par.
+# Throughput of smcrun_mpi with P processes of T threads each, against
+# smcrun_par with the same number of workers (P*T threads) on the same
+# machine, with the start-up of each job (mpirun and MPI_Init for
+# smcrun_mpi) measured apart and kept out of the throughput. Each program
+# runs at two run lengths (a short and a long sample count, the same for
+# both programs); the sampling rate is the difference of the sample counts
+# over the difference of the median wall times, and the start-up is the
+# intercept, the short run's wall time less its samples at that rate. Then,
+# as cross-checks, the start and end of a job that samples nothing, and the
+# collectives of one iteration alone (collectives.c).
 #
 # The interpreter is not python: burn.c, compiled into a scratch bin folder
 # under the name "python", burns the processor time that the model file
-# names; the checker is ../stubs/exitcode.c, built to exit 51. The shell that
-# system() starts is /bin/sh.
+# names and writes the trace; the checker is ../stubs/exitcode.c, built to
+# exit 51. The drivers start both directly (no shell).
 #
-# Usage: bench/mpi/run.sh [BUILD_DIR]   (default: build-mpi in the source tree)
-# Environment: THREADS (T per process, default 3), MS (milliseconds per
-# sample, default 20), REPS (runs per figure, the median is kept; default 3).
+# Usage: bench/mpi/run.sh [BUILD_DIR]   (default: build in the source tree)
+# Environment: CONFIGS (P x T pairs, default "1x3 2x3 4x3", and "3x5" on 15
+# or more cores; pairs with P*T above nproc are left out), MS (milliseconds
+# per sample, default 20), SHORT_SECONDS and LONG_SECONDS (sampling time
+# aimed at by the two run lengths, default 0.5 and 3), REPS (runs per
+# figure, the median is kept; default 3).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-$here/../../build-mpi}
+build=$(cd "${1:-$here/../../build}" && pwd)
 mpi_bin=$build/src/driver/smcrun_mpi
 par_bin=$build/src/driver/smcrun_par
 for bin in "$mpi_bin" "$par_bin"; do
   [ -x "$bin" ] || { echo "not built: $bin" >&2; exit 1; }
 done
-THREADS=${THREADS:-3}
+cores=$(nproc)
+default_configs="1x3 2x3 4x3"
+[ "$cores" -ge 15 ] && default_configs="$default_configs 3x5"
+CONFIGS=${CONFIGS:-$default_configs}
 MS=${MS:-20}
+SHORT_SECONDS=${SHORT_SECONDS:-0.5}
+LONG_SECONDS=${LONG_SECONDS:-3}
 REPS=${REPS:-3}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/smc-bench-mpi.XXXXXX")
@@ -35,7 +48,7 @@ export PATH="$work/bin:$PATH"
 cd "$work"
 : > prop
 echo "$MS" > burn.model
-echo 0 > zero.model
+printf '# nothing\n' > none.tests
 
 mpirun_=(mpirun --allow-run-as-root --oversubscribe --bind-to none)
 
@@ -45,63 +58,107 @@ seconds() {
   start=$(date +%s%N)
   "$@" > out.txt 2> err.txt || { echo "failed: $*" >&2; cat err.txt >&2; exit 1; }
   end=$(date +%s%N)
-  echo "scale=4; ($end - $start) / 1000000000" | bc
+  awk -v a="$start" -v b="$end" 'BEGIN {printf "%.4f\n", (b - a) / 1e9}'
 }
-
-# median_seconds COMMAND...: the median over REPS runs.
-median_seconds() {
-  local i
-  for ((i = 0; i < REPS; ++i)); do seconds "$@"; done | sort -n | sed -n "$(((REPS + 1) / 2))p"
-}
-
+median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 samples_of() { sed -n 's/.*samples = \([0-9]*\),.*/\1/p' out.txt | tail -1; }
 
-mpi_run() { # P T model tests
+# CHB line whose bound is the sample count n: with c = 0.95 and
+# delta = sqrt(ln 20 / (2 (n - 0.5))) the bound ln(20) / (2 delta^2) is
+# n - 0.5, which rounds up to n.
+chb_line() { awk -v n="$1" 'BEGIN {printf "CHB %.15g 0.95\n", sqrt(log(20) / (2 * (n - 0.5)))}'; }
+
+# count SECONDS WORKERS: samples for that much sampling, a multiple of the
+# workers (both programs then stop at exactly that count).
+count() {
+  awk -v s="$1" -v w="$2" -v ms="$MS" \
+    'BEGIN {n = int(s * 1000 / (ms + 1) * w); n = int((n + w - 1) / w) * w; print (n < w ? w : n)}'
+}
+
+mpi_run() { # P T tests
   OMP_NUM_THREADS=$2 "${mpirun_[@]}" -np "$1" -x OMP_NUM_THREADS -x PATH \
-    "$mpi_bin" "$4" "$3" ./chk prop trace
+    "$mpi_bin" "$3" burn.model ./chk prop trace
 }
-par_run() { # W model tests
-  OMP_NUM_THREADS=$1 "$par_bin" "$3" "$2" ./chk prop trace
+par_run() { # W tests
+  OMP_NUM_THREADS=$1 "$par_bin" "$2" burn.model ./chk prop trace
 }
 
-echo "CHB 0.03 0.95" > burn.tests   # 1665 samples
-echo "CHB 0.02 0.95" > zero.tests   # 3745 samples
+# timed <file> <expected samples> COMMAND...: one run, its wall time
+# appended to the file, its sample count checked.
+timed() {
+  local file=$1 n=$2
+  shift 2
+  seconds "$@" >> "$file"
+  local got
+  got=$(samples_of)
+  [ "$got" = "$n" ] || { echo "$* drew ${got:-no} samples, expected $n" >&2; exit 1; }
+}
 
-echo "Machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
-echo "Open MPI $(mpirun --version | sed -n 's/.*(Open MPI) //p'); T = $THREADS threads per process;" \
-  "stub sample: $MS ms of processor time; median of $REPS runs"
-printf '# nothing\n' > none.tests
-echo "Start and end of a job that samples nothing (no-test file), seconds:" \
-  "smcrun_mpi P = 4: $(median_seconds mpi_run 4 "$THREADS" zero.model none.tests)," \
-  "smcrun_par: $(median_seconds par_run "$THREADS" zero.model none.tests)"
+echo "Machine: $cores cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
+echo "Open MPI $(mpirun --version | sed -n 's/.*(Open MPI) //p'); stub sample: $MS ms of processor time;" \
+  "run lengths aimed at ${SHORT_SECONDS} s and ${LONG_SECONDS} s of sampling; median of $REPS runs"
 echo
-echo "Throughput (samples per second of wall time), CHB 0.03 0.95:"
-printf '%-3s %-8s %-12s %-12s %-8s\n' P workers smcrun_mpi smcrun_par mpi/par
-for p in 1 2 4; do
-  workers=$((p * THREADS))
-  t_mpi=$(median_seconds mpi_run "$p" "$THREADS" burn.model burn.tests)
-  n_mpi=$(samples_of)
-  t_par=$(median_seconds par_run "$workers" burn.model burn.tests)
-  n_par=$(samples_of)
-  r_mpi=$(echo "scale=1; $n_mpi / $t_mpi" | bc)
-  r_par=$(echo "scale=1; $n_par / $t_par" | bc)
-  printf '%-3s %-8s %-12s %-12s %-8s\n' "$p" "$workers" "$r_mpi" "$r_par" "$(echo "scale=3; $r_mpi / $r_par" | bc)"
+echo "Throughput without start-up (rate from the two run lengths) and start-up (intercept):"
+echo
+echo "| P | T | workers | samples short / long | smcrun_mpi samples/s | smcrun_par samples/s | ratio | smcrun_mpi start-up s | smcrun_par start-up s |"
+echo "|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+verdict=met
+ps=""
+for config in $CONFIGS; do
+  p=${config%x*} t=${config#*x}
+  w=$((p * t))
+  if [ "$w" -gt "$cores" ]; then
+    echo "(P = $p x T = $t left out: $w workers on $cores cores)" >&2
+    continue
+  fi
+  case " $ps " in *" $p "*) ;; *) ps="$ps $p" ;; esac
+  ns=$(count "$SHORT_SECONDS" "$w")
+  nl=$(count "$LONG_SECONDS" "$w")
+  chb_line "$ns" > short.tests
+  chb_line "$nl" > long.tests
+  : > mpi.short; : > mpi.long; : > par.short; : > par.long
+  for ((i = 1; i <= REPS; ++i)); do
+    # The two programs take turns, the first alternating.
+    for side in $([ $((i % 2)) = 1 ] && echo "mpi par" || echo "par mpi"); do
+      if [ "$side" = mpi ]; then
+        timed mpi.short "$ns" mpi_run "$p" "$t" short.tests
+        timed mpi.long "$nl" mpi_run "$p" "$t" long.tests
+      else
+        timed par.short "$ns" par_run "$w" short.tests
+        timed par.long "$nl" par_run "$w" long.tests
+      fi
+    done
+    echo "P = $p x T = $t, run $i: mpi $(tail -1 mpi.short) s / $(tail -1 mpi.long) s, par $(tail -1 par.short) s / $(tail -1 par.long) s" >&2
+  done
+  row=$(awk -v p="$p" -v t="$t" -v w="$w" -v ns="$ns" -v nl="$nl" \
+    -v ms="$(median < mpi.short)" -v ml="$(median < mpi.long)" \
+    -v qs="$(median < par.short)" -v ql="$(median < par.long)" \
+    'BEGIN {
+       rm = (nl - ns) / (ml - ms); rq = (nl - ns) / (ql - qs)
+       printf "| %d | %d | %d | %d / %d | %.1f | %.1f | %.3f | %.3f | %.3f |", p, t, w, ns, nl, rm, rq, rm / rq, ms - ns / rm, qs - ns / rq
+     }')
+  echo "$row"
+  ratio=$(echo "$row" | awk -F'|' '{print $8 + 0}')
+  if awk -v r="$ratio" 'BEGIN {exit !(r < 0.95)}'; then
+    [ "$verdict" = met ] && verdict="NOT met (first miss: P = $p x T = $t, ratio $ratio)"
+  fi
 done
 echo
-echo "Overhead per iteration (microseconds): the collectives alone (one MPI_Reduce and one"
-echo "MPI_Bcast), and a whole iteration with a zero-duration stub sample, CHB 0.02 0.95:"
-printf '%-3s %-8s %-12s %-12s %-12s %-12s\n' P workers collectives smcrun_mpi smcrun_par difference
-for p in 1 2 4; do
-  workers=$((p * THREADS))
-  coll=$(for ((i = 0; i < REPS; ++i)); do "${mpirun_[@]}" -np "$p" ./collectives 200000; done | sort -n | sed -n "$(((REPS + 1) / 2))p")
-  t_mpi=$(median_seconds mpi_run "$p" "$THREADS" zero.model zero.tests)
-  n_mpi=$(samples_of)
-  t_par=$(median_seconds par_run "$workers" zero.model zero.tests)
-  n_par=$(samples_of)
-  # Iterations: the samples over the workers, rounded up.
-  i_mpi=$(((n_mpi + workers - 1) / workers))
-  i_par=$(((n_par + workers - 1) / workers))
-  u_mpi=$(echo "scale=1; $t_mpi * 1000000 / $i_mpi" | bc)
-  u_par=$(echo "scale=1; $t_par * 1000000 / $i_par" | bc)
-  printf '%-3s %-8s %-12s %-12s %-12s %-12s\n' "$p" "$workers" "$coll" "$u_mpi" "$u_par" "$(echo "$u_mpi - $u_par" | bc)"
+echo "ratio = smcrun_mpi / smcrun_par samples per second, start-up excluded: (long - short samples) over"
+echo "(long - short median wall time). Start-up = short run's wall time less its samples at that rate:"
+echo "the job's start and end (mpirun, the processes, MPI_Init and MPI_Finalize for smcrun_mpi)."
+echo
+echo "Target (smcrun_mpi P x T >= 0.95 x smcrun_par with P*T threads, start-up excluded, for $CONFIGS): $verdict"
+echo
+pmax=$(printf '%s\n' $ps | sort -n | tail -1)
+tnone=${CONFIGS%% *}
+tnone=${tnone#*x}
+echo "Start and end of a job that samples nothing (no-test file), seconds:" \
+  "smcrun_mpi P = $pmax x T = $tnone: $(for ((i = 0; i < REPS; ++i)); do seconds mpi_run "$pmax" "$tnone" none.tests; done | median)," \
+  "smcrun_par T = $tnone: $(for ((i = 0; i < REPS; ++i)); do seconds par_run "$tnone" none.tests; done | median)"
+echo
+echo "Collectives of one iteration alone (one MPI_Reduce and one MPI_Bcast), microseconds:"
+for p in $ps; do
+  coll=$(for ((i = 0; i < REPS; ++i)); do "${mpirun_[@]}" -np "$p" ./collectives 200000; done | median)
+  echo "P = $p: $coll"
 done

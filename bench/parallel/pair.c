@@ -1,8 +1,11 @@
 /* One sample for the xargs -P baseline of the smcrun_par scaling benchmark:
  * `pair <model> <checker> <property> <trace> <seed>` runs the simulator
- * command "python <model> <slot trace> <seed>" and then the checker command
- * "<checker> <property> <slot trace>", each through system() as smcrun_par
- * does, so both sides pay for the same shells and processes per sample.
+ * `python <model> <slot trace> <seed>` and then the checker
+ * `<checker> <property> <slot trace>`, each started directly with
+ * posix_spawnp and waited for with waitpid, no shell in between: the same
+ * argument vectors and the same kind of start as a smcrun_par thread uses,
+ * so both sides pay for the same processes per sample (the baseline one
+ * more: xargs starts pair itself).
  * The slot trace puts "_" + $SLOT (xargs --process-slot-var) in front of the
  * file-name part of <trace>, as smcrun_par does with its thread number, so
  * concurrent samples never share a trace file.
@@ -11,18 +14,37 @@
  * Exit status 0 when the checker exits 51; 255 on anything else, which makes
  * xargs stop at once.
  */
+#include <errno.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-static int failed(const char *what, const char *command) {
-  fprintf(stderr, "pair: %s: %s\n", what, command);
+extern char **environ;
+
+static int failed(const char *what, const char *program) {
+  fprintf(stderr, "pair: %s: %s\n", what, program);
   fflush(stderr);
   return 255;
+}
+
+/* Starts argv[0], found on PATH, and waits for it: its wait status, or -1
+ * when it could not be started. */
+static int run(char *const argv[]) {
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], NULL, NULL, argv, environ) != 0)
+    return -1;
+  int status = 0;
+  pid_t waited;
+  do
+    waited = waitpid(pid, &status, 0);
+  while (waited < 0 && errno == EINTR);
+  return waited == pid ? status : -1;
 }
 
 int main(int argc, char **argv) {
@@ -38,20 +60,19 @@ int main(int argc, char **argv) {
   const int dirLength = slash == NULL ? 0 : (int)(slash - trace + 1);
 
   char slotTrace[4096];
-  char simulator[8192];
-  char checker[8192];
   snprintf(slotTrace, sizeof slotTrace, "%.*s_%s%s", dirLength, trace, slot, trace + dirLength);
-  snprintf(simulator, sizeof simulator, "python %s %s %s", argv[1], slotTrace, argv[5]);
-  snprintf(checker, sizeof checker, "%s %s %s", argv[2], argv[3], slotTrace);
+  char python[] = "python";
+  char *const simulator[] = {python, argv[1], slotTrace, argv[5], NULL};
+  char *const checker[] = {argv[2], argv[3], slotTrace, NULL};
 
   struct timespec start, end;
   clock_gettime(CLOCK_MONOTONIC, &start);
-  int status = system(simulator);
+  int status = run(simulator);
   if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) == 1)
-    return failed("simulator failed", simulator);
-  status = system(checker);
+    return failed("simulator failed", "python");
+  status = run(checker);
   if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 51)
-    return failed("checker did not exit 51", checker);
+    return failed("checker did not exit 51", argv[2]);
   clock_gettime(CLOCK_MONOTONIC, &end);
 
   const char *times = getenv("SAMPLE_TIMES");

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Scaling benchmark of smcrun_par: throughput (samples per second) at
-# T = 1, 2, 4, 8 and the core count, for samples of fixed and of
-# exponentially distributed CPU cost, beside the same number of sample
-# commands run by `xargs -P T` (the ceiling for process-level parallelism).
+# Scaling benchmark of smcrun_par: throughput (samples per second) at every
+# T from 1 to the core count, for samples of fixed CPU cost and of CPU cost
+# spread uniformly over [SAMPLE_MS / 4, 7 SAMPLE_MS / 4] (5 to 35 ms by
+# default), beside the same number of sample commands run by `xargs -P T`
+# (the ceiling for process-level parallelism). Samples of exponentially
+# distributed cost are an option (MODES).
 #
 # The interpreter is a stub: sample.c, compiled and placed first on PATH as
 # `python`, burns the sample's CPU time and writes the trace file; the checker
-# is ../stubs/exitcode.c built to exit 51. Each xargs job is pair.c, which runs the same
-# two commands through system() (so through `sh -c`) that a smcrun_par thread
-# runs for one sample. A CHB line fixes the sample count of every run.
+# is ../stubs/exitcode.c built to exit 51. Each xargs job is pair.c, which
+# starts the same two argument vectors that a smcrun_par thread starts for
+# one sample, directly with posix_spawnp (no shell), and waits for each. A
+# CHB line fixes the sample count of every run. The two programs take turns
+# within each repetition, the first of the pair alternating.
 #
 # Usage: bench/parallel/run.sh
 # Environment (all optional):
@@ -16,26 +20,34 @@
 #               Release, in BUILD_DIR)
 #   BUILD_DIR   build folder (default <repo>/build-bench)
 #   SAMPLE_MS   mean CPU time of one simulator run in ms (default 20)
-#   RUN_SECONDS wall time aimed at for one fixed-duration run (default 2)
+#   RUN_SECONDS wall time aimed at for one run (default 1)
+#   MIN_SAMPLES fewest samples of a run of variable durations (default 150),
+#               so that the mean of the drawn durations, different on the
+#               two sides, is within a few percent of SAMPLE_MS
 #   REPS        repetitions per measurement; the median is reported (default 3)
-#   THREADS     thread counts (default "1 2 4 8 <nproc>")
-#   MODES       sample modes (default "fixed exp")
-#   PASSIVE     1 (default): also measure smcrun_par with OMP_WAIT_POLICY=passive,
-#               which keeps the OpenMP runtime from spinning at the barriers;
-#               0: leave that out
-# Output: one Markdown table of throughput, one of the cost of the barriers
-# for variable durations, and a line on the 90% target; progress on stderr.
+#   THREADS     thread counts (default every T from 1 to nproc)
+#   MODES       sample modes among fixed, spread and exp (default "fixed spread")
+#   PASSIVE     1: also measure smcrun_par with OMP_WAIT_POLICY=passive set
+#               from outside; 0 (default): leave that out, since smcrun_par
+#               chooses the passive wait itself unless the variable is set
+# Output: one Markdown table of throughput, with exp also one of the cost
+# of lockstep for exponential durations, and a line on the targets (0.95
+# for fixed samples and 0.9 for spread ones, at every T); progress on stderr.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 cores=$(nproc)
 SAMPLE_MS=${SAMPLE_MS:-20}
-RUN_SECONDS=${RUN_SECONDS:-2}
+RUN_SECONDS=${RUN_SECONDS:-1}
+MIN_SAMPLES=${MIN_SAMPLES:-150}
 REPS=${REPS:-3}
-THREADS=${THREADS:-"1 2 4 8 $cores"}
-MODES=${MODES:-"fixed exp"}
-PASSIVE=${PASSIVE:-1}
+THREADS=${THREADS:-$(seq -s ' ' 1 "$cores")}
+MODES=${MODES:-"fixed spread"}
+PASSIVE=${PASSIVE:-0}
+for mode in $MODES; do
+  case $mode in fixed | spread | exp) ;; *) echo "run.sh: unknown mode $mode" >&2; exit 2 ;; esac
+done
 BUILD_DIR=${BUILD_DIR:-$repo/build-bench}
 hz=$(getconf CLK_TCK)
 
@@ -125,7 +137,25 @@ smcrunPar() {
   got=$(sed -n 's/.*, samples = \([0-9]*\).*/\1/p' "$tmp/out")
   [ "$got" = "$n" ] || die "$label drew ${got:-no} samples, expected $n: $(cat "$tmp/out")"
   grep -q "^Number of threads: $t\$" "$tmp/out" || die "$label did not run $t threads"
-  [ "$(ls "$tmp"/work/_*trace.txt | wc -l)" = "$t" ] || die "$label: expected $t trace files"
+  # Every thread has its own trace; one whose last run was ended when the
+  # run stopped may have left none.
+  local k files
+  files=$(cd "$tmp/work" && ls _*trace.txt 2>/dev/null | sort | tr '\n' ' ')
+  for f in $files; do
+    k=${f#_}
+    k=${k%trace.txt}
+    case $k in '' | *[!0-9]*) die "$label: unexpected trace file $f" ;; esac
+    [ "$k" -lt "$t" ] || die "$label: trace file $f of a thread beyond $t"
+  done
+  [ -n "$files" ] || die "$label: no trace file"
+}
+
+# modelLine <mode>: the stub's model file for a sample mode.
+modelLine() {
+  case $1 in
+    spread) awk -v m="$SAMPLE_MS" 'BEGIN {printf "spread %g %g\n", m / 4, 7 * m / 4}' ;;
+    *) echo "$1 $SAMPLE_MS" ;;
+  esac
 }
 
 rate() { awk -v n="$1" -v w="$2" 'BEGIN {print n / w}'; }
@@ -133,25 +163,31 @@ maxOf() { awk -v a="$1" -v b="$2" 'BEGIN {print (a > b ? a : b)}'; }
 
 declare -A parRate xargsRate passRate parWall xargsWall samplesOf load jit
 for t in $THREADS; do
-  # Aim at RUN_SECONDS for fixed samples; a multiple of T, as smcrun_par
-  # rounds the bound up to one.
-  n=$(awk -v t="$t" -v s="$RUN_SECONDS" -v ms="$SAMPLE_MS" \
-    'BEGIN {n = int(s * 1000 / (ms + 2) * t); n = int((n + t - 1) / t) * t; print (n < t ? t : n)}')
-  chbLine "$n" >"$tmp/work/tests.txt"
   for mode in $MODES; do
-    echo "$mode $SAMPLE_MS" >"$tmp/work/model"
-    prs=() xrs=() srs=() pws=() xws=() 
+    # Aim at RUN_SECONDS (at least MIN_SAMPLES for variable durations); a
+    # multiple of T, which every loop of smcrun_par reaches exactly.
+    least=1
+    [ "$mode" = fixed ] || least=$MIN_SAMPLES
+    n=$(awk -v t="$t" -v s="$RUN_SECONDS" -v ms="$SAMPLE_MS" -v least="$least" \
+      'BEGIN {n = int(s * 1000 / (ms + 1) * t); if (n < least) n = least; n = int((n + t - 1) / t) * t; print (n < t ? t : n)}')
+    chbLine "$n" >"$tmp/work/tests.txt"
+    modelLine "$mode" >"$tmp/work/model"
+    prs=() xrs=() srs=() pws=() xws=()
     worst=0
     : >"$tmp/times"
     for rep in $(seq 1 "$REPS"); do
-      smcrunPar "$t" "$n" "smcrun_par T=$t"
-      pws+=("$wall") prs+=("$(rate "$n" "$wall")") worst=$(maxOf "$worst" "$others")
-      say "T=$t $mode rep $rep: smcrun_par         $n samples in ${wall}s (own CPU ${own}s, others ${others} cores)"
-
-      measure "xargs -P $t" env SAMPLE_TIMES="$tmp/times" sh -c "seq 1 $n |
-        xargs -P $t -n 1 --process-slot-var=SLOT '$tmp/pair' model '$tmp/check51' prop trace.txt"
-      xws+=("$wall") xrs+=("$(rate "$n" "$wall")") worst=$(maxOf "$worst" "$others")
-      say "T=$t $mode rep $rep: xargs -P           $n samples in ${wall}s (own CPU ${own}s, others ${others} cores)"
+      for side in $([ $((rep % 2)) = 1 ] && echo "par xargs" || echo "xargs par"); do
+        if [ "$side" = par ]; then
+          smcrunPar "$t" "$n" "smcrun_par T=$t"
+          pws+=("$wall") prs+=("$(rate "$n" "$wall")") worst=$(maxOf "$worst" "$others")
+          say "T=$t $mode rep $rep: smcrun_par         $n samples in ${wall}s (own CPU ${own}s, others ${others} cores)"
+        else
+          measure "xargs -P $t" env SAMPLE_TIMES="$tmp/times" sh -c "seq 1 $n |
+            xargs -P $t -n 1 --process-slot-var=SLOT '$tmp/pair' model '$tmp/check51' prop trace.txt"
+          xws+=("$wall") xrs+=("$(rate "$n" "$wall")") worst=$(maxOf "$worst" "$others")
+          say "T=$t $mode rep $rep: xargs -P           $n samples in ${wall}s (own CPU ${own}s, others ${others} cores)"
+        fi
+      done
 
       if [ "$PASSIVE" = 1 ]; then
         smcrunPar "$t" "$n" "smcrun_par T=$t passive" OMP_WAIT_POLICY=passive
@@ -173,7 +209,7 @@ for t in $THREADS; do
 done
 
 echo "Machine: $cores cores ($(nproc --all) online), $(awk -F': ' '/^model name/{print $2; exit}' /proc/cpuinfo)"
-echo "Sample: stub python burning ${SAMPLE_MS} ms of CPU (fixed, or exponential with that mean), checker exiting 51; median of $REPS runs"
+echo "Sample: stub python burning CPU time: fixed ${SAMPLE_MS} ms; spread $(modelLine spread | cut -d' ' -f2-3 | sed 's/ / to /') ms, uniform; exp: exponential, mean ${SAMPLE_MS} ms. Checker exiting 51; both started by posix_spawnp; median of $REPS runs"
 echo
 echo "| T | mode | samples | smcrun_par samples/s | xargs -P samples/s | ratio | smcrun_par wall s | xargs wall s | passive samples/s | passive ratio | jitter bound | other load (cores) |"
 echo "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
@@ -193,28 +229,32 @@ for t in $THREADS; do
          ps = "-"; pr = "-"; if (s != "-") {ps = sprintf("%.1f", s); pr = sprintf("%.3f", s / x)}
          printf "| %d | %s | %d | %.1f | %.1f | %s | %.2f | %.2f | %s | %s | %s | %.1f%s |\n", t, m, n, p, x, r, pw, xw, ps, pr, j, l, f
        }'
-    if [ "$mode" = fixed ] && [ "$t" -le "$cores" ] && awk -v r="$ratio" 'BEGIN {exit !(r < 0.9)}'; then
-      [ "$verdict" = met ] && verdict="NOT met (first miss: T=$t, ratio $ratio)"
+    case $mode in fixed) want=0.95 ;; spread) want=0.9 ;; *) want= ;; esac
+    if [ -n "$want" ] && [ "$t" -le "$cores" ] && awk -v r="$ratio" -v w="$want" 'BEGIN {exit !(r < w)}'; then
+      [ "$verdict" = met ] && verdict="NOT met (first miss: T=$t, $mode, ratio $ratio)"
     fi
   done
 done
 echo
-echo "ratio = smcrun_par / xargs -P; passive = smcrun_par with OMP_WAIT_POLICY=passive (no spinning at"
-echo "the barriers); jitter bound = mean / E[max of T] of the wall times of single samples measured in"
-echo "the xargs runs, the ratio that a barrier after every T samples allows; other load = the most CPU"
-echo "(cores, stolen time included) that other processes used during any run of the row."
+echo "ratio = smcrun_par / xargs -P; passive = smcrun_par with OMP_WAIT_POLICY=passive set from outside;"
+echo "jitter bound = mean / E[max of T] of the wall times of single samples measured in the xargs runs,"
+echo "the most that a lockstep loop (a barrier after every T samples) would allow; a free-running loop"
+echo "is not bound by it. Other load = the most CPU (cores, stolen time included) that other processes"
+echo "used during any run of the row."
 echo
-echo "Target (smcrun_par >= 0.9 x xargs -P for fixed samples, at every measured T up to $cores: $THREADS): $verdict"
+echo "Target (smcrun_par >= 0.95 x xargs -P for fixed samples and >= 0.9 x for spread ones, at every"
+echo "measured T up to $cores: $THREADS): $verdict"
 
 case " $MODES " in *" fixed "*) ;; *) exit 0 ;; esac
 case " $MODES " in *" exp "*) ;; *) exit 0 ;; esac
 echo
-echo "Cost of the barriers for exponential durations. An iteration lasts as long as its"
-echo "slowest sample: E[max of T exponentials] = mean x H_T, so the idle fraction of the"
-echo "threads is expected to be 1 - 1/H_T (less when the fixed per-sample overhead o,"
-echo "taken from the T = 1 fixed run, is counted: predicted exp/fixed = (o + m) / (o + m H_T))."
+echo "Exponential durations against what lockstep would cost. In a loop with a barrier after"
+echo "every T samples an iteration lasts as long as its slowest sample: E[max of T exponentials]"
+echo "= mean x H_T, so the threads would sit idle for 1 - 1/H_T of the time (less when the fixed"
+echo "per-sample overhead o, taken from the T = 1 fixed run, is counted: lockstep exp/fixed ="
+echo "(o + m) / (o + m H_T)). A free-running loop keeps exp/fixed near 1."
 echo
-echo "| T | H_T | smcrun_par exp/fixed | predicted 1/H_T | predicted with overhead | idle fraction | expected idle 1 - 1/H_T | smcrun_par/xargs, exp | jitter bound, exp | xargs exp/fixed |"
+echo "| T | H_T | smcrun_par exp/fixed | lockstep 1/H_T | lockstep with overhead | idle fraction | lockstep idle 1 - 1/H_T | smcrun_par/xargs, exp | jitter bound, exp | xargs exp/fixed |"
 echo "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
 first=${THREADS%% *}
 for t in $THREADS; do

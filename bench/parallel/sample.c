@@ -1,9 +1,12 @@
 /* Stand-in for `python <model> <trace> <seed>` in the scaling benchmark of
  * smcrun_par: one sample's simulator run, reduced to a known amount of CPU
- * work. The model file holds "<mode> [milliseconds]": mode "fixed" burns
- * exactly that much CPU time, mode "exp" an exponentially distributed amount
- * with that mean, drawn from the seed so that a seed always gives the same
- * duration. The default mean is 20 ms. The burn is a busy loop timed on the
+ * work. The model file holds "<mode> [milliseconds] [milliseconds]": mode
+ * "fixed" burns exactly that much CPU time, mode "exp" an exponentially
+ * distributed amount with that mean, mode "spread" an amount uniformly
+ * distributed between the two figures (default 5 and 35). The exp and spread
+ * durations are drawn from the seed, so that a seed always gives the same
+ * duration. The default of fixed and exp is 20 ms. The burn is a busy loop
+ * timed on the
  * process's own CPU clock, so a loaded machine stretches the wall time of a
  * sample but not the work in it. Then the trace file is written.
  * Exit status 0 on success, 1 (simulation failed) on a bad call.
@@ -40,6 +43,13 @@ static double exponential(uint64_t seed, double mean) {
   return -mean * log(u);
 }
 
+/* Uniform variate on [low, high): low + (high - low) * U with U the top 53
+ * bits of the hashed seed over 2^53, uniform on [0, 1). */
+static double uniform(uint64_t seed, double low, double high) {
+  const double u = (double)(splitmix64(seed) >> 11) * 0x1.0p-53;
+  return low + (high - low) * u;
+}
+
 static double cpuSeconds(void) {
   struct timespec ts;
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -51,13 +61,17 @@ int main(int argc, char **argv) {
     return failed("usage: python <model> <trace> <seed>");
   char mode[16] = "";
   double ms = 20.0;
+  double high = 35.0;
   FILE *model = fopen(argv[1], "r");
   if (model == NULL)
     return failed("cannot open the model file");
-  const int got = fscanf(model, "%15s %lf", mode, &ms);
+  const int got = fscanf(model, "%15s %lf %lf", mode, &ms, &high);
   fclose(model);
-  if (got < 1 || ms < 0)
-    return failed("model file must hold: fixed|exp [milliseconds]");
+  const int spread = got >= 1 && strcmp(mode, "spread") == 0;
+  if (spread && got < 2)
+    ms = 5.0;
+  if (got < 1 || ms < 0 || (spread && high < ms))
+    return failed("model file must hold: fixed|exp [milliseconds], or spread [low high]");
   errno = 0;
   char *end = NULL;
   const unsigned long long seed = strtoull(argv[3], &end, 10);
@@ -67,8 +81,10 @@ int main(int argc, char **argv) {
   double seconds = ms * 1e-3;
   if (strcmp(mode, "exp") == 0)
     seconds = exponential(seed, seconds);
+  else if (spread)
+    seconds = uniform(seed, ms * 1e-3, high * 1e-3);
   else if (strcmp(mode, "fixed") != 0)
-    return failed("mode must be fixed or exp");
+    return failed("mode must be fixed, exp or spread");
 
   const double start = cpuSeconds();
   volatile uint64_t sink = seed;

@@ -1,0 +1,53 @@
+/* The floor for the driver's per-sample cost: per sample the same two tools
+   that smcrun starts, with the same argument vectors ("python model trace",
+   then "./chk prop trace"), each started directly with posix_spawnp (the
+   program found on PATH, no shell) and waited for with waitpid, in a plain
+   loop with nothing else. Prints the successes (checker exit status 51) and
+   the samples. */
+#include <errno.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+
+extern char **environ;
+
+/* Starts argv[0] and waits for it: its wait status, or -1 when it could not
+   be started. */
+static int run(char *const argv[]) {
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], NULL, NULL, argv, environ) != 0)
+    return -1;
+  int status = 0;
+  pid_t waited;
+  do
+    waited = waitpid(pid, &status, 0);
+  while (waited < 0 && errno == EINTR);
+  return waited == pid ? status : -1;
+}
+
+int main(int argc, char **argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: spawn <samples>\n");
+    return 2;
+  }
+  char python[] = "python", model[] = "model", trace[] = "trace";
+  char checker[] = "./chk", property[] = "prop";
+  char *const simulator[] = {python, model, trace, NULL};
+  char *const check[] = {checker, property, trace, NULL};
+  const long samples = atol(argv[1]);
+  long successes = 0;
+  for (long i = 0; i < samples; ++i) {
+    const int status = run(simulator);
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      return 1;
+    const int outcome = run(check);
+    if (outcome == -1)
+      return 1;
+    if (WIFEXITED(outcome) && WEXITSTATUS(outcome) == 51)
+      ++successes;
+  }
+  printf("%ld %ld\n", successes, samples);
+  return 0;
+}
