@@ -78,19 +78,20 @@ Batch TeamSampler::next() {
   // A thread that failed in iteration i drew every sample before i, so no
   // failure belongs to an iteration already handed out; of several in this
   // one, the first in time ends the run.
-  std::size_t failed = failures_.size();
+  const std::size_t none = static_cast<std::size_t>(-1);
+  std::size_t failed = none;
   ready_.wait(lock, [&] {
-    for (std::size_t f = 0; f < failures_.size() && failed == failures_.size(); ++f)
+    for (std::size_t f = 0; f < failures_.size() && failed == none; ++f)
       if (failures_[f].iteration == handedOut_)
         failed = f;
-    return teamShort_ || failed < failures_.size() || arrived_[slot] == threads_;
+    return teamShort_ || failed != none || arrived_[slot] == threads_;
   });
   Batch batch;
   if (teamShort_) {
     batch.failure = "Error: cannot use maximum number of threads";
     return batch;
   }
-  if (failed < failures_.size()) {
+  if (failed != none) {
     batch.failure = failures_[failed].line;
     return batch;
   }
