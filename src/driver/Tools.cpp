@@ -175,10 +175,11 @@ namespace {
 // winning. Returns 0 and sets found, or the error that exec would have
 // given: ENOENT (or ENOTDIR) when nothing of the name exists, EACCES when
 // only something that cannot be executed does. Looked up here, in this
-// process, rather than left to posix_spawnp alone, because where the
-// platform emulates the start by a fork (valgrind) the child's exec error
-// never reaches the parent, and "not found" and "cannot be run" would
-// both be an exit code of 127.
+// process, and the path handed to posix_spawn, rather than left to
+// posix_spawnp: where the platform emulates the start by a fork (valgrind)
+// the child's exec error never reaches the parent, and "not found" and
+// "cannot be run" would both be an exit code of 127; and a script without
+// a "#!" line needs the path as found for /bin/sh.
 int findProgram(const std::string &program, std::string &found) {
   const auto usable = [](const std::string &path) {
     struct stat info;
@@ -194,13 +195,13 @@ int findProgram(const std::string &program, std::string &found) {
     found = program;
     return usable(program);
   }
-  std::string path;
-  if (const char *variable = std::getenv("PATH"))
+  std::string path = "/bin:/usr/bin";
+  if (const char *variable = std::getenv("PATH")) {
     path = variable;
-  else {
-    path.resize(confstr(_CS_PATH, nullptr, 0));
-    confstr(_CS_PATH, &path[0], path.size());
-    path.resize(path.find('\0'));
+  } else if (const std::size_t size = confstr(_CS_PATH, nullptr, 0); size > 1) {
+    path.assign(size, '\0');
+    confstr(_CS_PATH, &path[0], size);
+    path.resize(size - 1);
   }
   bool denied = false;
   std::string::size_type begin = 0;
