@@ -2,6 +2,8 @@
 # Builds everything and runs the main job on the bundled published model:
 # the six tests of examples/cellcycle.txt on the mammalian cell-cycle
 # network (Faure et al. 2006), first with smcrun, then with smcrun_par.
+# The model runs in Debian's python3 when it is there (SMC_PYTHON, unless
+# already set), not in whatever `python` on PATH is.
 set -eu
 cd "$(dirname "$0")"
 tools/deps.sh demo
@@ -13,6 +15,11 @@ trap 'rm -rf "$work"' EXIT
 args=(examples/cellcycle.txt examples/cellcycle.py build/src/checker/bltlcheck
       examples/cellcycle-order.bltl "$work/trace.csv")
 
+if [ -z "${SMC_PYTHON:-}" ] && [ -x /usr/bin/python3 ]; then
+  export SMC_PYTHON=/usr/bin/python3
+fi
+interpreter=${SMC_PYTHON:-python}
+echo "== the model runs in $interpreter ($("$interpreter" --version 2> /dev/null || echo "not found"))"
 echo "== smcrun: does cyclin E come no later than cyclin B? (probability about 0.92)"
 build/src/driver/smcrun "${args[@]}"
 echo

@@ -1,5 +1,6 @@
-// The tool protocol: command lines, shell runs, status decoding, the trace
-// around each simulator run, and the stop of every running tool.
+// The tool protocol: command lines, the start of each tool as a process of
+// its own (posix_spawn, no shell), status decoding, the trace around each
+// simulator run, and the stop of every running tool.
 #include "Tools.h"
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "Output.h"
 
@@ -169,6 +171,107 @@ void failTool(const std::string &line) {
   fail(line);
 }
 
+namespace {
+
+// Where a program is, found as execvp finds it: a name with a "/" is the
+// path itself; any other is looked for in each folder of PATH in turn (the
+// C library's default path when PATH is unset, the current folder for an
+// empty entry), the first regular file that this process may execute
+// winning. Returns 0 and sets found, or the error that exec would have
+// given: ENOENT (or ENOTDIR) when nothing of the name exists, EACCES when
+// only something that cannot be executed does. Looked up here, in this
+// process, and the path handed to posix_spawn, rather than left to
+// posix_spawnp: where the platform emulates the start by a fork (valgrind)
+// the child's exec error never reaches the parent, and "not found" and
+// "cannot be run" would both be an exit code of 127; and a script without
+// a "#!" line needs the path as found for /bin/sh.
+int findProgram(const std::string &program, std::string &found) {
+  const auto usable = [](const std::string &path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+      return errno;
+    if (!S_ISREG(info.st_mode) || faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) != 0)
+      return EACCES;
+    return 0;
+  };
+  if (program.empty())
+    return ENOENT;
+  if (program.find('/') != std::string::npos) {
+    found = program;
+    return usable(program);
+  }
+  std::string path = "/bin:/usr/bin";
+  if (const char *variable = std::getenv("PATH")) {
+    path = variable;
+  } else if (const std::size_t size = confstr(_CS_PATH, nullptr, 0); size > 1) {
+    path.assign(size, '\0');
+    confstr(_CS_PATH, &path[0], size);
+    path.resize(size - 1);
+  }
+  bool denied = false;
+  std::string::size_type begin = 0;
+  for (;;) {
+    const std::string::size_type colon = path.find(':', begin);
+    const std::string folder = path.substr(begin, colon - begin);
+    const std::string candidate = folder.empty() ? program : folder + "/" + program;
+    const int error = usable(candidate);
+    if (error == 0) {
+      found = candidate;
+      return 0;
+    }
+    denied = denied || error == EACCES;
+    if (colon == std::string::npos)
+      return denied ? EACCES : ENOENT;
+    begin = colon + 1;
+  }
+}
+
+// What the shell would have made of a program that cannot be started: the
+// wait status of exit code 127 for one not found, 126 for one found but not
+// executable (or failing to execute for another reason), with its line on
+// standard error in one write, so that the lines of several threads never
+// mix; -1 when the system could start no process at all.
+int startFailure(const std::string &program, int error) {
+  if (error == EAGAIN || error == ENOMEM)
+    return -1;
+  const bool missing = error == ENOENT || error == ENOTDIR;
+  const std::string line = std::string(program_invocation_short_name) + ": " + program + ": " +
+                           (missing ? "not found" : std::strerror(error)) + "\n";
+  ssize_t written;
+  do
+    written = write(STDERR_FILENO, line.data(), line.size());
+  while (written < 0 && errno == EINTR);
+  return (missing ? 127 : 126) << 8;
+}
+
+// The argument vector as exec wants it: pointers into the strings, ended
+// by a null pointer.
+std::vector<char *> execArguments(const std::vector<std::string> &argv) {
+  std::vector<char *> pointers;
+  for (const std::string &arg : argv)
+    pointers.push_back(const_cast<char *>(arg.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Starts the program at path with argv, as execvp would: a file that the
+// kernel does not know how to run (ENOEXEC: a script without a "#!" line)
+// is run by /bin/sh as a shell script. Returns 0 or the error, the child's
+// exec error included (the C library reports it).
+int spawnProgram(pid_t &pid, const std::string &path, const std::vector<std::string> &argv,
+                 const posix_spawnattr_t &attributes) {
+  const int error = posix_spawn(&pid, path.c_str(), nullptr, &attributes,
+                                execArguments(argv).data(), environ);
+  if (error != ENOEXEC)
+    return error;
+  std::vector<std::string> script = {"sh", path};
+  script.insert(script.end(), argv.begin() + 1, argv.end());
+  return posix_spawn(&pid, "/bin/sh", nullptr, &attributes, execArguments(script).data(),
+                     environ);
+}
+
+} // namespace
+
 int runCommand(const Command &command) {
   thread_local const SlotHold hold;
   Slot &slot = *hold.slot;
@@ -177,9 +280,16 @@ int runCommand(const Command &command) {
     starting.fetch_sub(1);
     failTool("Error: interrupted");
   }
+  const std::string &program = command.argv.empty() ? std::string() : command.argv.front();
+  std::string path;
+  int error = findProgram(program, path);
+  if (error != 0) {
+    starting.fetch_sub(1);
+    return startFailure(program, error);
+  }
   // The stop signals are blocked in this thread (installStopHandlers), so
-  // no handler can run here between the start of the shell and the
-  // registration of its group; the shell itself starts with no signal
+  // no handler can run here between the start of the tool and the
+  // registration of its group; the tool itself starts with no signal
   // blocked and SIGINT and SIGQUIT at their default actions.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -193,17 +303,14 @@ int runCommand(const Command &command) {
   posix_spawnattr_setpgroup(&attributes, 0);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
                                             POSIX_SPAWN_SETPGROUP);
-  const std::string script = "exec " + command.text;
-  const char *argv[] = {"sh", "-c", script.c_str(), nullptr};
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, "/bin/sh", nullptr, &attributes,
-                                  const_cast<char *const *>(argv), environ);
+  error = spawnProgram(pid, path, command.argv, attributes);
   posix_spawnattr_destroy(&attributes);
-  if (spawned != 0) {
+  if (error != 0) {
     starting.fetch_sub(1);
-    return -1;
+    return startFailure(program, error);
   }
-  // The child puts itself in its own group before it runs the shell, and
+  // The child puts itself in its own group before it runs the tool, and
   // posix_spawn normally returns only after that. Where it returns earlier
   // (an emulation that forks, as under valgrind), a kill of the group could
   // come before the group exists; setting it here as well, as shells do

@@ -1,7 +1,7 @@
 // The protocol with the two outside programs: building their command lines,
-// running them through the shell, decoding their wait statuses, the trace
-// file around each simulator run, and ending every running tool when the
-// run stops.
+// starting each as a process of its own (no shell in between), decoding
+// their wait statuses, the trace file around each simulator run, and ending
+// every running tool when the run stops.
 #ifndef SMC_TOOLS_H
 #define SMC_TOOLS_H
 
@@ -21,8 +21,10 @@ struct Command {
 // The command with one more argument at its end (the seed of a sample).
 Command withArgument(const Command &command, const std::string &arg);
 
-// Quotes an argument for the POSIX shell unless it consists only of
-// characters that the shell takes literally: A-Z a-z 0-9 _ . / , : = @ % + -.
+// Quotes an argument for the POSIX shell, for the command lines that
+// messages show (which a user can paste into a shell), unless it consists
+// only of characters that the shell takes literally:
+// A-Z a-z 0-9 _ . / , : = @ % + -.
 // Others are wrapped in single quotes, each embedded ' written '\''; an
 // empty argument becomes ''.
 std::string shellQuote(const std::string &arg);
@@ -52,24 +54,36 @@ enum class SimStatus { Finished, Abnormal, Failed };
 enum class CheckStatus { Held, NotHeld, Abnormal, Unknown };
 
 // Decodes the value that runCommand returned as a POSIX wait status: bits 0
-// to 6 non-zero (a signal, a stopped child, or -1 when no shell could be
+// to 6 non-zero (a signal, a stopped child, or -1 when no process could be
 // started) is abnormal; otherwise the exit code in bits 8 to 15 decides.
-// Exit code 1 is a failed simulation, and so are 126 and 127, with which the
-// shell reports that it could not run or find the interpreter.
+// Exit code 1 is a failed simulation, and so are 126 and 127, with which
+// runCommand (as a shell would) reports that it could not run or find the
+// interpreter.
 SimStatus decodeSimulator(int status);
 // 51: the property held; 52: it did not; anything else is unrecognised.
 CheckStatus decodeChecker(int status);
 
-// Runs one simple command (a program and its arguments, as the command-line
-// builders above make them) through the shell as "exec " + command, so that
-// the program replaces the shell and its own end is the wait status
-// returned: a tool killed by a signal is seen as killed, not as the exit
-// code 128 + n that a waiting shell would make of it. The shell starts with
-// the driver's standard streams, in a process group of its own, so that a
-// stop can end the tool together with everything it started; -1 when no
-// shell could be started. Safe to call from several threads at once; each
-// thread that runs commands takes one slot of the table of running groups,
-// which grows with the threads and is handed on when a thread ends.
+// Runs one command: its program (argv[0]) is started directly with
+// posix_spawn, no shell in between, so that the program's own end is the
+// wait status returned: a tool killed by a signal is seen as killed. A
+// program named without a "/" is looked for on PATH, as execvp does. Where
+// a shell would have refused to start the program, its conventions hold,
+// with one line on standard error written at once (never mixed with
+// another thread's):
+//   not found (ENOENT, ENOTDIR): exit code 127,
+//     "<driver>: <program>: not found"
+//   found but not executable (EACCES, or any other exec error): 126,
+//     "<driver>: <program>: " + strerror, e.g. "Permission denied"
+// with <driver> the running program's name (smcrun, smcrun_par, ...) and
+// <program> argv[0] as given. A file that the kernel cannot execute for
+// want of a "#!" line (ENOEXEC) is run by /bin/sh as a shell script, as
+// execvp and the shell do. The tool starts with the driver's standard
+// streams, no signal blocked, in a process group of its own, so that a stop
+// can end it together with everything it started; -1 when no process
+// could be started at all (EAGAIN, ENOMEM). Safe to call from several
+// threads at once; each thread that runs commands takes one slot of the
+// table of running groups, which grows with the threads and is handed on
+// when a thread ends.
 int runCommand(const Command &command);
 
 // Makes SIGINT (Ctrl-C), SIGTERM (kill, a batch system's time limit) and
@@ -95,7 +109,7 @@ void stopQuietly();
 // or a stop signal, which may reach a tool before the driver's own handler
 // has run): stops any further command from starting, waits until no
 // command is half started (another thread may be between starting its
-// shell and registering its group), then kills every running group, so
+// tool and registering its group), then kills every running group, so
 // that no tool of another thread outlives the driver.
 void settleCommands();
 

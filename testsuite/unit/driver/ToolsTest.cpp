@@ -1,5 +1,6 @@
-// The tool protocol: quoting arguments for the shell, the two command lines,
-// the decoding of wait statuses, and the trace around a simulator run.
+// The tool protocol: quoting arguments for the shell, the two command lines
+// (with the interpreter that SMC_PYTHON names), the decoding of wait
+// statuses, and the trace around a simulator run.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "Tools.h"
 
@@ -88,12 +90,12 @@ TEST(Tools, CommandLines) {
 
 // Wait statuses as system() returns them: the exit code in bits 8 to 15,
 // the signal in bits 0 to 6 (0x80 marks a core dump), 0x7f with the signal
-// above it for a stopped child, and -1 when no shell could be started.
+// above it for a stopped child, and -1 when no process could be started.
 int exited(int code) { return code << 8; }
 const int killed = 9;                 // SIGKILL
 const int dumped = 11 | 0x80;         // SIGSEGV with a core dump
 const int stopped = 0x7f | (19 << 8); // stopped by SIGSTOP
-const int noShell = -1;
+const int noProcess = -1;
 
 TEST(Tools, DecodesSimulatorStatuses) {
   using S = smc::SimStatus;
@@ -114,7 +116,7 @@ TEST(Tools, DecodesSimulatorStatuses) {
       {killed, S::Abnormal, "ended by a signal"},
       {dumped, S::Abnormal, "ended by a signal with a core dump"},
       {stopped, S::Abnormal, "stopped"},
-      {noShell, S::Abnormal, "no shell"},
+      {noProcess, S::Abnormal, "no process"},
       {1, S::Abnormal, "signal 1, not exit code 1"},
   };
   for (const Case &c : cases)
@@ -139,7 +141,7 @@ TEST(Tools, DecodesCheckerStatuses) {
       {killed, C::Abnormal, "ended by a signal"},
       {dumped, C::Abnormal, "ended by a signal with a core dump"},
       {stopped, C::Abnormal, "stopped"},
-      {noShell, C::Abnormal, "no shell"},
+      {noProcess, C::Abnormal, "no process"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(smc::decodeChecker(c.status), c.decoded) << c.why;
@@ -209,20 +211,29 @@ TEST(ToolsDeathTest, ClearTraceRefusesATraceThatCannotBeRemoved) {
               "^Error: cannot remove old trace: /proc/version\n$");
 }
 
+// The command of an argument vector, with its text as the drivers make it.
+smc::Command command(const std::vector<std::string> &argv) {
+  smc::Command made{{argv.front()}, smc::shellQuote(argv.front())};
+  for (std::size_t i = 1; i < argv.size(); ++i)
+    made = smc::withArgument(made, argv[i]);
+  return made;
+}
+
 TEST(ToolsDeathTest, ASimulatorRunThatLeavesNoTraceEndsTheRun) {
   const std::string trace = scratch("run") + "/t";
   struct Case {
-    std::string command;
+    smc::Command command;
     const char *why;
   } cases[] = {
-      {"true", "an accepted exit code and no trace"},
-      {"sh -c 'exit 2'", "python's code for a script that it cannot open"},
-      {"sh -c 'echo 51 > " + trace + "; rm " + trace + "'", "a trace written and removed again"},
+      {command({"true"}), "an accepted exit code and no trace"},
+      {command({"sh", "-c", "exit 2"}), "python's code for a script that it cannot open"},
+      {command({"sh", "-c", "echo 51 > " + trace + "; rm " + trace}),
+       "a trace written and removed again"},
   };
   for (const Case &c : cases) {
     std::ofstream(trace) << "51\n"; // the trace of an earlier sample
-    EXPECT_EXIT(smc::runSimulator(smc::Command{{}, c.command}, trace), testing::ExitedWithCode(1),
-                "^Error: simulator wrote no trace: " + c.command + "\n$")
+    EXPECT_EXIT(smc::runSimulator(c.command, trace), testing::ExitedWithCode(1),
+                "^Error: simulator wrote no trace: " + c.command.text + "\n$")
         << c.why;
   }
 }
@@ -231,11 +242,73 @@ TEST(Tools, ASimulatorRunThatWritesItsTraceGoesOn) {
   const std::string folder = scratch("writes");
   const std::string trace = folder + "/t";
   std::ofstream(trace) << "old\n";
-  smc::runSimulator(smc::Command{{}, "sh -c 'echo new > " + trace + "'"}, trace);
+  smc::runSimulator(command({"sh", "-c", "echo new > \"$1\"", "sh", trace}), trace);
   std::ifstream in(trace);
   std::string line;
   std::getline(in, line);
   EXPECT_EQ(line, "new") << "the trace is this run's";
+}
+
+// Sets SMC_PYTHON (or unsets it, for a null value) for the life of the
+// object.
+struct PythonSetting {
+  const char *old = std::getenv("SMC_PYTHON");
+  std::string saved = old != nullptr ? old : "";
+  explicit PythonSetting(const char *value) {
+    if (value != nullptr)
+      setenv("SMC_PYTHON", value, 1);
+    else
+      unsetenv("SMC_PYTHON");
+  }
+  ~PythonSetting() {
+    if (old != nullptr)
+      setenv("SMC_PYTHON", saved.c_str(), 1);
+    else
+      unsetenv("SMC_PYTHON");
+  }
+};
+
+TEST(Tools, SmcPythonNamesTheInterpreter) {
+  struct Case {
+    const char *value; // SMC_PYTHON, or null for unset
+    const char *program;
+    const char *text;
+    const char *why;
+  } cases[] = {
+      {nullptr, "python", "python model.sh trace", "unset: python from PATH"},
+      {"", "python", "python model.sh trace", "empty counts as unset"},
+      {"/usr/bin/python3", "/usr/bin/python3", "/usr/bin/python3 model.sh trace", "a path"},
+      {"python3.11", "python3.11", "python3.11 model.sh trace", "a name looked for on PATH"},
+      {"/opt/my python/bin/python3", "/opt/my python/bin/python3",
+       "'/opt/my python/bin/python3' model.sh trace",
+       "a path with a blank is one program, shown quoted"},
+      {"python -E", "python -E", "'python -E' model.sh trace",
+       "no words are split off: the whole value is the program"},
+  };
+  for (const Case &c : cases) {
+    const PythonSetting setting(c.value);
+    EXPECT_EQ(smc::pythonProgram(), c.program) << c.why;
+    const smc::Command made = smc::simulatorCommand("model.sh", "trace");
+    EXPECT_EQ(made.argv, (std::vector<std::string>{c.program, "model.sh", "trace"})) << c.why;
+    EXPECT_EQ(made.text, c.text) << c.why;
+  }
+}
+
+TEST(Tools, SmcPythonRunsTheModel) {
+  // A stub interpreter in a folder with a blank, not on PATH, that writes
+  // its arguments into the trace: the simulator run reaches it.
+  const std::string folder = scratch("python") + "/my python";
+  std::system(("mkdir -p '" + folder + "'").c_str());
+  const std::string stub = folder + "/py";
+  std::ofstream(stub) << "#!/bin/sh\nprintf '%s|' \"$@\" > \"$2\"\n";
+  chmod(stub.c_str(), 0755);
+  const PythonSetting setting(stub.c_str());
+  const std::string trace = folder + "/t";
+  EXPECT_EQ(smc::simulate(smc::simulatorCommand("m.py", trace), trace), "");
+  std::ifstream in(trace);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "m.py|" + trace + "|");
 }
 
 TEST(Tools, DecodesWhatSystemReallyReturns) {
