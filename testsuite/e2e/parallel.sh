@@ -210,6 +210,27 @@ done
 cmp -s seeds0.0 seeds0.1 || e2e_mismatch "SMC_SEED=0 twice drew different seeds"
 ! cmp -s seeds0.0 seeds4294967295.0 || e2e_mismatch "SMC_SEED=0 and 4294967295 drew the same seeds"
 
+# --- Free-running threads. The outcome of each sample follows from its
+# seed alone; only the schedule changes: every sample alike (the threads
+# stay in step), one thread far slower than the rest, or times that vary
+# from sample to sample. Each iteration is still the k-th sample of every
+# thread, so the output is the same line for line.
+begin "the schedule of the samples changes no decision"
+tests "SPRT 0.6 100 0.05" "BFT 0.5 1000 1 1" "CHB 0.1 0.9" "BEST 0.1 0.95 1 1"
+model 'case $SCHEDULE,$1 in
+  skewed,_0*) sleep 0.02 ;;
+  uneven,*) [ $(($2 % 4)) = 0 ] && sleep 0.015 ;;
+esac
+if [ $(($2 % 5)) -lt 3 ]; then echo 51 > "$1"; else echo 52 > "$1"; fi'
+for schedule in even skewed uneven; do
+  SCHEDULE=$schedule SMC_SEED=7 OMP_NUM_THREADS=4 run "$SMCRUN_PAR" tests.txt model.sh ./chk prop trace
+  expect_rc 0
+  grep -v '^Elapsed' out.txt > "out.$schedule"
+done
+grep -q '^CHB 0\.1 0\.9: estimate = 0\.[0-9]*, ' out.even || e2e_mismatch "the outcomes must be mixed"
+cmp -s out.even out.skewed || { e2e_mismatch "one slow thread changed the output"; diff out.even out.skewed; }
+cmp -s out.even out.uneven || { e2e_mismatch "uneven times changed the output"; diff out.even out.uneven; }
+
 begin "no test in the file: no thread starts"
 printf '# nothing\n' > tests.txt
 OMP_NUM_THREADS=4 STUB_LOG=$CASE/log run "$SMCRUN_PAR" tests.txt model.sh ./chk prop trace
