@@ -9,7 +9,7 @@
 #   expect_rc 0
 #   expect_out <<'EOF' ... EOF      whole standard output, timings masked
 #   expect_err <<'EOF' ... EOF      whole standard error
-# The driver runs each tool as `sh -c 'exec <command>'`, so the tool is the
+# The driver starts each tool itself, with no shell in between, so the tool is the
 # process that the driver waits for: to have the driver see a signal, a
 # model or checker kills itself (kill -9 $$).
 # Each script ends with `finish`, which prints "N passed, N failed"; a
