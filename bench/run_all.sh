@@ -174,9 +174,14 @@ failedRow() { echo "| $1 | failed (status ${status[$2]}): see $logs/$2.err | | f
   # Driver.
   if [ "${status[driver]}" = 0 ]; then
     awk -F'|' '
-      /^\| smcrun \|/ {n = $4 + 0; d = $6 + 0} /^\| spawn loop/ {b = $6 + 0} /^\| system\(\) loop/ {y = $6 + 0}
-      /^smcrun \/ spawn loop =/ {split($0, f, " "); r = f[6]} /pair ratios =/ {split($0, f, " "); p = f[length(f)]}
-      END {printf "| driver overhead (smcrun, %d samples) | %.1f us per sample against %.1f us for a C loop of two posix_spawnp + waitpid: ratio %s (median of the pair ratios %s); two system() calls: %.1f us | at most 1.02 | %s |\n", n, d, b, r, p, y, (r != "" && r + 0 <= 1.02 ? "yes" : "**no**")}' "$logs/driver.txt"
+      /^\| smcrun \|/ {n = $4 + 0; d = $6 + 0} /^\| spawn loop \(/ {b = $6 + 0}
+      /^\| spawn loop clearing/ {c = $6 + 0} /^\| system\(\) loop/ {y = $6 + 0}
+      /^smcrun \/ spawn loop =/ {split($0, f, " "); r = f[6]} /^median of the [0-9]+ pair ratios =/ {split($0, f, " "); p = f[length(f)]}
+      /^smcrun \/ spawn loop clearing the trace =/ {rc = $NF} /pair ratios against it =/ {pc = $NF}
+      END {
+        printf "| driver overhead (smcrun, %d samples) | %.1f us per sample against %.1f us for a C loop of two posix_spawnp + waitpid: ratio %s (median of the pair ratios %s); two system() calls: %.1f us | at most 1.02 | %s |\n", n, d, b, r, p, y, (r != "" && r + 0 <= 1.02 ? "yes" : "**no**")
+        printf "| driver overhead beyond the trace protocol | against %.1f us for the same loop that also clears the trace around each simulator run (lstat, unlink, lstat): ratio %s (pairs %s) | at most 1.02 | %s |\n", c, rc, pc, (rc != "" && rc + 0 <= 1.02 ? "yes" : "**no**")
+      }' "$logs/driver.txt"
   else
     failedRow "driver overhead" driver
   fi
@@ -256,11 +261,11 @@ failedRow() { echo "| $1 | failed (status ${status[$2]}): see $logs/$2.err | | f
         for (i = 2; i <= 10; i++) v[i] = trim($i)
         printf "| smcrun_mpi throughput, P = %s x T = %s, start-up excluded | %s samples/s against %s for smcrun_par with %s threads: ratio %.3f (start-up: smcrun_mpi %.2f s, smcrun_par %.2f s) | at least 0.95 | %s |\n", v[2], v[3], v[6], v[7], v[4], v[8], v[9], v[10], (v[8] + 0 >= 0.95 ? "yes" : "**no**")
       }
-      /^Start and end/ {st = $0; sub(/.*smcrun_mpi /, "", st); split(st, f, ": "); pt = f[1]; v = f[2]; sub(/,.*/, "", v)}
+      /^Start and end/ {st = $0; sub(/.*smcrun_mpi /, "", st); split(st, f, ": "); pt = f[1]; sv = f[2]; sub(/,.*/, "", sv)}
       /^P = [0-9]+: / {co = co (co == "" ? "" : ", ") $0}
       END {
-        printf "| smcrun_mpi job start and end, %s, no test | %.2f s | none set | - |\n", pt, v
-        printf "| smcrun_mpi collectives of one iteration (MPI_Reduce + MPI_Bcast) | %s us | none set | - |\n", co
+        printf "| smcrun_mpi job start and end, %s, no test | %.2f s | none set | - |\n", pt, sv
+        printf "| smcrun_mpi collectives of one iteration (MPI_Igather + MPI_Ibcast) | %s us | none set | - |\n", co
       }'
   elif [ "$mpi" = 1 ]; then
     failedRow "smcrun_mpi" mpi

@@ -46,12 +46,14 @@ elapsed() {
 }
 # The programs take turns, the first of smcrun and the spawn loop
 # alternating, so that a change in the machine's load hits them alike.
-: > drv.times; : > spawn.times; : > system.times
+: > drv.times; : > spawn.times; : > clear.times; : > system.times
 for i in $(seq "$repeats"); do
   if [ $((i % 2)) = 1 ]; then
     elapsed "$smcrun" tests.txt model ./chk prop trace >> drv.times
     elapsed ./spawn "$n" >> spawn.times
+    elapsed ./spawn "$n" --clear-trace >> clear.times
   else
+    elapsed ./spawn "$n" --clear-trace >> clear.times
     elapsed ./spawn "$n" >> spawn.times
     elapsed "$smcrun" tests.txt model ./chk prop trace >> drv.times
   fi
@@ -59,12 +61,14 @@ for i in $(seq "$repeats"); do
 done
 drv=$(median < drv.times)
 spawn=$(median < spawn.times)
+clear=$(median < clear.times)
 system=$(median < system.times)
 # Peak resident size under /usr/bin/time: the largest of the program and the
 # tools it ran, which are far smaller.
 peak() { { /usr/bin/time -f '%M' "$@" > /dev/null; } 2>&1 | tail -n 1; }
 drvPeak=$(peak "$smcrun" tests.txt model ./chk prop trace)
 spawnPeak=$(peak ./spawn "$n")
+clearPeak=$(peak ./spawn "$n" --clear-trace)
 systemPeak=$(peak ./baseline "$n")
 row() { # label runs wall peak
   awk -v l="$1" -v r="$2" -v n="$n" -v t="$3" -v m="$4" \
@@ -74,9 +78,13 @@ echo "| program | runs | samples | wall (s) | per sample (us) | peak RSS (KiB) |
 echo "|---|---:|---:|---:|---:|---:|"
 row smcrun "$repeats" "$drv" "$drvPeak"
 row "spawn loop (two posix_spawnp + waitpid)" "$repeats" "$spawn" "$spawnPeak"
+row "spawn loop clearing the trace (lstat + unlink before, lstat after)" "$repeats" "$clear" "$clearPeak"
 row "system() loop (two system() calls, reference)" "$systemRepeats" "$system" "$systemPeak"
 awk -v a="$drv" -v b="$spawn" 'BEGIN { printf "\nsmcrun / spawn loop = %.3f (target at most 1.02)\n", a / b }'
 # The ratio within each interleaved pair, whose two runs saw much the same load.
 pairs=$(paste drv.times spawn.times | awk '{ print $1 / $2 }' | median)
 printf 'median of the %d pair ratios = %.3f\n' "$repeats" "$pairs"
+awk -v a="$drv" -v b="$clear" 'BEGIN { printf "smcrun / spawn loop clearing the trace = %.3f\n", a / b }'
+pairs=$(paste drv.times clear.times | awk '{ print $1 / $2 }' | median)
+printf 'median of the %d pair ratios against it = %.3f\n' "$repeats" "$pairs"
 awk -v a="$drv" -v b="$system" 'BEGIN { printf "smcrun / system() loop = %.3f (reference)\n", a / b }'

@@ -8,7 +8,10 @@
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 extern char **environ;
@@ -28,8 +31,9 @@ static int run(char *const argv[]) {
 }
 
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: spawn <samples>\n");
+  const int clear = argc == 3 && strcmp(argv[2], "--clear-trace") == 0;
+  if (argc != 2 && !clear) {
+    fprintf(stderr, "usage: spawn <samples> [--clear-trace]\n");
     return 2;
   }
   char python[] = "python", model[] = "model", trace[] = "trace";
@@ -39,8 +43,13 @@ int main(int argc, char **argv) {
   const long samples = atol(argv[1]);
   long successes = 0;
   for (long i = 0; i < samples; ++i) {
+    struct stat info;
+    if (clear && lstat(trace, &info) == 0 && unlink(trace) != 0)
+      return 1;
     const int status = run(simulator);
     if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      return 1;
+    if (clear && lstat(trace, &info) != 0)
       return 1;
     const int outcome = run(check);
     if (outcome == -1)

@@ -157,7 +157,7 @@ echo "Start and end of a job that samples nothing (no-test file), seconds:" \
   "smcrun_mpi P = $pmax x T = $tnone: $(for ((i = 0; i < REPS; ++i)); do seconds mpi_run "$pmax" "$tnone" none.tests; done | median)," \
   "smcrun_par T = $tnone: $(for ((i = 0; i < REPS; ++i)); do seconds par_run "$tnone" none.tests; done | median)"
 echo
-echo "Collectives of one iteration alone (one MPI_Reduce and one MPI_Bcast), microseconds:"
+echo "Collectives of one iteration alone (one MPI_Igather and one MPI_Ibcast), microseconds:"
 for p in $ps; do
   coll=$(for ((i = 0; i < REPS; ++i)); do "${mpirun_[@]}" -np "$p" ./collectives 200000; done | median)
   echo "P = $p: $coll"

@@ -154,6 +154,33 @@ expect_err <<'ERR'
 Error: unknown return code from trace checker - return code: 1792
 ERR
 
+# A failure of a thread that has run ahead: thread 1 fails at once in its
+# eighth sample (iteration 7) while thread 0 takes its time. The failure
+# ends the run only when the tests come to iteration 7, after the decisions
+# of the iterations before; a run that has decided by then never reports it.
+# Each row: the tests, the status, the whole standard output.
+while IFS='|' read -r lines rc expected <&3; do
+  begin "a thread that fails ahead of the others: $lines"
+  IFS=';' read -r -a list <<< "$lines"
+  tests "${list[@]}"
+  model 'case $1 in
+  _0*) sleep 0.03 ;;
+  _1*) echo >> ones; [ "$(wc -l < ones)" = 8 ] && exit 1 ;;
+esac
+echo 51 > "$1"'
+  OMP_NUM_THREADS=2 run "$SMCRUN_PAR" tests.txt model.sh ./chk prop trace
+  expect_rc "$rc"
+  printf '%b' "$expected" | expect_out
+  if [ "$rc" = 1 ]; then
+    expect_line '^Error: system\(\) call to BooleanNet unsuccessful: python model\.sh _1trace [0-9]+$' err.txt
+  else
+    expect_err < /dev/null
+  fi
+done 3<<'ROWS'
+SPRT 0.5 100 0.1|0|SPRT 0.5 100 0.1: Accept Null hypothesis, successes = 12, samples = 12\nNumber of processors: <p>\nNumber of threads: 2\nElapsed cpu time: <t>\nElapsed wall time: <t>\n
+SPRT 0.5 100 0.1;SPRT 0.5 1000 0.1|1|SPRT 0.5 100 0.1: Accept Null hypothesis, successes = 12, samples = 12\n
+ROWS
+
 begin "a team smaller than T: cannot use maximum number of threads"
 tests "SPRT 0.5 100 0.1"
 model 'echo 51 > "$1"'
