@@ -85,13 +85,17 @@ ROWS
 
   # timeout(1) sends SIGTERM when the time is up (status 124), to the
   # driver alone: the tools, in groups of their own, must go with it.
+  # Under memcheck the driver may take more than a second to start its
+  # first tool.
   begin "$p: timeout ends the run and its tools"
   tests "SPRT 0.5 100 0.1"
   model 'echo > started; sleep 300'
   signal_file
-  start_group timeout 1 "$PROGRAM" tests.txt model.sh ./chk prop trace
+  limit=1
+  [ -z "${E2E_UNDER_VALGRIND:-}" ] || limit=15
+  start_group timeout "$limit" "$PROGRAM" tests.txt model.sh ./chk prop trace
   await_tools
-  await_end 20
+  await_end $((limit + 20))
   expect_no_leftovers
   expect_rc 124
   expect_out < /dev/null
