@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -23,7 +24,15 @@ void fail(const std::string &line) {
   settleCommands();
   eraseStatus();
   std::cerr << line << std::endl;
-  endProcess(1);
+  if (endProcessHook != nullptr)
+    endProcessHook(1);
+  // Threads of a team may still be running (blocked, or about to see their
+  // killed tools). The end-of-process teardown of exit would take the
+  // OpenMP runtime down under them, so the process ends at once instead,
+  // with everything written already flushed.
+  std::cout.flush();
+  std::fflush(nullptr);
+  std::_Exit(1);
 }
 
 void (*endProcessHook)(int status) = nullptr;

@@ -9,7 +9,10 @@
 
 namespace smc {
 
-// Writes the line and a newline to standard error, flushes, exits with 1.
+// Writes the line and a newline to standard error, flushes every stream and
+// ends the process with status 1 at once (after endProcessHook, which may
+// end the job first), without the exit-time teardown that threads still
+// running could trip over.
 [[noreturn]] void fail(const std::string &line);
 
 // Ends the process with the given status. A program running on several

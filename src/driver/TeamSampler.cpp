@@ -4,6 +4,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "Tools.h"
 
@@ -12,14 +13,22 @@ namespace smc {
 TeamSampler::TeamSampler(int threads, DrawerFactory factory, std::vector<ReportField> fields,
                          unsigned long window)
     : threads_(threads), factory_(std::move(factory)), fields_(std::move(fields)),
-      window_(std::max(window, 1UL)), arrived_(window_, 0), held_(window_, 0),
-      team_([this] { runTeam(); }) {}
+      window_(std::max(window, 1UL)), arrived_(window_, 0), held_(window_, 0) {
+  // Detached, so that a process that ends while the team still runs (a run
+  // that fails) leaves no unjoined thread behind; finish() waits for the
+  // team's end through teamEnded_ instead.
+  std::thread([this] {
+    runTeam();
+    std::lock_guard<std::mutex> lock(mutex_);
+    teamEnded_ = true;
+    ended_.notify_all();
+  }).detach();
+}
 
 TeamSampler::~TeamSampler() {
   // A sampler left without finish() (a failed run ends the process before
   // this) still takes its team down in order.
-  if (!joined_)
-    finish();
+  finish();
 }
 
 void TeamSampler::runTeam() {
@@ -105,16 +114,13 @@ Batch TeamSampler::next() {
 }
 
 void TeamSampler::finish() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    finished_ = true;
-    room_.notify_all();
-  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  finished_ = true;
+  room_.notify_all();
   // The samples still running are let end, so that every thread's trace
   // file is a whole one, as after any run; their threads see finished_ and
   // leave without counting them.
-  team_.join();
-  joined_ = true;
+  ended_.wait(lock, [this] { return teamEnded_; });
 }
 
 } // namespace smc

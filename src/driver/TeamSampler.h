@@ -23,7 +23,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Sampler.h"
@@ -79,10 +78,10 @@ private:
   std::vector<Failure> failures_;
   bool teamShort_ = false;
   bool finished_ = false;
-  bool joined_ = false;
   // The team runs in a thread of its own, so that next() can wait for
-  // whichever of its threads is slowest.
-  std::thread team_;
+  // whichever of its threads is slowest; this tells that it has ended.
+  std::condition_variable ended_;
+  bool teamEnded_ = false;
 };
 
 } // namespace smc
