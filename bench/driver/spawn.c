@@ -14,21 +14,9 @@
 #include <unistd.h>
 #include <sys/wait.h>
 
-extern char **environ;
+#include "../stubs/spawnwait.h"
 
-/* Starts argv[0] and waits for it: its wait status, or -1 when it could not
-   be started. */
-static int run(char *const argv[]) {
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], NULL, NULL, argv, environ) != 0)
-    return -1;
-  int status = 0;
-  pid_t waited;
-  do
-    waited = waitpid(pid, &status, 0);
-  while (waited < 0 && errno == EINTR);
-  return waited == pid ? status : -1;
-}
+
 
 int main(int argc, char **argv) {
   const int clear = argc == 3 && strcmp(argv[2], "--clear-trace") == 0;

@@ -25,7 +25,8 @@
 #include <time.h>
 #include <unistd.h>
 
-extern char **environ;
+#include "../stubs/spawnwait.h"
+
 
 static int failed(const char *what, const char *program) {
   fprintf(stderr, "pair: %s: %s\n", what, program);
@@ -33,19 +34,6 @@ static int failed(const char *what, const char *program) {
   return 255;
 }
 
-/* Starts argv[0], found on PATH, and waits for it: its wait status, or -1
- * when it could not be started. */
-static int run(char *const argv[]) {
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], NULL, NULL, argv, environ) != 0)
-    return -1;
-  int status = 0;
-  pid_t waited;
-  do
-    waited = waitpid(pid, &status, 0);
-  while (waited < 0 && errno == EINTR);
-  return waited == pid ? status : -1;
-}
 
 int main(int argc, char **argv) {
   if (argc != 6) {

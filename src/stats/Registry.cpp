@@ -189,23 +189,23 @@ Built buildTest(const TestRow &row, const std::string &line, const SeedSource &s
   std::istringstream in(line);
   std::string keyword;
   in >> keyword;
-  TestSpec spec{keyword, row.keyword, row.family, Params(), seed};
+  TestSpec described{keyword, row.keyword, row.family, Params(), seed};
   for (const ParamSpec &param : row.params) {
     // A failed extraction stores 0 (or the nearest finite value for a number
     // out of range) and fails the stream, so every later read leaves its
     // value at 0; the checks then refuse it.
     double value = 0;
     in >> value;
-    spec.params.add(param.name, value);
-    spec.label += " " + formatNumber(value);
+    described.params.add(param.name, value);
+    described.label += " " + formatNumber(value);
   }
   Built built;
   for (const Check &check : row.checks)
-    if (!check.holds(spec.params)) {
+    if (!check.holds(described.params)) {
       built.error = ParamError{line, check.message};
       return built;
     }
-  built.test = row.make(spec);
+  built.test = row.make(described);
   return built;
 }
 

@@ -74,6 +74,28 @@ e2e_end_case() {
 # Writes the model script run by the stub python ($1 trace, $2 seed).
 model() { printf '%s\n' "$1" > model.sh; }
 
+# A model whose outcome follows from its seed alone and whose duration from
+# $SCHEDULE: even (no wait), skewed (the worker whose trace name begins
+# with $1 waits 20 ms per sample) or uneven (one sample in four waits).
+scheduled_model() {
+  model 'case $SCHEDULE,$1 in
+  skewed,'"$1"'*) sleep 0.02 ;;
+  uneven,*) [ $(($2 % 4)) = 0 ] && sleep 0.015 ;;
+esac
+if [ $(($2 % 5)) -lt 3 ]; then echo 51 > "$1"; else echo 52 > "$1"; fi'
+}
+
+# After runs with SCHEDULE=even, skewed and uneven whose outputs were kept
+# in out.even, out.skewed and out.uneven: the outcomes must be mixed and the
+# three outputs the same.
+expect_same_for_every_schedule() {
+  grep -q '^CHB 0\.1 0\.9: estimate = 0\.[0-9]*, ' out.even || e2e_mismatch "the outcomes must be mixed"
+  local schedule
+  for schedule in skewed uneven; do
+    cmp -s out.even "out.$schedule" || { e2e_mismatch "the $schedule schedule changed the output"; diff out.even "out.$schedule"; }
+  done
+}
+
 # Replaces the default checker ./chk by a shell script holding the given
 # lines ($1 property, $2 trace).
 checker() {

@@ -277,19 +277,13 @@ ROWS
 # sample to sample, change no line of the output.
 begin "the schedule of the samples changes no decision, on any rank"
 tests "SPRT 0.6 100 0.05" "CHB 0.1 0.9"
-model 'case $SCHEDULE,$1 in
-  skewed,_r1t0*) sleep 0.02 ;;
-  uneven,*) [ $(($2 % 4)) = 0 ] && sleep 0.015 ;;
-esac
-if [ $(($2 % 5)) -lt 3 ]; then echo 51 > "$1"; else echo 52 > "$1"; fi'
+scheduled_model _r1t0
 for schedule in even skewed uneven; do
   SCHEDULE=$schedule SMC_SEED=7 mpi 2 2 tests.txt model.sh ./chk prop trace
   expect_rc 0
   grep -v '^Elapsed' out.txt > "out.$schedule"
 done
-grep -q '^CHB 0\.1 0\.9: estimate = 0\.[0-9]*, ' out.even || e2e_mismatch "the outcomes must be mixed"
-cmp -s out.even out.skewed || { e2e_mismatch "one slow worker changed the output"; diff out.even out.skewed; }
-cmp -s out.even out.uneven || { e2e_mismatch "uneven times changed the output"; diff out.even out.uneven; }
+expect_same_for_every_schedule
 
 # --- Seeds: drawn on rank 0 from the run's base seed, SMC_SEED when set.
 begin "the same SMC_SEED draws the same seeds, on every rank"

@@ -244,19 +244,13 @@ cmp -s seeds0.0 seeds0.1 || e2e_mismatch "SMC_SEED=0 twice drew different seeds"
 # thread, so the output is the same line for line.
 begin "the schedule of the samples changes no decision"
 tests "SPRT 0.6 100 0.05" "BFT 0.5 1000 1 1" "CHB 0.1 0.9" "BEST 0.1 0.95 1 1"
-model 'case $SCHEDULE,$1 in
-  skewed,_0*) sleep 0.02 ;;
-  uneven,*) [ $(($2 % 4)) = 0 ] && sleep 0.015 ;;
-esac
-if [ $(($2 % 5)) -lt 3 ]; then echo 51 > "$1"; else echo 52 > "$1"; fi'
+scheduled_model _0
 for schedule in even skewed uneven; do
   SCHEDULE=$schedule SMC_SEED=7 OMP_NUM_THREADS=4 run "$SMCRUN_PAR" tests.txt model.sh ./chk prop trace
   expect_rc 0
   grep -v '^Elapsed' out.txt > "out.$schedule"
 done
-grep -q '^CHB 0\.1 0\.9: estimate = 0\.[0-9]*, ' out.even || e2e_mismatch "the outcomes must be mixed"
-cmp -s out.even out.skewed || { e2e_mismatch "one slow thread changed the output"; diff out.even out.skewed; }
-cmp -s out.even out.uneven || { e2e_mismatch "uneven times changed the output"; diff out.even out.uneven; }
+expect_same_for_every_schedule
 
 begin "no test in the file: no thread starts"
 printf '# nothing\n' > tests.txt
