@@ -136,20 +136,25 @@ done
 
 if [[ " ${programs[*]} " == *" smcrun_par "* ]]; then
   # Thread 1's model signals only once thread 0 has no tool left, so that
-  # thread 0 waits at the barrier when the interrupt comes (the trace name
-  # is this case's own, so that no other case's tools count).
+  # thread 0 waits for it when the interrupt comes (the trace name is this
+  # case's own, so that no other case's tools count).
   # Thread 0 runs ahead of thread 1 by the whole window (32 samples), then
-  # waits for it; only then does thread 1 say that it hangs.
+  # waits for it; only once thread 0's 32nd checker has ended does thread 1
+  # say that it hangs. (Counting the simulators would not do: under a slow
+  # driver the last checker may not have started yet, and the interrupt
+  # would then end it.)
   begin "smcrun_par: Ctrl-C while one thread's simulator hangs and the other waits"
   tests "SPRT 0.5 100 0.1"
   model 'case "$1" in
-  _0*) echo >> zero-runs ;;
-  _1*) until [ "$(cat zero-runs 2> /dev/null | wc -l)" -ge 32 ] && ! pgrep -f _0waiting > /dev/null; do
+  _1*) until [ "$(cat zero-checks 2> /dev/null | wc -l)" -ge 32 ] && ! pgrep -f _0waiting > /dev/null; do
          sleep 0.01
        done
        echo > started; sleep 300 ;;
 esac
 echo 51 > "$1"'
+  checker 'code=$(cat "$2")
+case "$2" in _0*) echo >> zero-checks ;; esac
+exit "$code"'
   signal_file
   start_group "$SMCRUN_PAR" tests.txt model.sh ./chk prop waiting
   await_signal
