@@ -28,6 +28,7 @@ for arg in "$@"; do
     *) build=$arg ;;
   esac
 done
+"$repo/tools/deps.sh" bench || exit 1
 [ -d "$build" ] || { echo "run_all.sh: no build folder $build" >&2; exit 1; }
 build=$(cd "$build" && pwd)
 WORK_DIR=${WORK_DIR:-$repo/build-benchall}

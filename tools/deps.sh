@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages that a job needs are installed. As root it
 # installs what is missing; otherwise it prints the one apt-get line needed
-# and fails. Usage: tools/deps.sh build|demo|ci
+# and fails. Usage: tools/deps.sh build|demo|ci|bench
 set -eu
 
 # libxml2-dev: libsbml's pkg-config file requires libxml-2.0.
@@ -16,7 +16,10 @@ case "${1:-build}" in
   # BoolNet (with XML, for its SBML reader) for the agreement tests.
   ci) wanted=("${build[@]}" python-is-python3 clang libomp-dev libclang-rt-dev valgrind bsdutils
               libopenmpi-dev openmpi-bin r-cran-boolnet r-cran-xml) ;;
-  *) echo "usage: tools/deps.sh build|demo|ci" >&2; exit 2 ;;
+  # The benchmarks: GNU time for peak resident sizes, Open MPI for the
+  # smcrun_mpi rows, gnuplot for the validation plots.
+  bench) wanted=("${build[@]}" time libopenmpi-dev openmpi-bin gnuplot-nox) ;;
+  *) echo "usage: tools/deps.sh build|demo|ci|bench" >&2; exit 2 ;;
 esac
 
 missing=()

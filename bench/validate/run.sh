@@ -12,6 +12,7 @@ SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BUILD=${1:-$SRC/build-validate}
 shift || true
 OUT=$SRC/docs/validation
+"$SRC/tools/deps.sh" bench
 mkdir -p "$BUILD" "$OUT"
 
 cmake -S "$SRC" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release > "$BUILD/configure.log" 2>&1 ||
