@@ -2,8 +2,9 @@
 // .bnet reader (0). Beyond not crashing: a refusal is one error with a
 // message and a line inside the text; an accepted model is written as
 // BoolNet text, which must read back to the same transition function
-// (checked on a few states drawn from the input), and as .bn, which may
-// refuse only for a name or a nesting that .bn cannot hold.
+// (checked on a few states drawn from the input) unless it is refused as
+// nested deeper than its reader takes, and as .bn, which may refuse only
+// for a name or a nesting that .bn cannot hold.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -26,7 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   if (r.net.nodes.empty())
     std::abort();
+  // The writer spells a double negation "!(!x)", two levels where "!!x"
+  // was one: it may refuse a rule that its reader would take too deep.
   WriteResult w = writeBoolNet(r.net);
+  if (!w.ok() && w.error->message.find("nested deeper") != std::string::npos)
+    return 0;
   if (!w.ok())
     std::abort();
   ReadResult back = readBoolNet(w.text, "again");

@@ -385,7 +385,10 @@ ReadResult readText(std::string_view text, const std::string &path, Dialect dial
   return r;
 }
 
-WriteResult writeRules(const Network &net) {
+// formatName names the format in the refusal of a rule that the reader
+// would refuse as nested too deep (the writer's "!(!x)" for a double
+// negation costs two levels where the .bnet text "!!x" cost one).
+WriteResult writeRules(const Network &net, const std::string &formatName) {
   WriteResult w;
   w.text = "targets, factors\n";
   for (const Node &n : net.nodes) {
@@ -395,7 +398,15 @@ WriteResult writeRules(const Network &net) {
     }
     w.text += n.name + ", ";
     // An input keeps its value: the identity function.
-    w.text += n.rule ? exprText(*n.rule, net, boolNetSpelling) : n.name;
+    int depth = 0;
+    w.text += n.rule ? exprText(*n.rule, net, boolNetSpelling, &depth) : n.name;
+    if (depth > maxNesting) {
+      w.text.clear();
+      w.error = FormatError{"", 0, n.name,
+                            "the rule for '" + n.name + "' is nested deeper than " +
+                                std::to_string(maxNesting) + " levels, the limit of " + formatName};
+      return w;
+    }
     w.text += '\n';
   }
   return w;
@@ -411,8 +422,8 @@ ReadResult readBnet(std::string_view text, const std::string &path) {
   return readText(text, path, Dialect::Bnet);
 }
 
-WriteResult writeBnet(const Network &net) { return writeRules(net); }
+WriteResult writeBnet(const Network &net) { return writeRules(net, ".bnet"); }
 
-WriteResult writeBoolNet(const Network &net) { return writeRules(net); }
+WriteResult writeBoolNet(const Network &net) { return writeRules(net, "BoolNet text"); }
 
 } // namespace smc::engine::formats

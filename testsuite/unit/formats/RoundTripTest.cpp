@@ -222,4 +222,29 @@ TEST(RoundTrip, BoolNetTextNeverHoldsADoubleNegation) {
   EXPECT_EQ(w.text, "targets, factors\nA, !(!A)\n");
 }
 
+TEST(RoundTrip, TextWritersRefuseWhatTheirReaderWouldRefuseAsTooDeep) {
+  // k negations in a row read as k levels from .bnet's "!!...x" but are
+  // written "!(!(...x))", which reads as 2k - 1: 500 still read back, 501
+  // would not, and the writers say so instead of writing them.
+  for (int k : {500, 501}) {
+    ReadResult r = readBnet("A, " + std::string(static_cast<std::size_t>(k), '!') + "A\n", "m.bnet");
+    ASSERT_TRUE(r.ok()) << k;
+    for (bool boolNet : {true, false}) {
+      WriteResult w = boolNet ? writeBoolNet(r.net) : writeBnet(r.net);
+      if (k == 500) {
+        ASSERT_TRUE(w.ok()) << boolNet;
+        ReadResult back = boolNet ? readBoolNet(w.text, "m.txt") : readBnet(w.text, "m.bnet");
+        ASSERT_TRUE(back.ok()) << back.error->message;
+        for (std::uint8_t a : {0, 1})
+          EXPECT_EQ(syncSuccessor(back.net, {a}), syncSuccessor(r.net, {a}));
+      } else {
+        ASSERT_FALSE(w.ok()) << boolNet;
+        EXPECT_EQ(w.error->message, std::string("the rule for 'A' is nested deeper than 1000 levels, "
+                                                "the limit of ") +
+                                        (boolNet ? "BoolNet text" : ".bnet"));
+      }
+    }
+  }
+}
+
 } // namespace
