@@ -4,19 +4,14 @@
    program found on PATH, no shell) and waited for with waitpid, in a plain
    loop with nothing else. Prints the successes (checker exit status 51) and
    the samples. */
-#include <errno.h>
-#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
-#include <sys/wait.h>
 
 #include "../stubs/spawnwait.h"
-
-
 
 int main(int argc, char **argv) {
   const int clear = argc == 3 && strcmp(argv[2], "--clear-trace") == 0;

@@ -14,9 +14,7 @@
  * Exit status 0 when the checker exits 51; 255 on anything else, which makes
  * xargs stop at once.
  */
-#include <errno.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -27,13 +25,11 @@
 
 #include "../stubs/spawnwait.h"
 
-
 static int failed(const char *what, const char *program) {
   fprintf(stderr, "pair: %s: %s\n", what, program);
   fflush(stderr);
   return 255;
 }
-
 
 int main(int argc, char **argv) {
   if (argc != 6) {

@@ -43,8 +43,7 @@ WriteResult writeBn(const Network &net) {
     if (n.rule)
       engine::writeBnExpr(*n.rule, net, &depth);
     if (depth > maxRuleDepth)
-      return fail(n.name, "the rule for '" + n.name + "' is nested deeper than " +
-                              std::to_string(maxRuleDepth) + " levels, the limit of .bn");
+      return fail(n.name, tooDeepMessage(n.name, maxRuleDepth, ".bn"));
   }
   w.text = engine::writeBn(net);
   return w;

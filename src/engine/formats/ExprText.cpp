@@ -89,6 +89,11 @@ void print(const Expr &e, const Network &net, const Spelling &s, int depth, int 
 
 } // namespace
 
+std::string tooDeepMessage(const std::string &node, int limit, const std::string &format) {
+  return "the rule for '" + node + "' is nested deeper than " + std::to_string(limit) +
+         " levels, the limit of " + format;
+}
+
 std::string exprText(const Expr &e, const Network &net, const Spelling &s, int *depth) {
   std::string out;
   int maxDepth = 0;

@@ -29,6 +29,10 @@ extern const Spelling boolNetSpelling; // A & !(B | C), 1, 0
 // parentheses and negations in it (what the .bn reader limits).
 std::string exprText(const Expr &e, const Network &net, const Spelling &s, int *depth = nullptr);
 
+// The refusal of a writer whose text for node's rule would be nested
+// deeper than limit levels, the most that the reader of format takes.
+std::string tooDeepMessage(const std::string &node, int limit, const std::string &format);
+
 // Identifier: a letter or '_', then letters, digits or '_' (ASCII).
 bool isIdentifier(const std::string &name);
 

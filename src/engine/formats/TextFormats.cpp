@@ -402,9 +402,7 @@ WriteResult writeRules(const Network &net, const std::string &formatName) {
     w.text += n.rule ? exprText(*n.rule, net, boolNetSpelling, &depth) : n.name;
     if (depth > maxNesting) {
       w.text.clear();
-      w.error = FormatError{"", 0, n.name,
-                            "the rule for '" + n.name + "' is nested deeper than " +
-                                std::to_string(maxNesting) + " levels, the limit of " + formatName};
+      w.error = FormatError{"", 0, n.name, tooDeepMessage(n.name, maxNesting, formatName)};
       return w;
     }
     w.text += '\n';
