@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything and runs the main job on the bundled published model:
-# the six tests of examples/cellcycle.txt on the mammalian cell-cycle
-# network (Faure et al. 2006), first with smcrun, then with smcrun_par.
-# The model runs in Debian's python3 when it is there (SMC_PYTHON, unless
-# already set), not in whatever `python` on PATH is.
+# Builds everything and runs the main job on the bundled published model,
+# the mammalian cell-cycle network (Faure et al. 2006): first `smc check`,
+# in one process, with the eight tests of examples/cellcycle.txt and then a
+# tighter estimate; then the seed programs, smcrun and smcrun_par, on the
+# same tests with the bundled simulator and checker as outside programs.
+# The model scripts of the seed programs run in Debian's python3 when it is
+# there (SMC_PYTHON, unless already set), not in whatever `python` on PATH is.
 set -eu
 cd "$(dirname "$0")"
 tools/deps.sh demo
@@ -12,15 +14,24 @@ cmake --build build -j "$(nproc)" > /dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/smc-demo.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-args=(examples/cellcycle.txt examples/cellcycle.py build/src/checker/bltlcheck
-      examples/cellcycle-order.bltl "$work/trace.csv")
+ex=examples
+args=("$ex/cellcycle.txt" "$ex/cellcycle.py" build/src/checker/bltlcheck
+      "$ex/cellcycle-order.bltl" "$work/trace.csv")
+
+echo "== smc check: does cyclin E come no later than cyclin B? (probability about 0.92)"
+build/src/smc/smc check "$ex/cellcycle.bn" "$ex/cellcycle-order.bltl" -f "$ex/cellcycle.txt"
+echo
+echo "== smc check: the same probability to within 0.01"
+build/src/smc/smc check "$ex/cellcycle.bn" "$ex/cellcycle-order.bltl" -t 'CHB 0.01 0.99' -t 'CS 0.01 0.99'
+echo
 
 if [ -z "${SMC_PYTHON:-}" ] && [ -x /usr/bin/python3 ]; then
   export SMC_PYTHON=/usr/bin/python3
 fi
 interpreter=${SMC_PYTHON:-python}
-echo "== the model runs in $interpreter ($("$interpreter" --version 2> /dev/null || echo "not found"))"
-echo "== smcrun: does cyclin E come no later than cyclin B? (probability about 0.92)"
+echo "== the seed programs: one simulator process and one checker process per sample;"
+echo "   the model runs in $interpreter ($("$interpreter" --version 2> /dev/null || echo "not found"))"
+echo "== smcrun"
 build/src/driver/smcrun "${args[@]}"
 echo
 echo "== smcrun_par, with $(nproc) threads"

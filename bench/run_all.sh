@@ -151,8 +151,10 @@ wait "$sampler" 2> /dev/null
 sampler=
 
 # ---- The table.
-# cell <log> <awk program>: one figure taken from a benchmark's output.
-cell() { awk "$2" "$logs/$1.txt"; }
+# cell <log> [awk options] <awk program>: figures taken from a benchmark's
+# output. The tables are Markdown, so a program that reads their rows by
+# column splits on '|' (-F'|'); its other lines are then split by hand.
+cell() { local log=$1; shift; awk "$@" "$logs/$log.txt"; }
 failedRow() { echo "| $1 | failed (status ${status[$2]}): see $logs/$2.err | | failed |"; }
 
 {
@@ -178,7 +180,8 @@ failedRow() { echo "| $1 | failed (status ${status[$2]}): see $logs/$2.err | | f
       /^\| smcrun \|/ {n = $4 + 0; d = $6 + 0} /^\| spawn loop \(/ {b = $6 + 0}
       /^\| spawn loop clearing/ {c = $6 + 0} /^\| system\(\) loop/ {y = $6 + 0}
       /^smcrun \/ spawn loop =/ {split($0, f, " "); r = f[6]} /^median of the [0-9]+ pair ratios =/ {split($0, f, " "); p = f[length(f)]}
-      /^smcrun \/ spawn loop clearing the trace =/ {rc = $NF} /pair ratios against it =/ {pc = $NF}
+      /^smcrun \/ spawn loop clearing the trace =/ {k = split($0, f, " "); rc = f[k]}
+      /pair ratios against it =/ {k = split($0, f, " "); pc = f[k]}
       END {
         printf "| driver overhead (smcrun, %d samples) | %.1f us per sample against %.1f us for a C loop of two posix_spawnp + waitpid: ratio %s (median of the pair ratios %s); two system() calls: %.1f us | at most 1.02 | %s |\n", n, d, b, r, p, y, (r != "" && r + 0 <= 1.02 ? "yes" : "**no**")
         printf "| driver overhead beyond the trace protocol | against %.1f us for the same loop that also clears the trace around each simulator run (lstat, unlink, lstat): ratio %s (pairs %s) | at most 1.02 | %s |\n", c, rc, pc, (rc != "" && rc + 0 <= 1.02 ? "yes" : "**no**")
@@ -256,7 +259,7 @@ failedRow() { echo "| $1 | failed (status ${status[$2]}): see $logs/$2.err | | f
 
   # smcrun_mpi.
   if [ "$mpi" = 1 ] && [ "${status[mpi]}" = 0 ]; then
-    cell mpi '
+    cell mpi -F'|' '
       function trim(x) { gsub(/^ +| +$/, "", x); return x }
       NF >= 11 && $2 ~ /^ *[0-9]+ *$/ {
         for (i = 2; i <= 10; i++) v[i] = trim($i)
@@ -275,7 +278,7 @@ failedRow() { echo "| $1 | failed (status ${status[$2]}): see $logs/$2.err | | f
   # Peak resident size of each program on its benchmark.
   peakOf() { sort -n "$1" 2> /dev/null | tail -n 1 | awk '{m = $1; sub(/^[0-9]+ /, ""); print m " KiB (" $0 ")"}'; }
   d=$(awk -F'|' '/^\| smcrun \|/ {print $7 + 0}' "$logs/driver.txt")
-  b=$(awk -F'|' '/^\| spawn loop/ {print $7 + 0}' "$logs/driver.txt")
+  b=$(awk -F'|' '/^\| spawn loop \(/ {print $7 + 0}' "$logs/driver.txt")
   echo "| peak memory: smcrun | ${d:--} KiB on the driver benchmark (C spawn loop: ${b:--} KiB) | none set | - |"
   echo "| peak memory: smcrun_par | $(peakOf "$logs/par.rss"), the largest of its runs on the scaling benchmark | none set | - |"
   if [ "$mpi" = 1 ]; then

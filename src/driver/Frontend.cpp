@@ -52,7 +52,7 @@ std::string usageText(const std::string &program) {
 }
 
 std::string helpMoreLine() {
-  return "More in the manual pages smcrun(1) and smcrun_par(1), and in README.md.\n";
+  return "More in the manual pages smcrun(1) and smcrun_par(1): see man smcrun.\n";
 }
 
 std::string versionLine(const std::string &program) { return program + " " + SMC_VERSION; }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# All six tests in one file, through the real program: every keyword is
-# served, each result line appears as its test decides (in file order among
-# tests deciding on the same sample), the run ends with the report; and the
-# refusals and the unset C-H bound that only the estimators have.
+# Six of the eight tests (SPRT, BFT, BFTI, Lai, CHB, BEST) in one file,
+# through the real program: each of their keywords is served, each result
+# line appears as its test decides (in file order among tests deciding on
+# the same sample), the run ends with the report; and the refusals and the
+# unset C-H bound that only the estimators have. The other two, WALD and
+# CS, go through every sampling program in sequential.sh.
 #
 # The cases take the program as an argument and compare its output before
 # the report; report_lines gives the report the program is expected to end
@@ -14,8 +16,8 @@ report_serial() {
   printf '%s\n' 'Elapsed cpu time: <t>' 'Elapsed wall time: <t>'
 }
 
-# The six tests in keyword-table order, with mixed case, written forms and
-# trailing words that the labels drop.
+# Those six tests, with mixed case, written forms and trailing words that
+# the labels drop.
 all_six() {
   tests "SPRT 0.5 100 0.1" \
         "bft 0.50 100 1 1" \

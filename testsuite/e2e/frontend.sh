@@ -74,7 +74,7 @@ ERR
 # The version is the CMake project version.
 VERSION=$(sed -n 's/^project(smc VERSION \([0-9.]*\) .*/\1/p' "$SMC_SOURCE_DIR/CMakeLists.txt")
 [ -n "$VERSION" ] || { echo "no project version in CMakeLists.txt"; exit 2; }
-MORE='More in the manual pages smcrun(1) and smcrun_par(1), and in README.md.'
+MORE='More in the manual pages smcrun(1) and smcrun_par(1): see man smcrun.'
 
 begin "--help alone: the usage text, then where to read more, status 0"
 STUB_LOG=$CASE/log run "$SMCRUN" --help

@@ -21,7 +21,7 @@ begin "--help: the usage text with the OpenMP lines, then where to read more, st
 OMP_NUM_THREADS=3 run "$SMCRUN_PAR" --help
 expect_rc 0
 { par_usage
-  echo 'More in the manual pages smcrun(1) and smcrun_par(1), and in README.md.'; } | expect_out
+  echo 'More in the manual pages smcrun(1) and smcrun_par(1): see man smcrun.'; } | expect_out
 expect_err < /dev/null
 
 begin "--version: the program name and the version smcrun reports, status 0"
