@@ -2,9 +2,9 @@
 # Builds everything and runs the main job on the bundled published model,
 # the mammalian cell-cycle network (Faure et al. 2006): first `smc check`,
 # in one process, with the eight tests of examples/cellcycle.txt and then a
-# tighter estimate; then the seed programs, smcrun and smcrun_par, on the
+# tighter estimate; then the driver programs, smcrun and smcrun_par, on the
 # same tests with the bundled simulator and checker as outside programs.
-# The model scripts of the seed programs run in Debian's python3 when it is
+# The model scripts of the driver programs run in Debian's python3 when it is
 # there (SMC_PYTHON, unless already set), not in whatever `python` on PATH is.
 set -eu
 cd "$(dirname "$0")"
@@ -29,7 +29,7 @@ if [ -z "${SMC_PYTHON:-}" ] && [ -x /usr/bin/python3 ]; then
   export SMC_PYTHON=/usr/bin/python3
 fi
 interpreter=${SMC_PYTHON:-python}
-echo "== the seed programs: one simulator process and one checker process per sample;"
+echo "== the driver programs: one simulator process and one checker process per sample;"
 echo "   the model runs in $interpreter ($("$interpreter" --version 2> /dev/null || echo "not found"))"
 echo "== smcrun"
 build/src/driver/smcrun "${args[@]}"
