@@ -34,6 +34,8 @@ public:
   unsigned long N;
   double estimate;
 
+  std::optional<std::uint64_t> plannedSamples() const override { return N; }
+
 protected:
   Verdict rule(unsigned long n, unsigned long x) override;
   void describe(Result &result) const override;

@@ -95,15 +95,6 @@ const ParamSpec coverage{"c", "coverage probability"};
 const ParamSpec errorAlpha{"alpha", "type I error alpha"};
 const ParamSpec errorBeta{"beta", "type II error beta"};
 
-std::string firstWordUpper(const std::string &line) {
-  std::istringstream in(line);
-  std::string word;
-  in >> word;
-  for (char &ch : word)
-    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return word;
-}
-
 } // namespace
 
 const std::vector<TestRow> &registry() {
@@ -170,8 +161,22 @@ const std::vector<TestRow> &registry() {
   return rows;
 }
 
+std::string firstWord(const std::string &line, std::string::size_type *end) {
+  std::string::size_type i = 0;
+  while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+    ++i;
+  std::string::size_type j = i;
+  while (j < line.size() && !std::isspace(static_cast<unsigned char>(line[j])))
+    ++j;
+  if (end != nullptr)
+    *end = j;
+  return line.substr(i, j - i);
+}
+
 const TestRow *findRow(const std::string &line) {
-  const std::string word = firstWordUpper(line);
+  std::string word = firstWord(line);
+  for (char &ch : word)
+    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   for (const TestRow &row : registry())
     if (word == row.keyword)
       return &row;
@@ -186,9 +191,9 @@ std::string usageLine(const TestRow &row) {
 }
 
 Built buildTest(const TestRow &row, const std::string &line, const SeedSource &seed) {
-  std::istringstream in(line);
-  std::string keyword;
-  in >> keyword;
+  std::string::size_type end = 0;
+  const std::string keyword = firstWord(line, &end);
+  std::istringstream in(line.substr(end));
   TestSpec described{keyword, row.keyword, row.family, Params(), seed};
   for (const ParamSpec &param : row.params) {
     // A failed extraction stores 0 (or the nearest finite value for a number

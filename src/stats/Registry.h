@@ -48,6 +48,12 @@ struct TestRow {
   std::unique_ptr<Test> (*make)(const TestSpec &spec);
 };
 
+// The first word of a line: leading white space skipped (C locale), then up
+// to the next white space or the end. Empty when the line is blank. end,
+// when given, receives the index just past the word. Every reader of a test
+// line (the line kinds, the keyword lookup, the parameters) splits it here.
+std::string firstWord(const std::string &line, std::string::size_type *end = nullptr);
+
 // Every row, in the order of the usage text.
 const std::vector<TestRow> &registry();
 

@@ -15,7 +15,7 @@
 
 #include "Registry.h"
 #include "Test.h"
-#include "Writer.h"
+#include "ResultWriter.h"
 
 // Extreme posteriors must give 0, 1 or NaN, not GSL's default abort, as in
 // the programs, which switch the handler off at start-up.
