@@ -46,7 +46,8 @@ bool readTestFile(const std::string &path, std::vector<std::string> &lines, std:
   return true;
 }
 
-ParsedTests parseTests(const std::vector<std::string> &lines, const SeedSource &seed) {
+ParsedTests parseTests(const std::vector<std::string> &lines, const SeedSource &seed,
+                       Unread unread) {
   ParsedTests parsed;
   for (const std::string &line : lines) {
     ++parsed.errorLine;
@@ -58,6 +59,10 @@ ParsedTests parseTests(const std::vector<std::string> &lines, const SeedSource &
       break;
     }
     Built built = buildTest(*row, line, seed);
+    if (unread == Unread::Named && built.unread) {
+      parsed.error = built.unread->text();
+      break;
+    }
     if (built.test == nullptr) {
       parsed.error = built.error.text();
       break;

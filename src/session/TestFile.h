@@ -39,9 +39,16 @@ struct ParsedTests {
   std::size_t errorLine = 0;
 };
 
+// How a number that cannot be read is taken: as 0, left to the row's
+// checks (the seed programs' rule: "CHB 0.01 : must have c > 0"), or
+// refused by naming the parameter ("CHB 0.01: missing the coverage
+// probability", smc's).
+enum class Unread { ToChecks, Named };
+
 // Turns the lines into tests in order, each one checked and built before
 // the next line is looked at; seed goes to every test that has a generator.
-ParsedTests parseTests(const std::vector<std::string> &lines, const SeedSource &seed);
+ParsedTests parseTests(const std::vector<std::string> &lines, const SeedSource &seed,
+                       Unread unread = Unread::ToChecks);
 
 } // namespace smc
 

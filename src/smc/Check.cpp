@@ -175,7 +175,7 @@ bool readTests(const CheckOptions &o, Setup &s, std::string &error, bool &noneIn
       lines = {source.text};
       where = "-t";
     }
-    ParsedTests parsed = parseTests(lines, coinSeed);
+    ParsedTests parsed = parseTests(lines, coinSeed, Unread::Named);
     if (!parsed.error.empty()) {
       error = (source.file ? where + ":" + std::to_string(parsed.errorLine) : where) + ": " +
               parsed.error;

@@ -23,10 +23,13 @@ namespace smc {
 
 class CHB : public Test {
 public:
-  explicit CHB(const TestSpec &spec);
+  struct Parameters {
+    double delta, c;
+  };
+  CHB(const TestSpec &spec, const Parameters &p);
 
   // The bound before rounding up, ln(1 / (1 - c)) / (2 delta^2).
-  static double rawBound(const Params &params);
+  static double rawBound(const Parameters &p);
 
   double delta;
   double c;

@@ -40,6 +40,7 @@ printf 'F<=10 (CycB &\n' > bad.bltl
 printf 'SPRT 0.5 100 0.1\n\n# a comment\nSPRT2 0.5\n' > unknown.txt
 printf 'BFT 0.5 1 1 1\nSPRT2\n' > param.txt
 printf 'A = True\nA* = A and Q\n@steps 4\n' > bad.bn
+printf '# short\nCHB 0.1\n' > short.txt
 # An underscore in an argument stands for a blank.
 while IFS='|' read -r args message; do
   read -r -a argv <<< "$args"
@@ -60,6 +61,10 @@ model.bn prop.bltl -f unknown.txt|smc: unknown.txt:4: Test unknown: SPRT2 0.5
 model.bn prop.bltl -f param.txt|smc: param.txt:1: BFT 0.5 1 1 1 : must have T > 1
 model.bn prop.bltl -f missing.txt|smc: Error: cannot open testfile: missing.txt
 model.bn prop.bltl -t SPRT_1.5_100_0.1|smc: -t: SPRT 1.5 100 0.1 : must have 0 < theta < 1
+model.bn prop.bltl -t CHB_0.01|smc: -t: CHB 0.01: missing the coverage probability
+model.bn prop.bltl -t SPRT_0.5_10_x|smc: -t: SPRT 0.5 10 x: bad number for the indifference region delta
+model.bn prop.bltl -t Lai_0.5|smc: -t: Lai 0.5: missing the cost per sample
+model.bn prop.bltl -f short.txt|smc: short.txt:2: CHB 0.1: missing the coverage probability
 model.bn prop.bltl -t Wold_0.5|smc: -t: Test unknown: Wold 0.5
 model.bn prop.bltl -t #SPRT|smc: -t '#SPRT': no test in the text
 model.bn prop.bltl -t CHB_0.1_0.9 --threads 0|smc: --threads takes a whole number from 1 to 4096, not '0'

@@ -38,7 +38,7 @@ inline std::string exact(double value) {
 inline smc::Built buildLine(const std::string &line) {
   const smc::TestRow *row = smc::findRow(line);
   if (row == nullptr)
-    return smc::Built{nullptr, smc::ParamError{line, " : no such keyword"}};
+    return smc::Built{nullptr, smc::ParamError{line, " : no such keyword"}, std::nullopt};
   return smc::buildTest(*row, line, [] { return 1ul; });
 }
 
