@@ -6,7 +6,7 @@
 
 #include "Frontend.h"
 #include "Output.h"
-#include "Program.h"
+#include "DriverProgram.h"
 #include "Report.h"
 #include "Sampler.h"
 #include "Tools.h"
