@@ -57,10 +57,6 @@ constexpr std::uint64_t maxSteps = 9223372036854775807ull;
 
 ReadResult readBn(std::string_view text);
 
-// Reads the file at path; a file that cannot be read is a line-0 error
-// "cannot read the model: <reason>".
-ReadResult readBnFile(const std::string &path);
-
 // The value syntax of the settings, shared with the command line's
 // overrides. Each returns false for a text that is no such value.
 //   steps: ASCII digits only, at most maxSteps;
