@@ -51,6 +51,11 @@ void writeText(std::ostream &out, const ReportValue &value) {
   case ReportValue::Kind::Text:
     out << value.text;
     break;
+  case ReportValue::Kind::Table:
+    for (std::size_t i = 0; i < value.table.size(); ++i)
+      out << (i == 0 ? "" : ", ") << value.table[i].first << " "
+          << formatNumber(value.table[i].second);
+    break;
   }
 }
 
@@ -60,6 +65,12 @@ nlohmann::ordered_json jsonValue(const ReportValue &value) {
     return value.integer;
   case ReportValue::Kind::Real:
     return value.real;
+  case ReportValue::Kind::Table: {
+    nlohmann::ordered_json table = nlohmann::ordered_json::object();
+    for (const auto &[name, number] : value.table)
+      table[name] = number;
+    return table;
+  }
   case ReportValue::Kind::Text:
     break;
   }
@@ -168,13 +179,18 @@ void JsonLinesWriter::report(const SessionReport &report) {
   record["samples"] = report.samples;
   record["successes"] = report.successes;
   record["cpu_seconds"] = report.cpuSeconds;
-  record["wall_seconds"] = static_cast<long long>(report.wallSeconds);
+  record["wall_seconds"] = report.wallSeconds;
   for (const ReportField &field : report.extra)
     if (!field.key.empty())
       record[field.key] = jsonValue(field.value);
   out << record.dump() << std::endl;
 }
 
-void JsonLinesWriter::noTests() { out << noTestLine << std::endl; }
+void JsonLinesWriter::noTests() {
+  nlohmann::ordered_json record;
+  record["record"] = "no_test";
+  record["message"] = noTestLine;
+  out << record.dump() << std::endl;
+}
 
 } // namespace smc

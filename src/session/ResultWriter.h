@@ -18,19 +18,23 @@
 
 namespace smc {
 
-// The value of a report line: a whole number, a real number or a text.
+// The value of a report line: a whole number, a real number, a text, or a
+// table of named real numbers (text: "name value, ..."; JSON: an object).
 struct ReportValue {
-  enum class Kind { Integer, Real, Text };
+  enum class Kind { Integer, Real, Text, Table };
   Kind kind = Kind::Integer;
   long long integer = 0;
   double real = 0;
   std::string text;
+  std::vector<std::pair<std::string, double>> table;
   ReportValue() = default;
   template <class T, std::enable_if_t<std::is_integral_v<T>, int> = 0>
   ReportValue(T value) : kind(Kind::Integer), integer(static_cast<long long>(value)) {}
   ReportValue(double value) : kind(Kind::Real), real(value) {}
   ReportValue(std::string value) : kind(Kind::Text), text(std::move(value)) {}
   ReportValue(const char *value) : kind(Kind::Text), text(value) {}
+  ReportValue(std::vector<std::pair<std::string, double>> value)
+      : kind(Kind::Table), table(std::move(value)) {}
 };
 
 // One extra line of the closing report: its JSON key (empty: text only),
@@ -112,7 +116,7 @@ private:
 //    [,"estimate":e][,"interval":[lower,upper]][,"bound":N][,"error":..]}
 //   {"record":"report","samples":n,"successes":x,"cpu_seconds":s,"wall_seconds":s
 //    [,key: value]..}
-//   no tests: the text line, as the text writer writes it
+//   {"record":"no_test","message":"No test requested - exiting ..."}
 // The intervals are in the decision records already: interval() writes
 // nothing. A number that is not finite is written as null.
 class JsonLinesWriter : public ResultWriter {

@@ -18,6 +18,7 @@
 #include <CLI/CLI.hpp>
 #include <gsl/gsl_errno.h>
 
+#include "BnReader.h"
 #include "Diag.h"
 #include "FastRandom.h"
 #include "Limits.h"
@@ -190,6 +191,32 @@ bool readTests(const CheckOptions &o, Setup &s, std::string &error, bool &noneIn
   }
   noneInFiles = s.tests.empty() && anyFile;
   return true;
+}
+
+// What was run, for the report: the model file and its format, the
+// horizon, the scheme and the noise (the probability of every node, then
+// the nodes whose own probability differs, in column order).
+std::vector<ReportField> runFields(const std::string &path, const ModelRun &m) {
+  std::vector<std::pair<std::string, double>> nodes;
+  for (std::size_t i = 0; i < m.network.nodes.size(); ++i)
+    if (m.settings.noise[i] != m.noise)
+      nodes.emplace_back(m.network.nodes[i].name, m.settings.noise[i]);
+  const std::string format = engine::formats::formatName(m.format);
+  std::string noise = formatNumber(m.noise);
+  if (!nodes.empty()) {
+    noise += " (";
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      noise += (i == 0 ? "" : ", ") + nodes[i].first + " " + formatNumber(nodes[i].second);
+    noise += ")";
+  }
+  return {{"", "Model", path + " (" + format + ")"},
+          {"model", "", path},
+          {"format", "", format},
+          {"steps", "Steps", m.settings.steps},
+          {"scheme", "Scheme", schemeName(m.settings.scheme)},
+          {"", "Noise", noise},
+          {"noise", "", m.noise},
+          {"node_noise", "", ReportValue(nodes)}};
 }
 
 } // namespace
@@ -366,10 +393,12 @@ int check(const CheckOptions &o, const Distribution &d) {
   report.cpuSeconds = cpu;
   report.wallSeconds = wall;
   const bool several = d.processes > 1;
-  report.extra = {{"seed", "Seed", s.seed},
-                  {"processes", several ? "Processes" : "", d.processes},
-                  {"threads", several ? "Threads per process" : "Threads", s.threads},
-                  {"wall_milliseconds", "", static_cast<long long>(wall * 1000)}};
+  report.extra = runFields(o.model.path, s.model);
+  report.extra.insert(report.extra.end(),
+                      {{"seed", "Seed", s.seed},
+                       {"processes", several ? "Processes" : "", d.processes},
+                       {"threads", several ? "Threads per process" : "Threads", s.threads},
+                       {"wall_milliseconds", "", static_cast<long long>(wall * 1000)}});
   writer.report(report);
   return exitStatus;
 }

@@ -250,11 +250,32 @@ TEST(Writers, UndecidedIntervalAndSummaryLines) {
                 "parameters":{"theta":0.5},"verdict":"undecided","successes":12,"samples":40})"));
 }
 
-// The record of a session without tests, in text.
-TEST(TextWriter, NoTestLine) {
-  std::ostringstream out;
-  smc::TextWriter(out).noTests();
-  EXPECT_EQ(out.str(), "No test requested - exiting ...\n");
+// The record of a session without tests: the seed programs' line in text,
+// a JSON object in JSON Lines, so that every line of that output is JSON.
+TEST(Writers, NoTestRecord) {
+  std::ostringstream text, json;
+  smc::TextWriter(text).noTests();
+  smc::JsonLinesWriter(json).noTests();
+  EXPECT_EQ(text.str(), "No test requested - exiting ...\n");
+  EXPECT_EQ(json.str(), "{\"record\":\"no_test\",\"message\":\"No test requested - exiting ...\"}\n");
+}
+
+// A table of named numbers (the per-node noise): "name value, ..." in
+// text, an object in JSON, empty as {}; a real wall time stays real.
+TEST(Writers, TableFieldsAndRealSeconds) {
+  smc::SessionReport report;
+  report.wallSeconds = 0.0536;
+  report.extra = {{"node_noise", "Per node", std::vector<std::pair<std::string, double>>{
+                                                 {"CycD", 0.05}, {"Rb", 0.1}}},
+                  {"none", "", std::vector<std::pair<std::string, double>>{}}};
+  std::ostringstream text, json;
+  smc::TextWriter(text, smc::ReportStyle::Summary).report(report);
+  smc::JsonLinesWriter(json).report(report);
+  EXPECT_NE(text.str().find("\nPer node: CycD 0.05, Rb 0.1\n"), std::string::npos) << text.str();
+  const nlohmann::json record = nlohmann::json::parse(json.str());
+  EXPECT_EQ(record["node_noise"], nlohmann::json::parse(R"({"CycD":0.05,"Rb":0.1})"));
+  EXPECT_EQ(record["none"], nlohmann::json::object());
+  EXPECT_EQ(record["wall_seconds"], 0.0536);
 }
 
 TEST(JsonLinesWriter, NumbersThatAreNotFiniteBecomeNull) {
