@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Network.h"
 
@@ -67,6 +68,11 @@ bool parseSteps(std::string_view text, std::uint64_t &steps);
 bool parseScheme(std::string_view text, Scheme &scheme);
 bool parseProbability(std::string_view text, double &p);
 const char *schemeName(Scheme scheme);
+// Every scheme's name, in order ("sync", "async", "single"), and the same
+// as a choice in words ("sync, async or single"), for options and
+// messages.
+std::vector<std::string> schemeNames();
+std::string schemeChoices();
 
 } // namespace smc::engine
 

@@ -216,7 +216,8 @@ bool loadRun(const ModelOptions &o, ModelRun &run, std::string &error) {
   if (o.scheme) {
     engine::Scheme scheme;
     if (!engine::parseScheme(*o.scheme, scheme)) {
-      error = "unknown update scheme " + quoted(*o.scheme) + " (use sync, async or single)";
+      error = "unknown update scheme " + quoted(*o.scheme) + " (use " + engine::schemeChoices() +
+              ")";
       return false;
     }
     over.scheme = scheme;
