@@ -29,7 +29,7 @@
 #include "Parser.h"
 #include "Program.h"
 #include "Sample.h"
-#include "Sampler.h"
+#include "OrderedSampler.h"
 #include "Simulator.h"
 
 using namespace smc::engine;

@@ -52,13 +52,13 @@ template <class Task> void parallelFor(std::size_t count, unsigned threads, Task
 // it), and whether p lies in the interval that the estimator reports.
 void coverage(const Result &result, double p, bool &covered, bool &inInterval) {
   const double slack = 1e-12;
-  covered = std::fabs(*result.estimate - p) <= result.parameters["delta"] + slack;
+  covered = std::fabs(*result.estimate - p) <= *result.parameters.find("delta") + slack;
   inInterval = p >= result.interval->lower - slack && p <= result.interval->upper + slack;
 }
 
 // Whether a hypothesis test decided at x/n exactly equal to its theta.
 bool atTie(const Result &result) {
-  const double theta = result.parameters["theta"];
+  const double theta = *result.parameters.find("theta");
   return result.family == Family::Hypothesis &&
          static_cast<double>(result.successes) / static_cast<double>(result.samples) == theta;
 }

@@ -212,10 +212,10 @@ Bounds boundsOf(const std::string &line) {
     b.rejectUnderH0 = b.acceptUnderH1 = 1 / sprt->T;
   } else if (auto *wald = dynamic_cast<ErrorRateSprt *>(test)) {
     // Wald's bounds at the borders: alpha/(1 - beta) and beta/(1 - alpha).
-    const Params &q = wald->params();
-    b.delta = q["delta"];
-    b.rejectUnderH0 = q["alpha"] / (1 - q["beta"]);
-    b.acceptUnderH1 = q["beta"] / (1 - q["alpha"]);
+    const ErrorRateSprt::Parameters &q = wald->given;
+    b.delta = q.delta;
+    b.rejectUnderH0 = q.alpha / (1 - q.beta);
+    b.acceptUnderH1 = q.beta / (1 - q.alpha);
   } else if (auto *bfti = dynamic_cast<BFTI *>(test)) {
     b.delta = bfti->delta;
     b.bayes = true;
@@ -333,7 +333,7 @@ int fullStudy(const Options &o) {
              "waldAccept waldAsn offset\n";
       auto *wald = dynamic_cast<ErrorRateSprt *>(test);
       if (wald != nullptr)
-        borders.push_back({line.text, wald->params()["alpha"], wald->params()["beta"], 0, 0, 0, 0,
+        borders.push_back({line.text, wald->given.alpha, wald->given.beta, 0, 0, 0, 0,
                            0, 0, line.runs});
       for (; at < points.size() && points[at].line == l; ++at) {
         const Tally &t = tallies[at];
@@ -379,9 +379,10 @@ int fullStudy(const Options &o) {
     } else {
       Test *test = makeTest(line.text);
       auto *chb = dynamic_cast<CHB *>(test);
-      const bool cs = dynamic_cast<ConfidenceSequence *>(test) != nullptr;
+      const auto *sequence = dynamic_cast<ConfidenceSequence *>(test);
+      const bool cs = sequence != nullptr;
       if (cs) {
-        const double delta = test->params()["delta"], c = test->params()["c"];
+        const double delta = sequence->given.delta, c = sequence->given.c;
         const unsigned long N =
             static_cast<unsigned long>(std::ceil(std::log(1 / (1 - c)) / (2 * delta * delta)));
         md << "Simulated: the rule itself (running intersection). Exact: the rule on C_n alone, "
@@ -428,7 +429,7 @@ int fullStudy(const Options &o) {
            << num(t.sdN()) << " | " << t.minN << " | " << t.maxN << " | " << num(e.meanN) << " |\n";
         dat << p << ' ' << t.fraction(t.covered) << ' ' << t.fraction(t.inInterval) << ' '
             << t.meanN() << ' ' << t.sdN() << ' ' << exactCover << ' ' << e.meanN << ' '
-            << test->params()["c"] << '\n';
+            << *test->params().find("c") << '\n';
       }
       if (chb != nullptr)
         md << "\nN = " << chb->N << "; nominal c = " << num(chb->c)

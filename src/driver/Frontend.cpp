@@ -1,16 +1,15 @@
-// The front end: usage, help and version texts, test-file reading and the
-// keyword lookup through the registry.
+// The seed programs' front end: usage, help and version texts and the
+// start-up.
 #include "Frontend.h"
 #include "Seed.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
 
 #include "Output.h"
-#include "ReadFile.h"
 #include "Registry.h"
+#include "ResultWriter.h"
 #include "Version.h"
 
 namespace smc {
@@ -57,64 +56,9 @@ std::string helpMoreLine() {
 
 std::string versionLine(const std::string &program) { return program + " " + SMC_VERSION; }
 
-std::string firstWord(const std::string &line) {
-  std::string::size_type i = 0;
-  while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
-    ++i;
-  std::string::size_type j = i;
-  while (j < line.size() && !std::isspace(static_cast<unsigned char>(line[j])))
-    ++j;
-  return line.substr(i, j - i);
-}
-
-LineKind classifyLine(const std::string &line) {
-  const std::string word = firstWord(line);
-  if (word.empty())
-    return LineKind::Blank;
-  if (word[0] == '#')
-    return LineKind::Comment;
-  return LineKind::Candidate;
-}
-
-std::vector<std::string> splitLines(const std::string &text) {
-  std::vector<std::string> lines;
-  std::string::size_type start = 0;
-  while (start < text.size()) {
-    std::string::size_type end = text.find('\n', start);
-    if (end == std::string::npos)
-      end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 unsigned long testSeed() {
   std::srand(runSeed());
   return static_cast<unsigned long>(std::rand());
-}
-
-ParsedTests parseTests(const std::vector<std::string> &lines, const SeedSource &seed) {
-  ParsedTests parsed;
-  for (const std::string &line : lines) {
-    ++parsed.errorLine;
-    if (classifyLine(line) != LineKind::Candidate)
-      continue;
-    const TestRow *row = findRow(line);
-    if (row == nullptr) {
-      parsed.error = "Test unknown: " + line;
-      break;
-    }
-    Built built = buildTest(*row, line, seed);
-    if (built.test == nullptr) {
-      parsed.error = built.error.text();
-      break;
-    }
-    parsed.tests.push_back(std::move(built.test));
-  }
-  if (parsed.error.empty())
-    parsed.errorLine = 0;
-  return parsed;
 }
 
 bool startUp(int argc, char **argv, const char *program, void (*usageExtra)(), Args &args,
@@ -141,22 +85,15 @@ bool startUp(int argc, char **argv, const char *program, void (*usageExtra)(), A
   args.trace = argv[5];
 
   // The whole file is read before the first line is parsed.
-  std::string text;
-  switch (readWholeFile(argv[1], text, readLimit)) {
-  case ReadStatus::CannotOpen:
-    fail(std::string("Error: cannot open testfile: ") + argv[1]);
-  case ReadStatus::CannotRead:
-    fail(std::string("Error: cannot read testfile: ") + argv[1]);
-  case ReadStatus::TooLarge:
-    fail(std::string("Error: testfile too large: ") + argv[1]);
-  case ReadStatus::Ok:
-    break;
-  }
-  ParsedTests parsed = parseTests(splitLines(text));
+  std::vector<std::string> lines;
+  std::string error;
+  if (!readTestFile(argv[1], lines, error))
+    fail(error);
+  ParsedTests parsed = parseTests(lines, testSeed);
   if (!parsed.error.empty())
     fail(parsed.error);
   if (parsed.tests.empty()) {
-    std::cout << "No test requested - exiting ..." << std::endl;
+    TextWriter(std::cout).noTests();
     status = 0;
     return false;
   }

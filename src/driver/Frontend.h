@@ -1,6 +1,6 @@
-// The front end that every sampling program shares: the command line, the
-// usage, help and version texts, reading the test file and turning its
-// lines into tests through the registry.
+// The front end that the seed programs share: the command line, the usage,
+// help and version texts, and the start-up that reads the test file (through
+// the session layer's TestFile.h).
 #ifndef SMC_FRONTEND_H
 #define SMC_FRONTEND_H
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Test.h"
+#include "TestFile.h"
 
 namespace smc {
 
@@ -28,39 +29,11 @@ std::string helpMoreLine();
 // What --version prints: the program name and the project version.
 std::string versionLine(const std::string &program);
 
-// The first word of a line: leading white space skipped (C locale), then up
-// to the next white space or the end. Empty when the line is blank.
-std::string firstWord(const std::string &line);
-
-enum class LineKind { Blank, Comment, Candidate };
-// Blank and comment lines are skipped; any other line must start with a
-// keyword.
-LineKind classifyLine(const std::string &line);
-
-// Splits text at newline characters only; a last line without a newline
-// is kept, a final newline adds no empty line.
-std::vector<std::string> splitLines(const std::string &text);
-
 // The seed of a test's own generator (Lai's tie-breaking coin), drawn anew
 // for each such test: the C library generator re-seeded from the run's base
 // seed (srand(runSeed()), see Seed.h), then its next value. This is the one
 // place where such a seed comes from.
 unsigned long testSeed();
-
-// The tests of a test file, in file order, or the error line that stopped
-// the parse: "Test unknown: " and the line, or a parameter error (the line
-// as read and the reason). The tests built before the bad line are kept.
-struct ParsedTests {
-  std::vector<std::unique_ptr<Test>> tests;
-  std::string error;
-  // The 1-based number of the line that gave the error; 0 without one.
-  std::size_t errorLine = 0;
-};
-
-// Turns the lines into tests in file order, each one checked and built
-// before the next line is looked at; seed goes to every test that has a
-// generator.
-ParsedTests parseTests(const std::vector<std::string> &lines, const SeedSource &seed = testSeed);
 
 // Start-up: checks the command line, stores the arguments, reads and parses
 // the test file. Returns true with a non-empty list of tests to run (they

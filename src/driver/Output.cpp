@@ -8,10 +8,14 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "StatusLine.h"
 #include "Tools.h"
 
 namespace smc {
+
+StatusLine &statusLine() {
+  static StatusLine line(StatusLine::terminal(), StatusStyle::Counts);
+  return line;
+}
 
 void fail(const std::string &line) {
   // In the parallel program several threads may fail in the same moment;
@@ -22,7 +26,7 @@ void fail(const std::string &line) {
     for (;;)
       pause();
   settleCommands();
-  eraseStatus();
+  statusLine().erase();
   std::cerr << line << std::endl;
   if (endProcessHook != nullptr)
     endProcessHook(1);

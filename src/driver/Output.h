@@ -7,7 +7,13 @@
 
 #include <string>
 
+#include "StatusLine.h"
+
 namespace smc {
+
+// The seed programs' status line (on when standard error is a terminal),
+// which fail erases before its line.
+StatusLine &statusLine();
 
 // Writes the line and a newline to standard error, flushes every stream and
 // ends the process with status 1 at once (after endProcessHook, which may

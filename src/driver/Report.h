@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "Writer.h"
+#include "ResultWriter.h"
 
 namespace smc {
 

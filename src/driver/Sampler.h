@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Test.h"
-#include "Writer.h"
+#include "ResultWriter.h"
 
 namespace smc {
 
@@ -49,17 +49,21 @@ public:
   virtual std::vector<ReportField> reportFields() const = 0;
 };
 
-// How a session ended: every test decided, or a batch failed with failure.
+// How a session ended: every test decided, or a batch failed with failure,
+// or the writer could not write a decision in full (writeError, its error
+// line).
 struct SessionOutcome {
   bool decided = false;
   unsigned long samples = 0;
   unsigned long successes = 0;
   std::string failure;
+  std::string writeError;
 };
 
 // Feeds the sampler's batches, as cumulative counts, to the update pass
 // (decisions go to the writer at once) until every test has decided, then
-// finishes the sampler; or stops at the first failed batch.
+// finishes the sampler; or stops at the first failed batch or at a decision
+// the writer could not write.
 SessionOutcome runSession(std::vector<Test *> &tests, Sampler &sampler, ResultWriter &writer);
 
 } // namespace smc

@@ -1,7 +1,8 @@
 // The session: batches from the sampler into the update pass.
 #include "Sampler.h"
 
-#include "Update.h"
+#include "Output.h"
+#include "UpdatePass.h"
 
 namespace smc {
 
@@ -15,11 +16,18 @@ SessionOutcome runSession(std::vector<Test *> &tests, Sampler &sampler, ResultWr
     }
     outcome.samples += batch.samples;
     outcome.successes += batch.successes;
-    if (updatePass(tests, outcome.samples, outcome.successes, writer)) {
+    PassOutcome pass =
+        updatePass(tests, outcome.samples, outcome.successes, writer, statusLine());
+    if (!pass.error.empty()) {
+      outcome.writeError = pass.error;
+      return outcome;
+    }
+    if (pass.allDecided) {
       sampler.finish();
       outcome.decided = true;
       return outcome;
     }
+    statusLine().show(outcome.samples, outcome.successes, tests);
   }
 }
 

@@ -6,11 +6,11 @@
 
 #include "Frontend.h"
 #include "Output.h"
-#include "Program.h"
+#include "DriverProgram.h"
 #include "Report.h"
 #include "Sampler.h"
 #include "Tools.h"
-#include "Writer.h"
+#include "ResultWriter.h"
 
 int main(int argc, char **argv) {
   // GSL's default handler aborts the process on a domain or range error; an
@@ -29,6 +29,8 @@ int main(int argc, char **argv) {
   const smc::StartTimes start = smc::takeStartTimes();
   const std::unique_ptr<smc::Sampler> sampler = smc::makeSampler(args);
   const smc::SessionOutcome outcome = smc::runSession(tests, *sampler, writer);
+  if (!outcome.writeError.empty())
+    smc::fail(outcome.writeError);
   if (!outcome.decided)
     smc::failTool(outcome.failure);
   smc::SessionReport report =

@@ -2,7 +2,7 @@
 // writes the trace, the checker judges it, and the cumulative counts go to
 // the update pass after every sample.
 #include "Output.h"
-#include "Program.h"
+#include "DriverProgram.h"
 #include "Seed.h"
 #include "SerialSampler.h"
 #include "Worker.h"

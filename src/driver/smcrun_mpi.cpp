@@ -38,7 +38,7 @@
 #include <boost/lexical_cast.hpp>
 
 #include "Output.h"
-#include "Program.h"
+#include "DriverProgram.h"
 #include "Seed.h"
 #include "TeamSampler.h"
 #include "Tools.h"

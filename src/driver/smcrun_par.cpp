@@ -11,7 +11,7 @@
 #include <boost/lexical_cast.hpp>
 
 #include "Output.h"
-#include "Program.h"
+#include "DriverProgram.h"
 #include "Seed.h"
 #include "TeamSampler.h"
 #include "Tools.h"

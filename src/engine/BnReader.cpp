@@ -340,7 +340,7 @@ void Reader::settingLineErrors(int number, std::string_view line) {
     Scheme scheme = Scheme::Sync;
     if (w.size() != 2 || !parseScheme(w[1], scheme))
       return error(number,
-                   "unknown update scheme " + quoted(rest) + " (use sync, async or single)");
+                   "unknown update scheme " + quoted(rest) + " (use " + schemeChoices() + ")");
     if (first(settingLine, "@scheme", number, "second @scheme setting"))
       s.scheme = scheme;
   } else if (word == "@noise") {
@@ -490,28 +490,47 @@ bool parseSteps(std::string_view text, std::uint64_t &steps) {
   return true;
 }
 
+namespace {
+
+// Every scheme with its name, in the order messages list them.
+struct SchemeRow {
+  Scheme scheme;
+  const char *name;
+};
+constexpr SchemeRow schemeRows[] = {
+    {Scheme::Sync, "sync"}, {Scheme::Async, "async"}, {Scheme::Single, "single"}};
+
+} // namespace
+
 bool parseScheme(std::string_view text, Scheme &scheme) {
-  if (text == "sync")
-    scheme = Scheme::Sync;
-  else if (text == "async")
-    scheme = Scheme::Async;
-  else if (text == "single")
-    scheme = Scheme::Single;
-  else
-    return false;
-  return true;
+  for (const SchemeRow &row : schemeRows)
+    if (text == row.name) {
+      scheme = row.scheme;
+      return true;
+    }
+  return false;
 }
 
 const char *schemeName(Scheme scheme) {
-  switch (scheme) {
-  case Scheme::Sync:
-    return "sync";
-  case Scheme::Async:
-    return "async";
-  case Scheme::Single:
-    return "single";
-  }
+  for (const SchemeRow &row : schemeRows)
+    if (row.scheme == scheme)
+      return row.name;
   return "sync";
+}
+
+std::vector<std::string> schemeNames() {
+  std::vector<std::string> names;
+  for (const SchemeRow &row : schemeRows)
+    names.push_back(row.name);
+  return names;
+}
+
+std::string schemeChoices() {
+  std::string text;
+  const std::size_t n = std::size(schemeRows);
+  for (std::size_t i = 0; i < n; ++i)
+    text += std::string(i == 0 ? "" : i + 1 == n ? " or " : ", ") + schemeRows[i].name;
+  return text;
 }
 
 bool parseProbability(std::string_view text, double &p) {
@@ -564,28 +583,6 @@ ReadResult readBn(std::string_view text) {
     return r;
   }
   return Reader().read(text);
-}
-
-ReadResult readBnFile(const std::string &path) {
-  std::string text;
-  int reason = 0;
-  if (std::FILE *f = std::fopen(path.c_str(), "rb")) {
-    char buf[65536];
-    std::size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0)
-      text.append(buf, got);
-    if (std::ferror(f))
-      reason = errno ? errno : EIO;
-    std::fclose(f);
-  } else {
-    reason = errno;
-  }
-  if (reason != 0) {
-    ReadResult r;
-    r.error = Diagnostic{0, std::string("cannot read the model: ") + std::strerror(reason)};
-    return r;
-  }
-  return readBn(text);
 }
 
 } // namespace smc::engine

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Network.h"
 
@@ -57,10 +58,6 @@ constexpr std::uint64_t maxSteps = 9223372036854775807ull;
 
 ReadResult readBn(std::string_view text);
 
-// Reads the file at path; a file that cannot be read is a line-0 error
-// "cannot read the model: <reason>".
-ReadResult readBnFile(const std::string &path);
-
 // The value syntax of the settings, shared with the command line's
 // overrides. Each returns false for a text that is no such value.
 //   steps: ASCII digits only, at most maxSteps;
@@ -71,6 +68,11 @@ bool parseSteps(std::string_view text, std::uint64_t &steps);
 bool parseScheme(std::string_view text, Scheme &scheme);
 bool parseProbability(std::string_view text, double &p);
 const char *schemeName(Scheme scheme);
+// Every scheme's name, in order ("sync", "async", "single"), and the same
+// as a choice in words ("sync, async or single"), for options and
+// messages.
+std::vector<std::string> schemeNames();
+std::string schemeChoices();
 
 } // namespace smc::engine
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "BnReader.h"
-#include "Dump.h"
+#include "FloatRepr.h"
 
 namespace smc::engine {
 

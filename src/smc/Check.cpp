@@ -17,20 +17,20 @@
 
 #include <CLI/CLI.hpp>
 #include <gsl/gsl_errno.h>
-#include <nlohmann/json.hpp>
 
-#include "CHB.h"
+#include "BnReader.h"
 #include "Diag.h"
 #include "FastRandom.h"
-#include "Frontend.h"
 #include "Limits.h"
 #include "Monitor.h"
 #include "Parser.h"
-#include "Progress.h"
 #include "ReadFile.h"
 #include "Registry.h"
+#include "ResultWriter.h"
 #include "Sample.h"
-#include "Writer.h"
+#include "StatusLine.h"
+#include "TestFile.h"
+#include "UpdatePass.h"
 
 namespace smc::cli {
 
@@ -165,21 +165,8 @@ bool readTests(const CheckOptions &o, Setup &s, std::string &error, bool &noneIn
     std::string where;
     if (source.file) {
       anyFile = true;
-      std::string text;
-      switch (readWholeFile(source.text, text, readLimit)) {
-      case ReadStatus::CannotOpen:
-        error = "Error: cannot open testfile: " + source.text;
+      if (!readTestFile(source.text, lines, error))
         return false;
-      case ReadStatus::CannotRead:
-        error = "Error: cannot read testfile: " + source.text;
-        return false;
-      case ReadStatus::TooLarge:
-        error = "Error: testfile too large: " + source.text;
-        return false;
-      case ReadStatus::Ok:
-        break;
-      }
-      lines = splitLines(text);
       where = source.text;
     } else {
       if (classifyLine(source.text) != LineKind::Candidate) {
@@ -189,7 +176,7 @@ bool readTests(const CheckOptions &o, Setup &s, std::string &error, bool &noneIn
       lines = {source.text};
       where = "-t";
     }
-    ParsedTests parsed = parseTests(lines, coinSeed);
+    ParsedTests parsed = parseTests(lines, coinSeed, Unread::Named);
     if (!parsed.error.empty()) {
       error = (source.file ? where + ":" + std::to_string(parsed.errorLine) : where) + ": " +
               parsed.error;
@@ -206,41 +193,30 @@ bool readTests(const CheckOptions &o, Setup &s, std::string &error, bool &noneIn
   return true;
 }
 
-// The sample count at which the slowest undecided test of known size (CHB)
-// decides, for the status line's time left.
-std::optional<std::uint64_t> samplesNeeded(const std::vector<Test *> &undecided) {
-  std::optional<std::uint64_t> needed;
-  for (const Test *t : undecided)
-    if (t->verdict() == Verdict::Undecided)
-      if (const CHB *chb = dynamic_cast<const CHB *>(t))
-        if (!needed || chb->N > *needed)
-          needed = chb->N;
-  return needed;
-}
-
-std::string seconds(double s) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.3f s", s);
-  return text;
-}
-
-void writeUndecided(bool json, const Result &r, std::uint64_t n, std::uint64_t x) {
-  if (!json) {
-    std::cout << r.label << ": undecided, successes = " << x << ", samples = " << n << std::endl;
-    return;
+// What was run, for the report: the model file and its format, the
+// horizon, the scheme and the noise (the probability of every node, then
+// the nodes whose own probability differs, in column order).
+std::vector<ReportField> runFields(const std::string &path, const ModelRun &m) {
+  std::vector<std::pair<std::string, double>> nodes;
+  for (std::size_t i = 0; i < m.network.nodes.size(); ++i)
+    if (m.settings.noise[i] != m.noise)
+      nodes.emplace_back(m.network.nodes[i].name, m.settings.noise[i]);
+  const std::string format = engine::formats::formatName(m.format);
+  std::string noise = formatNumber(m.noise);
+  if (!nodes.empty()) {
+    noise += " (";
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      noise += (i == 0 ? "" : ", ") + nodes[i].first + " " + formatNumber(nodes[i].second);
+    noise += ")";
   }
-  nlohmann::ordered_json record;
-  record["record"] = "decision";
-  record["label"] = r.label;
-  record["keyword"] = r.keyword;
-  nlohmann::ordered_json parameters = nlohmann::ordered_json::object();
-  for (const Param &p : r.parameters.all())
-    parameters[p.name] = p.value;
-  record["parameters"] = parameters;
-  record["verdict"] = "undecided";
-  record["successes"] = x;
-  record["samples"] = n;
-  std::cout << record.dump() << std::endl;
+  return {{"", "Model", path + " (" + format + ")"},
+          {"model", "", path},
+          {"format", "", format},
+          {"steps", "Steps", m.settings.steps},
+          {"scheme", "Scheme", schemeName(m.settings.scheme)},
+          {"", "Noise", noise},
+          {"noise", "", m.noise},
+          {"node_noise", "", ReportValue(nodes)}};
 }
 
 } // namespace
@@ -331,9 +307,12 @@ int check(const CheckOptions &o, const Distribution &d) {
   bool noneInFiles = false;
   if (!readTests(o, s, error, noneInFiles))
     return fail(error);
+  TextWriter text(std::cout, ReportStyle::Summary);
+  JsonLinesWriter json(std::cout);
+  ResultWriter &writer = o.json ? static_cast<ResultWriter &>(json) : text;
   if (noneInFiles) {
     if (d.primary)
-      std::cout << "No test requested - exiting ..." << std::endl;
+      writer.noTests();
     return statusDecided;
   }
 
@@ -342,13 +321,10 @@ int check(const CheckOptions &o, const Distribution &d) {
   std::vector<Test *> tests;
   for (auto &t : s.tests)
     tests.push_back(t.get());
-  TextWriter text(std::cout);
-  JsonLinesWriter json(std::cout);
-  ResultWriter &writer = o.json ? static_cast<ResultWriter &>(json) : text;
-  Progress progress(d.primary && isatty(STDERR_FILENO) == 1);
+  StatusLine status(d.primary && StatusLine::terminal(), StatusStyle::Estimate);
   std::vector<Result> estimates;  // decided estimators, in decision order
   std::uint64_t n = 0, x = 0;
-  std::size_t undecided = tests.size();
+  bool allDecided = false;
   std::string writeError;
 
   const double cpuStart = cpuSeconds();
@@ -363,22 +339,20 @@ int check(const CheckOptions &o, const Distribution &d) {
     for (std::size_t k = 0; k < count; ++k) {
       ++n;
       x += outcomes[k];
-      for (Test *t : tests) {
-        if (t->verdict() != Verdict::Undecided || t->update(n, x) == Verdict::Undecided)
-          continue;
-        progress.erase();
-        const Result r = t->result();
-        writeError = writer.decision(r);
-        if (!writeError.empty())
-          return false;
-        if (r.family == Family::Estimation)
-          estimates.push_back(r);
-        --undecided;
-      }
-      if (undecided == 0)
+      PassOutcome pass = updatePass(tests, n, x, writer, status);
+      if (!pass.error.empty()) {
+        writeError = pass.error;
         return false;
+      }
+      for (Result &r : pass.decided)
+        if (r.family == Family::Estimation)
+          estimates.push_back(std::move(r));
+      if (pass.allDecided) {
+        allDecided = true;
+        return false;
+      }
     }
-    progress.show(n, x, [&] { return samplesNeeded(tests); });
+    status.show(n, x, tests);
     return true;
   };
   SamplerConfig config;
@@ -392,49 +366,41 @@ int check(const CheckOptions &o, const Distribution &d) {
   const SamplerResult ran = d.run(config, factory, consumer);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  progress.erase();
+  status.erase();
 
-  int status = !writeError.empty() || ran.cancelled || (interrupted.load() && undecided > 0)
-                   ? statusError
-               : undecided > 0 ? statusUndecided
-                               : statusDecided;
-  const double cpu = d.conclude(cpuSeconds() - cpuStart, status);
+  int exitStatus = !writeError.empty() || ran.cancelled || (interrupted.load() && !allDecided)
+                       ? statusError
+                   : !allDecided ? statusUndecided
+                                 : statusDecided;
+  const double cpu = d.conclude(cpuSeconds() - cpuStart, exitStatus);
   if (!d.primary)
-    return status;
+    return exitStatus;
   if (!writeError.empty()) {
     if (!o.json)
       std::cout << std::endl;  // the result line stopped after its counts
     return fail(writeError);
   }
-  if (status == statusError)
+  if (exitStatus == statusError)
     return fail("interrupted after " + std::to_string(n) + " samples");
   for (Test *t : tests)
     if (t->verdict() == Verdict::Undecided)
-      writeUndecided(o.json, t->result(), n, x);
-  if (o.json) {
-    SessionReport report;
-    report.samples = n;
-    report.successes = x;
-    report.cpuSeconds = cpu;
-    report.wallSeconds = static_cast<long long>(wall);
-    report.extra = {{"seed", "", static_cast<long long>(s.seed)},
-                    {"processes", "", static_cast<long long>(d.processes)},
-                    {"threads", "", static_cast<long long>(s.threads)},
-                    {"wall_milliseconds", "", static_cast<long long>(wall * 1000)}};
-    json.report(report);
-    return status;
-  }
+      writer.undecided(t->result(), n, x);
   for (const Result &r : estimates)
-    if (r.interval)
-      std::cout << r.label << ": interval = [" << formatNumber(r.interval->lower) << ", "
-                << formatNumber(r.interval->upper) << "], " << r.guarantee << std::endl;
-  std::cout << "Samples: " << n << "\nSuccesses: " << x << "\nSeed: " << s.seed << "\n";
-  if (d.processes > 1)
-    std::cout << "Processes: " << d.processes << "\nThreads per process: " << s.threads << "\n";
-  else
-    std::cout << "Threads: " << s.threads << "\n";
-  std::cout << "CPU time: " << seconds(cpu) << "\nWall time: " << seconds(wall) << std::endl;
-  return status;
+    writer.interval(r);
+  SessionReport report;
+  report.samples = n;
+  report.successes = x;
+  report.cpuSeconds = cpu;
+  report.wallSeconds = wall;
+  const bool several = d.processes > 1;
+  report.extra = runFields(o.model.path, s.model);
+  report.extra.insert(report.extra.end(),
+                      {{"seed", "Seed", s.seed},
+                       {"processes", several ? "Processes" : "", d.processes},
+                       {"threads", several ? "Threads per process" : "Threads", s.threads},
+                       {"wall_milliseconds", "", static_cast<long long>(wall * 1000)}});
+  writer.report(report);
+  return exitStatus;
 }
 
 } // namespace smc::cli

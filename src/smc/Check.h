@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Model.h"
-#include "Sampler.h"
+#include "OrderedSampler.h"
 
 namespace CLI {
 class App;

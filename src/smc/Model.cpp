@@ -62,7 +62,8 @@ ReadResult failure(const std::string &path, int line, std::string message) {
   return r;
 }
 
-ReadResult readModel(const std::string &path, std::optional<Format> format, bool named);
+ReadResult readModel(const std::string &path, std::optional<Format> format, bool named,
+                     Format *used = nullptr);
 
 // The .bn text of the file at path; named: the file is one that a @model
 // names, which may not name another.
@@ -118,11 +119,15 @@ std::optional<std::string> readText(const std::string &path, std::string &text) 
   return std::nullopt;
 }
 
-ReadResult readModel(const std::string &path, std::optional<Format> format, bool named) {
+ReadResult readModel(const std::string &path, std::optional<Format> format, bool named,
+                     Format *used) {
   std::string text;
   if (std::optional<std::string> reason = readText(path, text))
     return failure(path, 0, *reason);
-  switch (format ? *format : modelFormat(path, text)) {
+  const Format chosen = format ? *format : modelFormat(path, text);
+  if (used != nullptr)
+    *used = chosen;
+  switch (chosen) {
   case Format::Bn:
     return readBnText(text, path, named);
   case Format::Bnet:
@@ -189,7 +194,12 @@ std::string quoted(const std::string &s) { return "'" + s + "'"; }
 } // namespace
 
 bool loadRun(const ModelOptions &o, ModelRun &run, std::string &error) {
-  LoadedModel read = loadModel(o.path);
+  ReadResult r = readModel(o.path, std::nullopt, false, &run.format);
+  LoadedModel read;
+  if (r.ok())
+    read.network = std::move(r.net);
+  else
+    read.error = r.error->text();
   if (!read.ok()) {
     error = read.error;
     return false;
@@ -206,7 +216,8 @@ bool loadRun(const ModelOptions &o, ModelRun &run, std::string &error) {
   if (o.scheme) {
     engine::Scheme scheme;
     if (!engine::parseScheme(*o.scheme, scheme)) {
-      error = "unknown update scheme " + quoted(*o.scheme) + " (use sync, async or single)";
+      error = "unknown update scheme " + quoted(*o.scheme) + " (use " + engine::schemeChoices() +
+              ")";
       return false;
     }
     over.scheme = scheme;
@@ -228,6 +239,7 @@ bool loadRun(const ModelOptions &o, ModelRun &run, std::string &error) {
     error = o.path + ": " + why;
     return false;
   }
+  run.noise = over.noise ? *over.noise : read.network.settings.noise.value_or(0.0);
   run.network = std::move(read.network);
   return true;
 }

@@ -56,6 +56,11 @@ struct ModelOptions {
 struct ModelRun {
   engine::Network network;
   engine::RunSettings settings;
+  // The format the model file was read in (for a .bn file that names its
+  // model with @model: bn), and the flip probability that the nodes without
+  // one of their own have under the overrides.
+  engine::formats::Format format = engine::formats::Format::Bn;
+  double noise = 0;
 };
 
 // Reads the model (loadModel) and decides its run settings. False, with

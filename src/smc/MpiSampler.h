@@ -11,7 +11,7 @@
 #ifndef SMC_MPISAMPLER_H
 #define SMC_MPISAMPLER_H
 
-#include "Sampler.h"
+#include "OrderedSampler.h"
 
 namespace smc::cli {
 

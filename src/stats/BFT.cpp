@@ -7,10 +7,9 @@
 
 namespace smc {
 
-BFT::BFT(const TestSpec &spec)
-    : Test(spec), theta(spec.params["theta"]), T(spec.params["T"]),
-      priorOdds(smc::priorOdds(spec.params)), alpha(spec.params["alpha"]),
-      beta(spec.params["beta"]) {}
+BFT::BFT(const TestSpec &spec, const Parameters &p)
+    : Test(spec), theta(p.theta), T(p.T), priorOdds(smc::priorOdds(h1Border(p), p.alpha, p.beta)),
+      alpha(p.alpha), beta(p.beta) {}
 
 Verdict BFT::rule(unsigned long n, unsigned long x) {
   const double posteriorH1 =

@@ -20,7 +20,12 @@ namespace smc {
 
 class BFT : public Test {
 public:
-  explicit BFT(const TestSpec &spec);
+  struct Parameters {
+    double theta, T, alpha, beta;
+  };
+  BFT(const TestSpec &spec, const Parameters &p);
+  // The upper end of H_1: theta.
+  static double h1Border(const Parameters &p) { return p.theta; }
 
   double theta;
   double T;

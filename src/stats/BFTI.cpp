@@ -9,10 +9,11 @@
 
 namespace smc {
 
-BFTI::BFTI(const TestSpec &spec)
-    : Test(spec), theta(spec.params["theta"]), T(spec.params["T"]),
-      priorOdds(smc::priorOdds(spec.params)), alpha(spec.params["alpha"]),
-      beta(spec.params["beta"]), delta(spec.params["delta"]) {
+double BFTI::h1Border(const Parameters &p) { return indifferenceRegion(p.theta, p.delta).lower; }
+
+BFTI::BFTI(const TestSpec &spec, const Parameters &p)
+    : Test(spec), theta(p.theta), T(p.T), priorOdds(smc::priorOdds(h1Border(p), p.alpha, p.beta)),
+      alpha(p.alpha), beta(p.beta), delta(p.delta) {
   const Region region = indifferenceRegion(theta, delta);
   lowerBorder = region.lower;
   upperBorder = region.upper;

@@ -23,7 +23,12 @@ namespace smc {
 
 class BFTI : public Test {
 public:
-  explicit BFTI(const TestSpec &spec);
+  struct Parameters {
+    double theta, T, alpha, beta, delta;
+  };
+  BFTI(const TestSpec &spec, const Parameters &p);
+  // The upper end of H_1: the lower border of the indifference region.
+  static double h1Border(const Parameters &p);
 
   double theta;
   double T;

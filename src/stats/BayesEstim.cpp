@@ -5,9 +5,9 @@
 
 namespace smc {
 
-BayesEstim::BayesEstim(const TestSpec &spec)
-    : Test(spec), delta(spec.params["delta"]), c(spec.params["c"]), alpha(spec.params["alpha"]),
-      beta(spec.params["beta"]), estimate(0), interval{0, 0} {}
+BayesEstim::BayesEstim(const TestSpec &spec, const Parameters &p)
+    : Test(spec), delta(p.delta), c(p.c), alpha(p.alpha), beta(p.beta), estimate(0),
+      interval{0, 0} {}
 
 Verdict BayesEstim::rule(unsigned long n, unsigned long x) {
   const double total = static_cast<double>(n) + alpha + beta;

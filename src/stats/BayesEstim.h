@@ -18,7 +18,10 @@ namespace smc {
 
 class BayesEstim : public Test {
 public:
-  explicit BayesEstim(const TestSpec &spec);
+  struct Parameters {
+    double delta, c, alpha, beta;
+  };
+  BayesEstim(const TestSpec &spec, const Parameters &p);
 
   double delta;
   double c;

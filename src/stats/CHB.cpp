@@ -6,13 +6,13 @@
 
 namespace smc {
 
-CHB::CHB(const TestSpec &spec)
-    : Test(spec), delta(spec.params["delta"]), c(spec.params["c"]),
-      N(static_cast<unsigned long>(std::ceil(rawBound(spec.params)))), estimate(0) {}
+CHB::CHB(const TestSpec &spec, const Parameters &p)
+    : Test(spec), delta(p.delta), c(p.c), N(static_cast<unsigned long>(std::ceil(rawBound(p)))),
+      estimate(0) {}
 
-double CHB::rawBound(const Params &params) {
-  const double delta = params["delta"];
-  const double q = 1 / (1 - params["c"]);
+double CHB::rawBound(const Parameters &p) {
+  const double delta = p.delta;
+  const double q = 1 / (1 - p.c);
   const double logQ = std::log(q);
   const double r = 1 / (2 * delta * delta);
   return logQ * r;

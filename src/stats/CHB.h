@@ -23,16 +23,21 @@ namespace smc {
 
 class CHB : public Test {
 public:
-  explicit CHB(const TestSpec &spec);
+  struct Parameters {
+    double delta, c;
+  };
+  CHB(const TestSpec &spec, const Parameters &p);
 
   // The bound before rounding up, ln(1 / (1 - c)) / (2 delta^2).
-  static double rawBound(const Params &params);
+  static double rawBound(const Parameters &p);
 
   double delta;
   double c;
   // The Chernoff-Hoeffding sample bound.
   unsigned long N;
   double estimate;
+
+  std::optional<std::uint64_t> plannedSamples() const override { return N; }
 
 protected:
   Verdict rule(unsigned long n, unsigned long x) override;

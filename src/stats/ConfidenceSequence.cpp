@@ -140,8 +140,8 @@ void MixtureSequence::restart() {
   done = false;
 }
 
-ConfidenceSequence::ConfidenceSequence(const TestSpec &spec)
-    : Test(spec), state(spec.params["delta"], spec.params["c"]) {}
+ConfidenceSequence::ConfidenceSequence(const TestSpec &spec, const Parameters &p)
+    : Test(spec), given(p), state(p.delta, p.c) {}
 
 Verdict ConfidenceSequence::rule(unsigned long n, unsigned long x) {
   return state.update(n, x) ? Verdict::EstimateReady : Verdict::Undecided;

@@ -149,7 +149,12 @@ private:
 // text line shows.
 class ConfidenceSequence : public Test {
 public:
-  explicit ConfidenceSequence(const TestSpec &spec);
+  struct Parameters {
+    double delta, c;
+  };
+  ConfidenceSequence(const TestSpec &spec, const Parameters &p);
+  // The parameters as given.
+  const Parameters given;
 
   const MixtureSequence &sequence() const { return state; }
 

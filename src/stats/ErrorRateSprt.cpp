@@ -8,9 +8,9 @@
 
 namespace smc {
 
-ErrorRateSprt::ErrorRateSprt(const TestSpec &spec) : Test(spec) {
-  const Region region = indifferenceRegion(spec.params["theta"], spec.params["delta"]);
-  const double alpha = spec.params["alpha"], beta = spec.params["beta"];
+ErrorRateSprt::ErrorRateSprt(const TestSpec &spec, const Parameters &p) : Test(spec), given(p) {
+  const Region region = indifferenceRegion(p.theta, p.delta);
+  const double alpha = p.alpha, beta = p.beta;
   p0 = region.lower;
   p1 = region.upper;
   logAccept = std::log((1 - alpha) / beta);

@@ -35,7 +35,12 @@ namespace smc {
 
 class ErrorRateSprt : public Test {
 public:
-  explicit ErrorRateSprt(const TestSpec &spec);
+  struct Parameters {
+    double theta, delta, alpha, beta;
+  };
+  ErrorRateSprt(const TestSpec &spec, const Parameters &p);
+  // The parameters as given.
+  const Parameters given;
 
   double logLikelihoodRatio(unsigned long n, unsigned long x) const;
 

@@ -6,8 +6,8 @@
 
 namespace smc {
 
-Lai::Lai(const TestSpec &spec)
-    : Test(spec), theta(spec.params["theta"]), cost(spec.params["cost"]),
+Lai::Lai(const TestSpec &spec, const Parameters &p)
+    : Test(spec), theta(p.theta), cost(p.cost),
       rng(gsl_rng_alloc(gsl_rng_mt19937)) {
   gsl_rng_set(rng, spec.seed());
 }

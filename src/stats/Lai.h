@@ -33,7 +33,10 @@ namespace smc {
 class Lai : public Test {
 public:
   // The coin, a GSL Mersenne Twister, is seeded with one call of spec.seed.
-  explicit Lai(const TestSpec &spec);
+  struct Parameters {
+    double theta, cost;
+  };
+  Lai(const TestSpec &spec, const Parameters &p);
   ~Lai() override;
 
   // The stopping boundary g(t) for the accumulated sampling cost t > 0.

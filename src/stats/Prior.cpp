@@ -3,22 +3,14 @@
 
 #include <gsl/gsl_cdf.h>
 
-#include "Region.h"
-
 namespace smc {
 
-double h1Border(const Params &params) {
-  if (params.has("delta"))
-    return indifferenceRegion(params["theta"], params["delta"]).lower;
-  return params["theta"];
+double priorProbabilityH1(double border, double alpha, double beta) {
+  return gsl_cdf_beta_P(border, alpha, beta);
 }
 
-double priorProbabilityH1(const Params &params) {
-  return gsl_cdf_beta_P(h1Border(params), params["alpha"], params["beta"]);
-}
-
-double priorOdds(const Params &params) {
-  const double probH1 = priorProbabilityH1(params);
+double priorOdds(double border, double alpha, double beta) {
+  const double probH1 = priorProbabilityH1(border, alpha, beta);
   return probH1 / (1 - probH1);
 }
 

@@ -7,11 +7,17 @@
 // statistical validation and the documentation tests are all driven by it.
 //
 // Adding a test is adding one row to the table in Registry.cpp (with its
-// class and its unit test); nothing else names it.
+// class and its unit test); nothing else names it. A row's parameters are
+// the members of its class's Parameters struct, each named by a member
+// pointer, and its checks read those members: a misspelt name does not
+// compile, and a struct member that the row does not read fails the
+// row's static_assert.
 #ifndef SMC_REGISTRY_H
 #define SMC_REGISTRY_H
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,13 +33,6 @@ struct ParamSpec {
   const char *usage;
 };
 
-// One range check: whether the parameters (as read, in reading order) pass
-// it, and the message of a refusal, which begins with " : ".
-struct Check {
-  bool (*holds)(const Params &params);
-  const char *message;
-};
-
 struct TestRow {
   // The keyword as matched: upper case; a line's first word matches after
   // upper-casing, as a whole word.
@@ -44,9 +43,23 @@ struct TestRow {
   const char *title;
   Family family;
   std::vector<ParamSpec> params;
-  std::vector<Check> checks;
-  std::unique_ptr<Test> (*make)(const TestSpec &spec);
+  // The messages of the range checks, in the order they run; each begins
+  // with " : ".
+  std::vector<const char *> refusals;
+  // Fills the class's typed parameters (its Parameters struct) from the
+  // values read, in the order of params, runs the checks in order and
+  // builds the test; at the first check that fails, null with refusal set
+  // to its message.
+  std::function<std::unique_ptr<Test>(const TestSpec &spec, const std::vector<double> &values,
+                                      const char *&refusal)>
+      make;
 };
+
+// The first word of a line: leading white space skipped (C locale), then up
+// to the next white space or the end. Empty when the line is blank. end,
+// when given, receives the index just past the word. Every reader of a test
+// line (the line kinds, the keyword lookup, the parameters) splits it here.
+std::string firstWord(const std::string &line, std::string::size_type *end = nullptr);
 
 // Every row, in the order of the usage text.
 const std::vector<TestRow> &registry();
@@ -67,10 +80,14 @@ struct ParamError {
   std::string text() const { return line + reason; }
 };
 
-// What building a test from a line gave: the test, or the refusal.
+// What building a test from a line gave: the test, or the refusal. unread,
+// when set, names the first parameter whose number was missing (": missing
+// the " usage) or malformed (": bad number for the " usage); the seed
+// programs go by the checks alone, smc refuses such a line with it.
 struct Built {
   std::unique_ptr<Test> test;
   ParamError error;
+  std::optional<ParamError> unread;
 };
 
 // Reads the row's parameters from the line (after the first word, each by

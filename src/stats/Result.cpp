@@ -1,25 +1,17 @@
 // Result: the parameter list and the number format of labels and estimates.
 #include "Result.h"
 
-#include <cmath>
 #include <sstream>
 
 namespace smc {
 
 void Params::add(const char *name, double value) { list.push_back({name, value}); }
 
-bool Params::has(const std::string &name) const {
-  for (const Param &param : list)
-    if (name == param.name)
-      return true;
-  return false;
-}
-
-double Params::operator[](const std::string &name) const {
+std::optional<double> Params::find(const std::string &name) const {
   for (const Param &param : list)
     if (name == param.name)
       return param.value;
-  return std::nan("");
+  return std::nullopt;
 }
 
 std::string formatNumber(double value) {

@@ -33,14 +33,16 @@ struct Param {
   double value;
 };
 
-// The parameters of one test line, in reading order.
+// The parameters of one test line, in reading order, as results report
+// them. A test reads its own typed parameters (its class's Parameters
+// struct, filled by the registry), never a value by name.
 class Params {
 public:
   void add(const char *name, double value);
-  bool has(const std::string &name) const;
-  // The value of the named parameter; NaN when the test has no such one.
-  double operator[](const std::string &name) const;
   const std::vector<Param> &all() const { return list; }
+  // For readers of results (the validation study): the value of the named
+  // parameter, or nothing when the test has no such one.
+  std::optional<double> find(const std::string &name) const;
 
 private:
   std::vector<Param> list;

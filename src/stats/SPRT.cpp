@@ -7,20 +7,20 @@
 
 namespace smc {
 
-SPRT::SPRT(const TestSpec &spec)
-    : Test(spec), theta(spec.params["theta"]), T(spec.params["T"]), delta(spec.params["delta"]) {
+SPRT::SPRT(const TestSpec &spec, const Parameters &p)
+    : Test(spec), theta(p.theta), T(p.T), delta(p.delta) {
   const Region region = indifferenceRegion(theta, delta);
   lowerBorder = region.lower;
   upperBorder = region.upper;
 }
 
-double SPRT::successStep(const Params &params) {
-  const Region region = indifferenceRegion(params["theta"], params["delta"]);
+double SPRT::successStep(double theta, double delta) {
+  const Region region = indifferenceRegion(theta, delta);
   return std::log(region.upper / region.lower);
 }
 
-double SPRT::failureStep(const Params &params) {
-  const Region region = indifferenceRegion(params["theta"], params["delta"]);
+double SPRT::failureStep(double theta, double delta) {
+  const Region region = indifferenceRegion(theta, delta);
   return std::log((1 - region.upper) / (1 - region.lower));
 }
 

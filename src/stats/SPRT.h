@@ -18,11 +18,15 @@ namespace smc {
 
 class SPRT : public Test {
 public:
-  explicit SPRT(const TestSpec &spec);
+  // The parameters in reading order.
+  struct Parameters {
+    double theta, T, delta;
+  };
+  SPRT(const TestSpec &spec, const Parameters &p);
 
   // What one success and one failure add to llr.
-  static double successStep(const Params &params);
-  static double failureStep(const Params &params);
+  static double successStep(double theta, double delta);
+  static double failureStep(double theta, double delta);
 
   double theta;
   double T;

@@ -8,7 +8,9 @@
 #ifndef SMC_TEST_H
 #define SMC_TEST_H
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "Result.h"
@@ -47,6 +49,11 @@ public:
   unsigned long successes() const { return decidedSuccesses; }
   const std::string &label() const { return spec.label; }
   const Params &params() const { return spec.params; }
+
+  // The sample count at which the test will have decided, when its rule
+  // fixes it in advance (CHB's bound); nothing for a sequential rule. The
+  // status line's time left is read from it.
+  virtual std::optional<std::uint64_t> plannedSamples() const { return std::nullopt; }
 
   // The whole result: label, keyword, parameters, verdict, counts, and
   // whatever the test adds (an estimator's estimate and interval).

@@ -40,6 +40,7 @@ printf 'F<=10 (CycB &\n' > bad.bltl
 printf 'SPRT 0.5 100 0.1\n\n# a comment\nSPRT2 0.5\n' > unknown.txt
 printf 'BFT 0.5 1 1 1\nSPRT2\n' > param.txt
 printf 'A = True\nA* = A and Q\n@steps 4\n' > bad.bn
+printf '# short\nCHB 0.1\n' > short.txt
 # An underscore in an argument stands for a blank.
 while IFS='|' read -r args message; do
   read -r -a argv <<< "$args"
@@ -60,6 +61,10 @@ model.bn prop.bltl -f unknown.txt|smc: unknown.txt:4: Test unknown: SPRT2 0.5
 model.bn prop.bltl -f param.txt|smc: param.txt:1: BFT 0.5 1 1 1 : must have T > 1
 model.bn prop.bltl -f missing.txt|smc: Error: cannot open testfile: missing.txt
 model.bn prop.bltl -t SPRT_1.5_100_0.1|smc: -t: SPRT 1.5 100 0.1 : must have 0 < theta < 1
+model.bn prop.bltl -t CHB_0.01|smc: -t: CHB 0.01: missing the coverage probability
+model.bn prop.bltl -t SPRT_0.5_10_x|smc: -t: SPRT 0.5 10 x: bad number for the indifference region delta
+model.bn prop.bltl -t Lai_0.5|smc: -t: Lai 0.5: missing the cost per sample
+model.bn prop.bltl -f short.txt|smc: short.txt:2: CHB 0.1: missing the coverage probability
 model.bn prop.bltl -t Wold_0.5|smc: -t: Test unknown: Wold 0.5
 model.bn prop.bltl -t #SPRT|smc: -t '#SPRT': no test in the text
 model.bn prop.bltl -t CHB_0.1_0.9 --threads 0|smc: --threads takes a whole number from 1 to 4096, not '0'
@@ -70,7 +75,7 @@ model.bn prop.bltl -t CHB_0.1_0.9 --scheme random|smc: unknown update scheme 'ra
 model.bn prop.bltl -t CHB_0.1_0.9 --steps x|smc: --steps takes a whole number 0 or greater, not 'x'
 CASES
 
-begin "a test file without tests: the seed programs' line, status 0"
+begin "a test file without tests: the seed programs' line, status 0; with --json a record"
 printf '# nothing\n\n' > none.txt
 run "$SMC" check "$EX/tiny.bn" "$EX/tiny-half.bltl" -f none.txt
 expect_rc 0
@@ -78,6 +83,45 @@ expect_out <<'OUT'
 No test requested - exiting ...
 OUT
 expect_err < /dev/null
+run "$SMC" check "$EX/tiny.bn" "$EX/tiny-half.bltl" -f none.txt --json
+expect_rc 0
+expect_out <<'OUT'
+{"record":"no_test","message":"No test requested - exiting ..."}
+OUT
+expect_err < /dev/null
+
+begin "the report names the model and its format, the steps, the scheme and the noise"
+# A file's own settings, then the command line's overrides: a node with a
+# probability of its own is listed after the one of every other node.
+printf 'A = True\nB = False\nC = False\nA* = not B\nB* = A\nC* = B\n@steps 6\n@noise 0.01\n@noise B 0.2\n' > noisy.bn
+printf 'targets, factors\nA, !B\nB, A\n' > net.txt
+while IFS='|' read -r model options lines; do
+  read -r -a argv <<< "$options"
+  run "$SMC" check $model -e 'F<=2 B' -t 'CHB 0.1 0.9' --seed 1 "${argv[@]}"
+  expect_rc 0
+  printf '%s\n' $lines | tr _ ' ' > expected
+  grep -E '^(Model|Steps|Scheme|Noise): ' out.txt | diff -u expected - || e2e_mismatch "run lines of $model $options"
+done <<'CASES'
+noisy.bn||Model:_noisy.bn_(bn) Steps:_6 Scheme:_sync Noise:_0.01_(B_0.2)
+noisy.bn|--scheme async --steps 3|Model:_noisy.bn_(bn) Steps:_3 Scheme:_async Noise:_0.01_(B_0.2)
+noisy.bn|--noise 0.5|Model:_noisy.bn_(bn) Steps:_6 Scheme:_sync Noise:_0.5
+net.txt|--steps 4 --scheme single|Model:_net.txt_(boolnet) Steps:_4 Scheme:_single Noise:_0
+CASES
+# The same in the JSON report, with wall_seconds a real number that agrees
+# with wall_milliseconds, and every line of the output JSON.
+run "$SMC" check noisy.bn -e 'F<=2 B' -t 'CHB 0.1 0.9' -t 'SPRT 0.5 100 0.1' --seed 1 --json
+expect_rc 0
+/usr/bin/python3 - out.txt <<'PY' || e2e_mismatch "JSON report of the run"
+import json, sys
+rows = [json.loads(line) for line in open(sys.argv[1])]
+report = rows[-1]
+assert report["record"] == "report", report
+assert report["model"] == "noisy.bn" and report["format"] == "bn", report
+assert report["steps"] == 6 and report["scheme"] == "sync", report
+assert report["noise"] == 0.01 and report["node_noise"] == {"B": 0.2}, report
+assert isinstance(report["wall_seconds"], float), report
+assert int(report["wall_seconds"] * 1000) == report["wall_milliseconds"], report
+PY
 
 begin "one seed, the same decisions, counts and order for 1, 2, 4 and 15 threads"
 all_tests
@@ -135,7 +179,8 @@ x=$(sed -n 's/^Successes: //p' out.txt)
 { grep -E '^SPRT 0.3 100 0.1: Accept Null hypothesis, successes = [0-9]+, samples = [0-9]+$' out.txt
   echo "CHB 0.001 0.99: undecided, successes = $x, samples = 1000"
   echo "BEST 0.0001 0.99 1 1: undecided, successes = $x, samples = 1000"
-  echo "Samples: 1000"; echo "Successes: $x"; echo "Seed: 5"; } > expected
+  echo "Samples: 1000"; echo "Successes: $x"; echo "Model: $EX/tiny.bn (bn)"; echo "Steps: 10"
+  echo "Scheme: sync"; echo "Noise: 0"; echo "Seed: 5"; } > expected
 mask_report < out.txt | diff -u expected - || e2e_mismatch "undecided lines"
 
 begin "each estimator's interval line says what is proved of it, in decision order"
@@ -145,7 +190,7 @@ run "$SMC" check "$EX/tiny.bn" "$EX/tiny-one.bltl" -t 'CHB 0.1 0.95' -t 'CS 0.1 
 expect_rc 0
 expect_err < /dev/null
 mask_report < out.txt > got
-cat > expected <<'OUT'
+cat > expected <<OUT
 BEST 0.1 0.9 1 1: estimate = 0.916667, successes = 10, samples = 10
 CS 0.1 0.95: estimate = 0.903232, successes = 24, samples = 24, interval = [0.806463, 1]
 CHB 0.1 0.95: estimate = 1, successes = 150, samples = 150, C-H bound = 150
@@ -154,6 +199,10 @@ CS 0.1 0.95: interval = [0.806463, 1], coverage at least 0.95 (anytime-valid)
 CHB 0.1 0.95: interval = [0.9, 1], coverage at least 0.9 (Hoeffding)
 Samples: 150
 Successes: 150
+Model: $EX/tiny.bn (bn)
+Steps: 10
+Scheme: sync
+Noise: 0
 Seed: 1
 OUT
 diff -u expected got || e2e_mismatch "interval lines"

@@ -239,7 +239,10 @@ private:
 class Quiet : public smc::ResultWriter {
 public:
   std::string decision(const smc::Result &) override { return std::string(); }
+  void undecided(const smc::Result &, unsigned long, unsigned long) override {}
+  void interval(const smc::Result &) override {}
   void report(const smc::SessionReport &) override {}
+  void noTests() override {}
 };
 
 // Hands out the given batches in order and counts the finishes.

@@ -89,7 +89,7 @@ TEST(Seed, FixedForTheWholeRun) { EXPECT_EQ(smc::runSeed(), smc::runSeed()); }
 
 // Lai's generator is seeded with rand() after srand(x), x the run's seed.
 TEST(Seed, LaiTakesItsTieBreakingSeedFromTheRunSeed) {
-  const smc::ParsedTests parsed = smc::parseTests({"Lai 0.5 0.001", "Lai 0.9 0.01"});
+  const smc::ParsedTests parsed = smc::parseTests({"Lai 0.5 0.001", "Lai 0.9 0.01"}, smc::testSeed);
   ASSERT_EQ(parsed.tests.size(), 2u);
   auto &first = dynamic_cast<smc::Lai &>(*parsed.tests[0]);
   auto &second = dynamic_cast<smc::Lai &>(*parsed.tests[1]);

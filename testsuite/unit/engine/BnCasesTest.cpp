@@ -8,6 +8,7 @@
 #include "BnReader.h"
 #include "BnWriter.h"
 #include "CaseTable.h"
+#include "BnFile.h"
 #include "Dump.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "FastRandom.h"
-#include "Sampler.h"
+#include "OrderedSampler.h"
 
 namespace {
 

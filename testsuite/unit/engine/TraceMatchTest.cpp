@@ -72,7 +72,8 @@ TEST(TraceMatch, EveryExampleSchemeAndNoiseAsBoolsim) {
                       middle = nodes[nodes.size() / 2].name;
     const std::string noises[] = {"0", "0.05", "0;" + first + "=0.3;" + last + "=1",
                                   "0.02;" + middle + "=0.5", "1"};
-    for (const char *scheme : {"sync", "async", "single"}) {
+    // Every scheme the reader knows, so that a new one is matched too.
+    for (const std::string &scheme : schemeNames()) {
       for (const std::string &noise : noises) {
         for (const char *steps : {"40", "0", "1"}) {
           SCOPED_TRACE(example + " " + scheme + " noise " + noise + " steps " + steps);

@@ -11,7 +11,6 @@
 #include <gsl/gsl_rng.h>
 
 #include "Lai.h"
-#include "Seed.h"
 
 namespace {
 

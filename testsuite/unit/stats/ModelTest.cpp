@@ -22,10 +22,10 @@ TEST(Construction, StartsUndecidedWithTheCanonicalLabel) {
   EXPECT_EQ(result.keyword, "SPRT") << "the registry's keyword, whatever the case written";
   EXPECT_EQ(result.family, smc::Family::Hypothesis);
   ASSERT_EQ(result.parameters.all().size(), 3u);
-  EXPECT_EQ(result.parameters["theta"], 0.9);
-  EXPECT_EQ(result.parameters["T"], 1000);
-  EXPECT_EQ(result.parameters["delta"], 0.05);
-  EXPECT_TRUE(std::isnan(result.parameters["cost"])) << "a parameter SPRT does not have";
+  EXPECT_EQ(result.parameters.find("theta"), 0.9);
+  EXPECT_EQ(result.parameters.find("T"), 1000);
+  EXPECT_EQ(result.parameters.find("delta"), 0.05);
+  EXPECT_EQ(result.parameters.find("cost"), std::nullopt) << "a parameter SPRT does not have";
   EXPECT_FALSE(result.estimate.has_value());
 }
 

@@ -28,10 +28,10 @@ TEST(Registry, EveryRowIsWellFormed) {
     std::set<std::string> names;
     for (const smc::ParamSpec &param : row.params)
       EXPECT_TRUE(names.insert(param.name).second) << row.keyword << ": " << param.name;
-    EXPECT_FALSE(row.checks.empty()) << row.keyword;
-    for (const smc::Check &check : row.checks)
-      EXPECT_EQ(std::string(check.message).compare(0, 3, " : "), 0) << check.message;
-    EXPECT_NE(row.make, nullptr) << row.keyword;
+    EXPECT_FALSE(row.refusals.empty()) << row.keyword;
+    for (const char *message : row.refusals)
+      EXPECT_EQ(std::string(message).compare(0, 3, " : "), 0) << message;
+    EXPECT_TRUE(static_cast<bool>(row.make)) << row.keyword;
   }
 }
 
@@ -58,7 +58,40 @@ TEST(Registry, ALineWithoutNumbersFailsTheFirstCheck) {
     const std::string line = std::string(row.shown) + " x";
     const smc::Built b = smc::buildTest(row, line, [] { return 1ul; });
     EXPECT_EQ(b.test, nullptr) << line;
-    EXPECT_EQ(b.error.text(), line + row.checks.front().message) << line;
+    EXPECT_EQ(b.error.text(), line + row.refusals.front()) << line;
+  }
+}
+
+// The first number that cannot be read is named with its row's usage
+// phrase, whether it is missing or malformed; the checks still run on the
+// zeros, so the seed programs' refusal is unchanged. A line read in full
+// (extra words after the last number included) has nothing unread.
+TEST(Registry, NamesTheFirstNumberThatCannotBeRead) {
+  struct Case {
+    const char *line;
+    const char *unread;
+    const char *error;
+    const char *why;
+  } cases[] = {
+      {"CHB 0.01", "CHB 0.01: missing the coverage probability", "CHB 0.01 : must have c > 0",
+       "the last number missing"},
+      {"SPRT 0.5", "SPRT 0.5: missing the threshold T", "SPRT 0.5 : must have T > 1",
+       "the first missing one is named"},
+      {"SPRT 0.5 10 0.1x", "", "", "a number read up to a letter is read"},
+      {"BFT 0.5 x 1 1", "BFT 0.5 x 1 1: bad number for the threshold T",
+       "BFT 0.5 x 1 1 : must have T > 1", "a word where a number belongs"},
+      {"SPRT 0.5 1e999 0.1", "SPRT 0.5 1e999 0.1: bad number for the threshold T",
+       "SPRT 0.5 1e999 0.1 : must have 0 < delta < 0.5",
+       "out of range: the largest double, then zeros"},
+      {"CHB 0.1 0.9   \r", "", "", "trailing white space"},
+      {"CHB 0.1 0.9 extra", "", "", "words after the last number"},
+  };
+  for (const Case &c : cases) {
+    const smc::TestRow *row = smc::findRow(c.line);
+    ASSERT_NE(row, nullptr) << c.line;
+    const smc::Built b = smc::buildTest(*row, c.line, [] { return 1ul; });
+    EXPECT_EQ(b.unread ? b.unread->text() : "", c.unread) << c.why;
+    EXPECT_EQ(b.test == nullptr ? b.error.text() : "", c.error) << c.why;
   }
 }
 

@@ -181,8 +181,8 @@ TEST(SPRT, AcceptsBordersJustInsideTheUnitInterval) {
 TEST(SPRT, NarrowestAcceptedRegionsStillDecide) {
   for (const char *line : {"SPRT 0.5 100 1e-16", "SPRT 1e-10 100 1e-16"}) {
     auto test = built<smc::SPRT>(line);
-    EXPECT_GT(smc::SPRT::successStep(test->params()), 0) << line;
-    EXPECT_LT(smc::SPRT::failureStep(test->params()), 0) << line;
+    EXPECT_GT(smc::SPRT::successStep(test->theta, test->delta), 0) << line;
+    EXPECT_LT(smc::SPRT::failureStep(test->theta, test->delta), 0) << line;
     for (auto successes : {all, none}) {
       test->reset();
       const unsigned long n = 1ul << 62;

@@ -15,7 +15,7 @@
 
 #include "Registry.h"
 #include "Test.h"
-#include "Writer.h"
+#include "ResultWriter.h"
 
 // Extreme posteriors must give 0, 1 or NaN, not GSL's default abort, as in
 // the programs, which switch the handler off at start-up.
@@ -38,7 +38,7 @@ inline std::string exact(double value) {
 inline smc::Built buildLine(const std::string &line) {
   const smc::TestRow *row = smc::findRow(line);
   if (row == nullptr)
-    return smc::Built{nullptr, smc::ParamError{line, " : no such keyword"}};
+    return smc::Built{nullptr, smc::ParamError{line, " : no such keyword"}, std::nullopt};
   return smc::buildTest(*row, line, [] { return 1ul; });
 }
 

@@ -1,8 +1,8 @@
 // What each sampling program supplies to the shared entry point: its name
 // for the usage text, any lines it adds after the usage text, and the
 // sampler of its session. Everything else is shared (main.cpp).
-#ifndef SMC_PROGRAM_H
-#define SMC_PROGRAM_H
+#ifndef SMC_DRIVERPROGRAM_H
+#define SMC_DRIVERPROGRAM_H
 
 #include <memory>
 

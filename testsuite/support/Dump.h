@@ -7,21 +7,18 @@
 //                                   and node names, parentheses dropped
 //   @steps N / @scheme X / @noise Q / @noise NODE Q (nodes sorted)
 // Numbers are written as Python's repr() writes floats.
-#ifndef SMC_ENGINE_DUMP_H
-#define SMC_ENGINE_DUMP_H
+#ifndef SMC_TEST_DUMP_H
+#define SMC_TEST_DUMP_H
 
 #include <string>
 
+#include "FloatRepr.h"
 #include "Network.h"
 
 namespace smc::engine {
 
 std::string dumpNetwork(const Network &net);
 std::string dumpExpr(const Expr &e, const Network &net);
-
-// repr() of a float: the shortest digits that read back as the same
-// double, in fixed notation for 1e-4 <= |x| < 1e16, else d.ddde-XX.
-std::string pyFloatRepr(double x);
 
 } // namespace smc::engine
 

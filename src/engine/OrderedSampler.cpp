@@ -1,11 +1,11 @@
-// The ordered, windowed parallel sampler (Sampler.h). Block b goes to slot
+// The ordered, windowed parallel sampler (OrderedSampler.h). Block b goes to slot
 // b mod window; a thread may claim block b only once block b - window has
 // been consumed, so a slot is never written while the consumer reads it.
 // A block is a run of consecutive indices whose first index and length are
 // fixed when it is claimed (under the lock), so blocks tile the indices in
 // claim order whatever their lengths. The consumer runs on the calling
 // thread, outside the lock.
-#include "Sampler.h"
+#include "OrderedSampler.h"
 
 #include <algorithm>
 #include <atomic>

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Writer.h"
+#include "ResultWriter.h"
 
 namespace {
 
@@ -210,6 +210,72 @@ TEST(JsonLinesWriter, OneObjectForTheReport) {
   EXPECT_EQ(nlohmann::json::parse(out.str()),
             nlohmann::json::parse(R"({"record":"report","samples":40,"successes":12,
                 "cpu_seconds":0.25,"wall_seconds":3,"threads":4,"seed":1234})"));
+}
+
+// smc's lines after a run: the tests left undecided at the run's counts,
+// then each decided estimator's interval with what it is proved to be, then
+// the summary (counts, titled fields, times to the millisecond). The JSON
+// writer writes the undecided test as a decision record of its own verdict
+// and leaves the intervals to the decision records.
+TEST(Writers, UndecidedIntervalAndSummaryLines) {
+  smc::Result open = hypothesis(smc::Verdict::Undecided, 0, 0);
+  smc::Result chb = estimate(0.25, 1, 4);
+  chb.interval = smc::Interval{0.15, 0.35};
+  chb.guarantee = "coverage at least 0.9 (Hoeffding)";
+  smc::Result noInterval = estimate(0.25, 1, 4);
+  smc::SessionReport report;
+  report.samples = 40;
+  report.successes = 12;
+  report.cpuSeconds = 0.0224551;
+  report.wallSeconds = 0.0536;
+  report.extra = {{"seed", "Seed", 7u}, {"threads", "Threads", 2}, {"wall_milliseconds", "", 53}};
+
+  std::ostringstream text;
+  smc::TextWriter writer(text, smc::ReportStyle::Summary);
+  writer.undecided(open, 40, 12);
+  writer.interval(chb);
+  writer.interval(noInterval);
+  writer.report(report);
+  EXPECT_EQ(text.str(), "L 0.5: undecided, successes = 12, samples = 40\n"
+                        "E 0.1 0.95: interval = [0.15, 0.35], coverage at least 0.9 (Hoeffding)\n"
+                        "Samples: 40\nSuccesses: 12\nSeed: 7\nThreads: 2\n"
+                        "CPU time: 0.022 s\nWall time: 0.054 s\n");
+
+  std::ostringstream json;
+  smc::JsonLinesWriter jsonWriter(json);
+  jsonWriter.undecided(open, 40, 12);
+  jsonWriter.interval(chb);
+  EXPECT_EQ(nlohmann::json::parse(json.str()),
+            nlohmann::json::parse(R"({"record":"decision","label":"L 0.5","keyword":"L",
+                "parameters":{"theta":0.5},"verdict":"undecided","successes":12,"samples":40})"));
+}
+
+// The record of a session without tests: the seed programs' line in text,
+// a JSON object in JSON Lines, so that every line of that output is JSON.
+TEST(Writers, NoTestRecord) {
+  std::ostringstream text, json;
+  smc::TextWriter(text).noTests();
+  smc::JsonLinesWriter(json).noTests();
+  EXPECT_EQ(text.str(), "No test requested - exiting ...\n");
+  EXPECT_EQ(json.str(), "{\"record\":\"no_test\",\"message\":\"No test requested - exiting ...\"}\n");
+}
+
+// A table of named numbers (the per-node noise): "name value, ..." in
+// text, an object in JSON, empty as {}; a real wall time stays real.
+TEST(Writers, TableFieldsAndRealSeconds) {
+  smc::SessionReport report;
+  report.wallSeconds = 0.0536;
+  report.extra = {{"node_noise", "Per node", std::vector<std::pair<std::string, double>>{
+                                                 {"CycD", 0.05}, {"Rb", 0.1}}},
+                  {"none", "", std::vector<std::pair<std::string, double>>{}}};
+  std::ostringstream text, json;
+  smc::TextWriter(text, smc::ReportStyle::Summary).report(report);
+  smc::JsonLinesWriter(json).report(report);
+  EXPECT_NE(text.str().find("\nPer node: CycD 0.05, Rb 0.1\n"), std::string::npos) << text.str();
+  const nlohmann::json record = nlohmann::json::parse(json.str());
+  EXPECT_EQ(record["node_noise"], nlohmann::json::parse(R"({"CycD":0.05,"Rb":0.1})"));
+  EXPECT_EQ(record["none"], nlohmann::json::object());
+  EXPECT_EQ(record["wall_seconds"], 0.0536);
 }
 
 TEST(JsonLinesWriter, NumbersThatAreNotFiniteBecomeNull) {

@@ -1,6 +1,6 @@
 // The update pass: which tests it feeds, in which order, when it hands
-// their decisions to the writer, what it returns, and how a decision that
-// cannot be written ends the run.
+// their decisions to the writer, what it returns, and how it stops at a
+// decision that cannot be written.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,12 +8,23 @@
 #include <vector>
 
 #include "Test.h"
-#include "Update.h"
-#include "Writer.h"
+#include "ResultWriter.h"
+#include "StatusLine.h"
+#include "UpdatePass.h"
 
 namespace {
 
 using Log = std::vector<std::string>;
+
+// The pass with a status line that writes nothing; whether every test has
+// decided.
+bool pass(const std::vector<smc::Test *> &tests, unsigned long n, unsigned long x,
+          smc::ResultWriter &writer) {
+  smc::StatusLine status(false, smc::StatusStyle::Counts);
+  const smc::PassOutcome outcome = smc::updatePass(tests, n, x, writer, status);
+  EXPECT_EQ(outcome.error, "");
+  return outcome.allDecided;
+}
 
 smc::TestSpec specOf(const std::string &name) {
   return smc::TestSpec{name, "FAKE", smc::Family::Hypothesis, smc::Params(), nullptr};
@@ -51,7 +62,12 @@ public:
                   (result.verdict == smc::Verdict::Accept ? "2" : "1"));
     return error;
   }
+  void undecided(const smc::Result &, unsigned long, unsigned long) override {
+    log.push_back("undecided");
+  }
+  void interval(const smc::Result &) override { log.push_back("interval"); }
   void report(const smc::SessionReport &) override { log.push_back("report"); }
+  void noTests() override { log.push_back("no tests"); }
 
 private:
   Log &log;
@@ -63,8 +79,8 @@ TEST(Update, FeedsUndecidedTestsInFileOrder) {
   LogWriter writer(log);
   Fake a("A", 100, 1, log), b("B", 100, 2, log), c("C", 100, 1, log);
   std::vector<smc::Test *> tests = {&b, &a, &c};
-  EXPECT_FALSE(smc::updatePass(tests, 1, 0, writer));
-  EXPECT_FALSE(smc::updatePass(tests, 2, 1, writer));
+  EXPECT_FALSE(pass(tests, 1, 0, writer));
+  EXPECT_FALSE(pass(tests, 2, 1, writer));
   EXPECT_EQ(log, (Log{"B update 1 0", "A update 1 0", "C update 1 0", "B update 2 1",
                       "A update 2 1", "C update 2 1"}));
 }
@@ -74,9 +90,9 @@ TEST(Update, PrintsAtOnceAndNeverCallsADecidedTestAgain) {
   LogWriter writer(log);
   Fake a("A", 2, 2, log), b("B", 1, 1, log), c("C", 3, 1, log);
   std::vector<smc::Test *> tests = {&a, &b, &c};
-  EXPECT_FALSE(smc::updatePass(tests, 1, 1, writer));
-  EXPECT_FALSE(smc::updatePass(tests, 2, 2, writer));
-  EXPECT_TRUE(smc::updatePass(tests, 3, 2, writer));
+  EXPECT_FALSE(pass(tests, 1, 1, writer));
+  EXPECT_FALSE(pass(tests, 2, 2, writer));
+  EXPECT_TRUE(pass(tests, 3, 2, writer));
   EXPECT_EQ(log, (Log{
                      "A update 1 1",
                      "B update 1 1",
@@ -95,12 +111,12 @@ TEST(Update, TwoTestsDecidingInOnePassPrintInFileOrder) {
   LogWriter writer(log);
   Fake a("A", 5, 1, log), b("B", 9, 1, log), c("C", 5, 2, log);
   std::vector<smc::Test *> tests = {&a, &b, &c};
-  EXPECT_FALSE(smc::updatePass(tests, 5, 3, writer));
+  EXPECT_FALSE(pass(tests, 5, 3, writer));
   EXPECT_EQ(log, (Log{"A update 5 3", "A decision 1", "B update 5 3", "C update 5 3",
                       "C decision 2"}));
   // Counts that jump: B decides on the next pass, which ends the run.
   log.clear();
-  EXPECT_TRUE(smc::updatePass(tests, 10, 6, writer));
+  EXPECT_TRUE(pass(tests, 10, 6, writer));
   EXPECT_EQ(log, (Log{"B update 10 6", "B decision 1"}));
   EXPECT_EQ(b.samples(), 10u);
   EXPECT_EQ(b.successes(), 6u);
@@ -113,10 +129,10 @@ TEST(Update, ReturnsWhetherEveryTestHasDecided) {
   std::vector<smc::Test *> tests = {&first, &last};
   // The first test deciding does not make the pass all-decided while a
   // later one is still open; the pass in which the last one decides does.
-  EXPECT_FALSE(smc::updatePass(tests, 1, 0, writer));
-  EXPECT_FALSE(smc::updatePass(tests, 2, 0, writer));
-  EXPECT_FALSE(smc::updatePass(tests, 3, 0, writer));
-  EXPECT_TRUE(smc::updatePass(tests, 4, 0, writer));
+  EXPECT_FALSE(pass(tests, 1, 0, writer));
+  EXPECT_FALSE(pass(tests, 2, 0, writer));
+  EXPECT_FALSE(pass(tests, 3, 0, writer));
+  EXPECT_TRUE(pass(tests, 4, 0, writer));
 
   // An undecided test early in the list keeps the pass open even when the
   // tests after it are all decided.
@@ -124,8 +140,8 @@ TEST(Update, ReturnsWhetherEveryTestHasDecided) {
   LogWriter writer2(log2);
   Fake open("open", 100, 1, log2), done("done", 1, 2, log2);
   std::vector<smc::Test *> mixed = {&open, &done};
-  EXPECT_FALSE(smc::updatePass(mixed, 1, 1, writer2));
-  EXPECT_FALSE(smc::updatePass(mixed, 2, 2, writer2));
+  EXPECT_FALSE(pass(mixed, 1, 1, writer2));
+  EXPECT_FALSE(pass(mixed, 2, 2, writer2));
 }
 
 TEST(Update, TestsAlreadyDecidedAreNotCalled) {
@@ -136,20 +152,43 @@ TEST(Update, TestsAlreadyDecidedAreNotCalled) {
   b.update(1, 0);
   log.clear();
   std::vector<smc::Test *> tests = {&a, &b};
-  EXPECT_TRUE(smc::updatePass(tests, 2, 1, writer));
+  EXPECT_TRUE(pass(tests, 2, 1, writer));
   EXPECT_TRUE(log.empty());
 }
 
 // A decision that the writer cannot write in full (a CHB whose bound is
-// not set) ends the run at once with the writer's error line on standard
-// error and status 1.
-TEST(UpdateDeathTest, AWriterErrorEndsTheRun) {
+// not set) stops the pass there with the writer's error line as its value:
+// the tests after it are not fed, and the process goes on (the program
+// decides how to end).
+TEST(Update, AWriterErrorStopsThePassWithItsLine) {
   Log log;
   LogWriter writer(log, "N has not been set");
   Fake a("A", 1, 1, log), b("B", 1, 1, log);
   std::vector<smc::Test *> tests = {&a, &b};
-  EXPECT_EXIT(smc::updatePass(tests, 1, 0, writer), testing::ExitedWithCode(1),
-              testing::Eq(std::string("N has not been set\n")));
+  smc::StatusLine status(false, smc::StatusStyle::Counts);
+  const smc::PassOutcome outcome = smc::updatePass(tests, 1, 0, writer, status);
+  EXPECT_EQ(outcome.error, "N has not been set");
+  EXPECT_FALSE(outcome.allDecided);
+  EXPECT_TRUE(outcome.decided.empty()) << "a decision not written in full is not handed back";
+  EXPECT_EQ(log, (Log{"A update 1 0", "A decision 1"}));
+}
+
+// The results of the tests that decided in a pass come back in test order,
+// with the counts they decided at; a pass without a decision has none.
+TEST(Update, HandsBackThisPassDecisionsInOrder) {
+  Log log;
+  LogWriter writer(log);
+  Fake a("A", 2, 1, log), b("B", 9, 1, log), c("C", 2, 2, log);
+  std::vector<smc::Test *> tests = {&a, &b, &c};
+  smc::StatusLine status(false, smc::StatusStyle::Counts);
+  EXPECT_TRUE(smc::updatePass(tests, 1, 1, writer, status).decided.empty());
+  const smc::PassOutcome outcome = smc::updatePass(tests, 2, 1, writer, status);
+  ASSERT_EQ(outcome.decided.size(), 2u);
+  EXPECT_EQ(outcome.decided[0].label, "A");
+  EXPECT_EQ(outcome.decided[1].label, "C");
+  EXPECT_EQ(outcome.decided[1].verdict, smc::Verdict::Accept);
+  EXPECT_EQ(outcome.decided[1].samples, 2u);
+  EXPECT_TRUE(smc::updatePass(tests, 9, 3, writer, status).allDecided);
 }
 
 } // namespace

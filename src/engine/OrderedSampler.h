@@ -1,4 +1,4 @@
-// Sampler: draws the outcomes of samples 0, 1, 2, ... on a team of threads
+// OrderedSampler: draws the outcomes of samples 0, 1, 2, ... on a team of threads
 // and hands them to one consumer strictly in index order, in batches,
 // until the consumer says stop or a sample limit is reached. Sample i's
 // outcome must depend on i alone (its generator is FastRandom::forSample
@@ -10,8 +10,8 @@
 // handed to the consumer. A cancel flag, set from anywhere (a signal
 // handler), ends a run within a fraction of a second even while the
 // consumer waits for a slow block.
-#ifndef SMC_ENGINE_SAMPLER_H
-#define SMC_ENGINE_SAMPLER_H
+#ifndef SMC_ORDEREDSAMPLER_H
+#define SMC_ORDEREDSAMPLER_H
 
 #include <cstddef>
 #include <atomic>
