@@ -7,13 +7,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <random>
-#include <algorithm>
 
 #include <CLI/CLI.hpp>
 #include <gsl/gsl_errno.h>
@@ -236,7 +236,8 @@ CLI::App *addCheckCommand(CLI::App &app, CheckOptions &o) {
         name, [&into](const std::string &v) { into = v; }, help);
   };
   addModelArgument(*c, o.model);
-  text("PROPERTY", o.property, "the property file (BLTL, as bltlcheck reads it)")->type_name("FILE");
+  text("PROPERTY", o.property, "the property file (BLTL, as bltlcheck reads it)")
+      ->type_name("FILE");
   text("-e,--expression", o.expression, "the property as TEXT, instead of a file");
   c->add_option_function<std::string>(
        "-t,--test", [&o](const std::string &v) { o.tests.push_back({false, v}); },

@@ -32,10 +32,9 @@ struct CheckOptions {
     std::string text;
   };
   std::vector<TestSource> tests;
-  std::optional<unsigned> threads;  // 1 to maxThreads
-  std::optional<std::uint64_t> seed; // 0 to maxSeed
+  std::optional<unsigned> threads;         // 1 to maxThreads
+  std::optional<std::uint64_t> seed;       // 0 to maxSeed
   std::optional<std::uint64_t> maxSamples; // 1 to maxSeed
-
   bool json = false;
 };
 

@@ -25,8 +25,8 @@ int fail(const std::string &line) {
 // The names --from and --to take, in formatName's spelling.
 std::vector<std::string> formatNames() {
   std::vector<std::string> names;
-  for (formats::Format f :
-       {formats::Format::Bn, formats::Format::Bnet, formats::Format::BoolNet, formats::Format::Sbml})
+  for (formats::Format f : {formats::Format::Bn, formats::Format::Bnet, formats::Format::BoolNet,
+                            formats::Format::Sbml})
     names.push_back(formats::formatName(f));
   return names;
 }
