@@ -194,6 +194,8 @@ void addModelArgument(CLI::App &cmd, ModelOptions &o) {
   cmd.add_option("MODEL", o.path, modelHelp)->type_name("FILE")->required();
 }
 
+// The checks (transform, check) run before the callbacks, which so see
+// only texts that parseScheme and parseProbability take.
 void addOverrides(CLI::App &cmd, ModelOptions &o, const std::string &stepsHelp) {
   cmd.add_option_function<std::uint64_t>(
          "--steps", [&o](const std::uint64_t &v) { o.steps = v; },
