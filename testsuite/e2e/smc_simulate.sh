@@ -200,6 +200,9 @@ cmp -s expected.txt out.txt || e2e_mismatch "the overridden run differs from boo
 run "$SMC" simulate model.bn --seed 0042 --steps 007 --scheme async --noise 3e-1
 expect_rc 0
 cmp -s expected.txt out.txt || e2e_mismatch "--seed 0042 --steps 007 --noise 3e-1 differ from 42, 7, 0.3"
+run "$SMC" simulate model.bn --seed 1 --steps 010
+expect_rc 0
+[ "$(wc -l < out.txt)" = 12 ] || e2e_mismatch "--steps 010 must write the header and steps 0 to 10"
 
 begin "-o writes the trace to the file, nothing to standard output"
 tiny
