@@ -7,18 +7,20 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <random>
-#include <thread>
 
 #include <CLI/CLI.hpp>
 #include <gsl/gsl_errno.h>
 
 #include "BnReader.h"
+#include "CommandLine.h"
+#include "Cpus.h"
 #include "Diag.h"
 #include "FastRandom.h"
 #include "Limits.h"
@@ -61,29 +63,6 @@ double cpuSeconds() {
 }
 
 std::string quoted(const std::string &s) { return "'" + s + "'"; }
-
-// A decimal whole number from lo to hi (ASCII digits only).
-bool parseCount(const std::string &text, std::uint64_t lo, std::uint64_t hi, std::uint64_t &value) {
-  if (text.empty() || text.size() > 20)
-    return false;
-  std::uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9')
-      return false;
-    const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-    if (v > (hi - d) / 10)
-      return false;
-    v = v * 10 + d;
-  }
-  if (v < lo)
-    return false;
-  value = v;
-  return true;
-}
-
-// The largest seed: seeds are written in the JSON report as signed 64-bit
-// numbers.
-constexpr std::uint64_t maxSeed = 9223372036854775807ull;
 
 // One line about a place in a property text: "FILE:LINE:COL: message".
 std::string placed(const std::string &file, const bltl::Diag &d) {
@@ -221,6 +200,8 @@ std::vector<ReportField> runFields(const std::string &path, const ModelRun &m) {
 
 } // namespace
 
+unsigned defaultThreads() { return std::min(usableCpus(), maxThreads); }
+
 CLI::App *addCheckCommand(CLI::App &app, CheckOptions &o) {
   CLI::App *c = app.add_subcommand(
       "check", "Estimate or test the probability that a BLTL property holds on a run of the "
@@ -230,8 +211,9 @@ CLI::App *addCheckCommand(CLI::App &app, CheckOptions &o) {
     return c->add_option_function<std::string>(
         name, [&into](const std::string &v) { into = v; }, help);
   };
-  c->add_option("MODEL", o.model.path, "the model file (.bn)")->required();
-  text("PROPERTY", o.property, "the property file (BLTL, as bltlcheck reads it)");
+  addModelArgument(*c, o.model);
+  text("PROPERTY", o.property, "the property file (BLTL, as bltlcheck reads it)")
+      ->type_name("FILE");
   text("-e,--expression", o.expression, "the property as TEXT, instead of a file");
   c->add_option_function<std::string>(
        "-t,--test", [&o](const std::string &v) { o.tests.push_back({false, v}); },
@@ -241,17 +223,28 @@ CLI::App *addCheckCommand(CLI::App &app, CheckOptions &o) {
   c->add_option_function<std::string>(
        "-f,--test-file", [&o](const std::string &v) { o.tests.push_back({true, v}); },
        "a test file in smcrun's format (repeatable)")
+      ->type_name("FILE")
       ->trigger_on_parse()
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  text("--threads", o.threads, "sampling threads (default: every core)");
-  text("--seed", o.seed,
-       "seed of the run, 0 to 2^63-1; without it a fresh seed is drawn and reported");
-  text("--max-samples", o.maxSamples,
-       "stop after N samples; undecided tests are reported so (exit status 3)");
-  c->add_flag("--json", o.json, "write JSON Lines instead of text");
-  text("--steps", o.model.steps, "horizon: runs of steps 0..H (overrides @steps)");
-  text("--scheme", o.model.scheme, "update scheme: sync, async or single (overrides @scheme)");
-  text("--noise", o.model.noise, "flip probability of every node per step (overrides every @noise)");
+  c->add_option_function<unsigned>(
+       "--threads", [&o](const unsigned &v) { o.threads = v; },
+       "sampling threads (default: one per CPU this process may run on, " +
+           std::to_string(defaultThreads()) + " here)")
+      ->transform(decimal())
+      ->check(range(1, maxThreads, std::to_string(maxThreads)));
+  c->add_option_function<std::uint64_t>(
+       "--seed", [&o](const std::uint64_t &v) { o.seed = v; },
+       "seed of the run (default: a fresh seed, given in the report)")
+      ->transform(decimal())
+      ->check(range(0, maxSeed, "2^63-1"));
+  c->add_option_function<std::uint64_t>(
+       "--max-samples", [&o](const std::uint64_t &v) { o.maxSamples = v; },
+       "stop after N samples; undecided tests are reported so (exit status 3) (default: no "
+       "limit)")
+      ->transform(decimal())
+      ->check(range(1, maxSeed, "2^63-1"));
+  c->add_flag("--json", o.json, "write JSON Lines (default: text)");
+  addOverrides(*c, o.model, "horizon: runs of steps 0..H");
   return c;
 }
 
@@ -275,28 +268,19 @@ int check(const CheckOptions &o, const Distribution &d) {
   // test parameter must give a NaN (which decides nothing) instead.
   gsl_set_error_handler_off();
   Setup s;
-  // The seed first: Lai's coins are seeded from it.
+  // The seed first: Lai's coins are seeded from it. The options' ranges
+  // are checked by the command line.
   std::uint64_t seed = 0;
   if (o.seed) {
-    if (!parseCount(*o.seed, 0, maxSeed, seed))
-      return fail("bad seed " + quoted(*o.seed) +
-                  ": expected a decimal integer from 0 to 9223372036854775807");
+    seed = *o.seed;
   } else if (d.primary) {
     std::random_device device;
     seed = ((std::uint64_t{device()} << 32) | device()) & maxSeed;
   }
   s.seed = d.shareSeed(seed);
-  if (o.threads) {
-    std::uint64_t t;
-    if (!parseCount(*o.threads, 1, 4096, t))
-      return fail("--threads takes a whole number from 1 to 4096, not " + quoted(*o.threads));
-    s.threads = static_cast<unsigned>(t);
-  } else {
-    s.threads = std::max(1u, std::thread::hardware_concurrency());
-  }
-  if (o.maxSamples && !parseCount(*o.maxSamples, 1, maxSeed, s.maxSamples))
-    return fail("--max-samples takes a whole number from 1 to 9223372036854775807, not " +
-                quoted(*o.maxSamples));
+  s.threads = o.threads ? *o.threads : defaultThreads();
+  if (o.maxSamples)
+    s.maxSamples = *o.maxSamples;
 
   std::string error;
   if (!loadRun(o.model, s.model, error))

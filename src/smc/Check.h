@@ -3,8 +3,8 @@
 // property judged in memory, sample i always on the generator of (the run's
 // seed, i); the outcomes reach the tests in index order, after every sample,
 // as smcrun feeds them, so that a run's decisions depend on the seed alone.
-// The command line hands over the options as given; every check and message
-// is here.
+// The command line checks the form and range of each option (CLI11); the
+// checks of the files and of the tests are here.
 #ifndef SMC_CHECK_H
 #define SMC_CHECK_H
 
@@ -32,11 +32,24 @@ struct CheckOptions {
     std::string text;
   };
   std::vector<TestSource> tests;
-  std::optional<std::string> threads, seed, maxSamples;
+  std::optional<unsigned> threads;         // 1 to maxThreads
+  std::optional<std::uint64_t> seed;       // 0 to maxSeed
+  std::optional<std::uint64_t> maxSamples; // 1 to maxSeed
   bool json = false;
 };
 
-// Declares the subcommand `check` and its options on app.
+// The most threads of a process.
+constexpr unsigned maxThreads = 4096;
+// The largest seed (and sample limit): seeds are written in the JSON
+// report as signed 64-bit numbers.
+constexpr std::uint64_t maxSeed = 9223372036854775807ull;
+
+// The default thread count: one per CPU this process may run on
+// (usableCpus), at most maxThreads.
+unsigned defaultThreads();
+
+// Declares the subcommand `check` and its options on app (smc's and
+// smc_mpi's).
 CLI::App *addCheckCommand(CLI::App &app, CheckOptions &options);
 
 // How the samples are drawn: by the threads of this process, or by those of

@@ -5,6 +5,7 @@
 #include "Convert.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "Formats.h"
 #include "Model.h"
@@ -21,12 +22,13 @@ int fail(const std::string &line) {
   return 1;
 }
 
-// An option's format name; false for one that names none.
-bool formatOption(const std::optional<std::string> &name, std::optional<formats::Format> &into) {
-  if (!name)
-    return true;
-  into = formats::formatFromName(*name);
-  return into.has_value();
+// The names --from and --to take, in formatName's spelling.
+std::vector<std::string> formatNames() {
+  std::vector<std::string> names;
+  for (formats::Format f : {formats::Format::Bn, formats::Format::Bnet, formats::Format::BoolNet,
+                            formats::Format::Sbml})
+    names.push_back(formats::formatName(f));
+  return names;
 }
 
 } // namespace
@@ -34,23 +36,27 @@ bool formatOption(const std::optional<std::string> &name, std::optional<formats:
 CLI::App *addConvert(CLI::App &app, ConvertOptions &o) {
   CLI::App *cmd = app.add_subcommand(
       "convert", "Convert a model between .bn, .bnet, BoolNet text and SBML-qual");
-  cmd->add_option("IN", o.input, "the model file to read")->required();
-  cmd->add_option("OUT", o.output, "the file to write (only once IN has been read)")->required();
-  auto text = [&](const char *name, std::optional<std::string> &into, const char *help) {
+  cmd->add_option("IN", o.input, modelHelp)->type_name("FILE")->required();
+  cmd->add_option("OUT", o.output,
+                  "the file to write (only once IN has been read), in the format of its suffix: "
+                  ".bn, .bnet, .sbml or .xml (SBML-qual); BoolNet text needs --to boolnet")
+      ->type_name("FILE")
+      ->required();
+  auto format = [&](const char *name, std::optional<formats::Format> &into, const char *help) {
     cmd->add_option_function<std::string>(
-        name, [&into](const std::string &v) { into = v; }, help);
+           name, [&into](const std::string &v) { into = formats::formatFromName(v); }, help)
+        ->type_name("FORMAT")
+        ->check(CLI::IsMember(formatNames()));
   };
-  text("--from", o.from, "format of IN: bn, bnet, boolnet or sbml (default: by its suffix or contents)");
-  text("--to", o.to, "format of OUT: bn, bnet, boolnet or sbml (default: by its suffix)");
+  format("--from", o.from, "format of IN (default: by its suffix or first line, as above)");
+  format("--to", o.to, "format of OUT (default: by its suffix)");
   return cmd;
 }
 
 int convert(const ConvertOptions &o) {
   formats::ConvertOptions options;
-  if (!formatOption(o.from, options.from))
-    return fail("--from takes bn, bnet, boolnet or sbml, not '" + *o.from + "'");
-  if (!formatOption(o.to, options.to))
-    return fail("--to takes bn, bnet, boolnet or sbml, not '" + *o.to + "'");
+  options.from = o.from;
+  options.to = o.to;
   // The input's format as every command finds it: by suffix, else by its
   // first text.
   std::string text, error;

@@ -1,6 +1,6 @@
 // `smc convert`: a model from one format into another (.bn, .bnet, BoolNet
 // text, SBML-qual), each chosen by its file's suffix or named. The command
-// line hands over the options as given; every check and message is here.
+// line checks the format names (CLI11); the rest is checked here.
 #ifndef SMC_CONVERT_H
 #define SMC_CONVERT_H
 
@@ -9,11 +9,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include "Formats.h"
+
 namespace smc::cli {
 
 struct ConvertOptions {
   std::string input, output;
-  std::optional<std::string> from, to; // bn, bnet, boolnet or sbml
+  std::optional<engine::formats::Format> from, to;
 };
 
 // Declares the subcommand and its options (filled into options) on app.

@@ -12,7 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "BnReader.h"
+#include "CommandLine.h"
 #include "ReadFile.h"
 
 namespace smc::cli {
@@ -187,11 +190,44 @@ LoadedModel loadModel(const std::string &path, std::optional<Format> format) {
   return m;
 }
 
-namespace {
+const char *const modelHelp =
+    "the model file, by its suffix: .bn (rules and @steps/@scheme/@noise settings), .bnet, "
+    ".sbml or .xml (SBML-qual); any other name by its first line: '<' begins SBML-qual, "
+    "'targets, factors' BoolNet text, anything else .bn";
 
-std::string quoted(const std::string &s) { return "'" + s + "'"; }
+void addModelArgument(CLI::App &cmd, ModelOptions &o) {
+  cmd.add_option("MODEL", o.path, modelHelp)->type_name("FILE")->required();
+}
 
-} // namespace
+// The checks (transform, check) run before the callbacks, which so see
+// only texts that parseScheme and parseProbability take.
+void addOverrides(CLI::App &cmd, ModelOptions &o, const std::string &stepsHelp) {
+  cmd.add_option_function<std::uint64_t>(
+         "--steps", [&o](const std::uint64_t &v) { o.steps = v; },
+         stepsHelp + " (default: the model's @steps; a model without it needs --steps)")
+      ->transform(decimal())
+      ->check(range(0, engine::maxSteps, "2^63-1"));
+  cmd.add_option_function<std::string>(
+         "--scheme",
+         [&o](const std::string &v) {
+           engine::Scheme scheme;
+           if (engine::parseScheme(v, scheme))
+             o.scheme = scheme;
+         },
+         "update scheme (default: the model's @scheme, else sync)")
+      ->check(CLI::IsMember(engine::schemeNames()));
+  cmd.add_option_function<std::string>(
+         "--noise",
+         [&o](const std::string &v) {
+           double p;
+           if (engine::parseProbability(v, p))
+             o.noise = p;
+         },
+         "flip probability of every node per step, replacing every @noise of the model "
+         "(default: the model's @noise settings, else 0)")
+      ->type_name("FLOAT")
+      ->check(probability());
+}
 
 bool loadRun(const ModelOptions &o, ModelRun &run, std::string &error) {
   ReadResult r = readModel(o.path, std::nullopt, false, &run.format);
@@ -205,31 +241,9 @@ bool loadRun(const ModelOptions &o, ModelRun &run, std::string &error) {
     return false;
   }
   engine::Overrides over;
-  if (o.steps) {
-    std::uint64_t steps;
-    if (!engine::parseSteps(*o.steps, steps)) {
-      error = "--steps takes a whole number 0 or greater, not " + quoted(*o.steps);
-      return false;
-    }
-    over.steps = steps;
-  }
-  if (o.scheme) {
-    engine::Scheme scheme;
-    if (!engine::parseScheme(*o.scheme, scheme)) {
-      error = "unknown update scheme " + quoted(*o.scheme) + " (use " + engine::schemeChoices() +
-              ")";
-      return false;
-    }
-    over.scheme = scheme;
-  }
-  if (o.noise) {
-    double p;
-    if (!engine::parseProbability(*o.noise, p)) {
-      error = "noise must be a probability from 0 to 1, not " + quoted(*o.noise);
-      return false;
-    }
-    over.noise = p;
-  }
+  over.steps = o.steps;
+  over.scheme = o.scheme;
+  over.noise = o.noise;
   std::string why;
   if (!engine::resolveSettings(read.network, over, run.settings, why)) {
     // On smc's command line the horizon can also be given as an option

@@ -3,12 +3,14 @@
 // chosen as boolsim.load chooses it (suffix, else the file's first text),
 // a .bn file that names its model with @model gives that model under its
 // settings, and every failure is one line naming the file and the line or
-// element. On top of that, loadRun applies the command line's overrides
-// (--steps, --scheme, --noise) and decides the settings of the model's runs:
-// the one place where a subcommand turns a model path into what it runs.
+// element. On top of that, the overrides (--steps, --scheme, --noise) are
+// declared here for every subcommand, and loadRun applies them and decides
+// the settings of the model's runs: the one place where a subcommand turns
+// a model path into what it runs.
 #ifndef SMC_MODEL_H
 #define SMC_MODEL_H
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,10 @@
 #include "Formats.h"
 #include "Network.h"
 #include "Program.h"
+
+namespace CLI {
+class App;
+}
 
 namespace smc::cli {
 
@@ -47,11 +53,26 @@ bool readModelFile(const std::string &path, std::string &text, std::string &erro
 // the engine's readBn, with @model followed.
 engine::formats::ReadResult readBnModel(std::string_view text, const std::string &path);
 
-// The model and its overrides, as typed.
+// The model and its overrides, checked by the command line.
 struct ModelOptions {
   std::string path;
-  std::optional<std::string> steps, scheme, noise;
+  std::optional<std::uint64_t> steps;
+  std::optional<engine::Scheme> scheme;
+  std::optional<double> noise;
 };
+
+// The help of a MODEL argument: every format and how it is recognised.
+extern const char *const modelHelp;
+
+// Declares the positional MODEL (required) on cmd, into options.path.
+void addModelArgument(CLI::App &cmd, ModelOptions &options);
+
+// Declares --steps, --scheme and --noise on cmd, each checked by CLI11 as
+// the model file checks @steps, @scheme and @noise (steps: a decimal whole
+// number to 2^63-1; scheme: sync, async or single; noise: a decimal
+// number from 0 to 1, read by the model reader's parseProbability).
+// stepsHelp says what the horizon means for the subcommand.
+void addOverrides(CLI::App &cmd, ModelOptions &options, const std::string &stepsHelp);
 
 struct ModelRun {
   engine::Network network;
@@ -65,7 +86,8 @@ struct ModelRun {
 
 // Reads the model (loadModel) and decides its run settings. False, with
 // error set to the one line to report after "smc: " ("model.bn:3: rule for
-// 'A' ...", "--steps takes a whole number ..."), when anything is wrong.
+// 'A' ...", "model.bn: the model sets no horizon ..."), when anything is
+// wrong.
 bool loadRun(const ModelOptions &options, ModelRun &run, std::string &error);
 
 } // namespace smc::cli

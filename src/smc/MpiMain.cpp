@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include "Check.h"
+#include "CommandLine.h"
 #include "MpiSampler.h"
 #include "Version.h"
 
@@ -35,10 +36,10 @@ int main(int argc, char **argv) {
                "...).\nThe samples are spread over every process and its threads; process 0 "
                "writes the output."};
   app.name("smc_mpi");
-  app.set_version_flag("--version", std::string("smc_mpi ") + SMC_VERSION);
   app.require_subcommand(1);
   smc::cli::CheckOptions options;
   CLI::App *check = smc::cli::addCheckCommand(app, options);
+  smc::cli::addVersionFlags(app, std::string("smc_mpi ") + SMC_VERSION);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError &e) {

@@ -10,8 +10,10 @@
 #include <random>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "BnReader.h"
-#include "Model.h"
+#include "CommandLine.h"
 #include "FastRandom.h"
 #include "Program.h"
 #include "PyRandom.h"
@@ -82,12 +84,44 @@ int finish(Output &out, File &file) {
   return e;
 }
 
+// A text option of the given help, kept as typed.
+CLI::Option *text(CLI::App *cmd, const std::string &name, std::optional<std::string> &into,
+                  const std::string &help) {
+  return cmd->add_option_function<std::string>(
+      name, [&into](const std::string &v) { into = v; }, help);
+}
+
 } // namespace
+
+CLI::App *addSimulateCommand(CLI::App &app, SimulateOptions &o) {
+  CLI::App *cmd = app.add_subcommand(
+      "simulate", "Run the model once and write its trace (the trace boolsim writes for the "
+                  "same seed)");
+  addModelArgument(*cmd, o.model);
+  // The seed of CPython's generator may be of any size: only its digits are
+  // checked here.
+  text(cmd, "--seed", o.seed,
+       "seed of the run, of any size (below 2^64 with --sample) (default: a fresh seed, shown "
+       "on standard error)")
+      ->type_name("UINT")
+      ->transform(decimal());
+  addOverrides(*cmd, o.model, "horizon: write steps 0..H");
+  text(cmd, "--sample", o.sample,
+       "replay sample I (below 2^64) of a checking run with seed --seed, on its sampling "
+       "generator (default: a run of CPython's generator, as boolsim draws)")
+      ->type_name("UINT")
+      ->transform(decimal());
+  text(cmd, "-o,--output", o.output, "write the trace to FILE (default: standard output)")
+      ->type_name("FILE");
+  text(cmd, "--svg", o.svg, "also draw the run as SVG into FILE (default: no drawing)")
+      ->type_name("FILE");
+  return cmd;
+}
 
 int simulate(const SimulateOptions &o) {
   ModelRun model;
   std::string error;
-  if (!loadRun({o.model, o.steps, o.scheme, o.noise}, model, error))
+  if (!loadRun(o.model, model, error))
     return fail(error);
 
   // The seed: any decimal integer for CPython's generator; below 2^64 for
@@ -104,8 +138,8 @@ int simulate(const SimulateOptions &o) {
       return fail("bad seed " + quoted(*o.seed) +
                   ": expected a decimal integer from 0 to 18446744073709551615");
   } else if (o.seed) {
-    if (!PyRandom::keyFromDecimal(*o.seed, key))
-      return fail("bad seed " + quoted(*o.seed) + ": expected a decimal integer 0 or greater");
+    // Digits only, as the command line checked.
+    PyRandom::keyFromDecimal(*o.seed, key);
   } else {
     std::random_device device;
     std::uint64_t fresh = (std::uint64_t{device()} << 32) | device();

@@ -1,5 +1,6 @@
-// smc: the command line of the in-process engine (simulate, check). It declares the
-// subcommands and options with CLI11 and hands them to their commands;
+// smc: the command line of the in-process engine (simulate, check,
+// convert). It declares the subcommands, whose options each command
+// declares itself (CLI11), and hands the options to their commands;
 // CLI11 reports bad command lines by exceptions, caught here and turned
 // into the usual one error line and status 1.
 #include <cstdio>
@@ -7,51 +8,29 @@
 
 #include <CLI/CLI.hpp>
 
-#include "Convert.h"
 #include "Check.h"
+#include "CommandLine.h"
+#include "Convert.h"
 #include "Simulate.h"
 #include "Version.h"
 
-namespace {
-
-// An option kept as the text given, checked by the command itself.
-template <class T>
-CLI::Option *text(CLI::App *app, const std::string &name, T &into, const std::string &help) {
-  return app->add_option_function<std::string>(
-      name, [&into](const std::string &v) { into = v; }, help);
-}
-
-} // namespace
-
 int main(int argc, char **argv) {
   CLI::App app{"smc: statistical model checking of Boolean networks, in one process.\n"
+               "simulate runs a model once and writes its trace, check estimates or tests the\n"
+               "probability that a BLTL property holds, convert writes a model in another format;\n"
+               "smc SUBCOMMAND --help lists the options of each.\n"
                "A model is a .bn file (rules, initial values, @steps/@scheme/@noise settings),\n"
                "a .bnet, BoolNet text or SBML-qual file."};
   app.name("smc");
-  app.set_version_flag("--version", std::string("smc ") + SMC_VERSION);
   app.require_subcommand(1);
 
   smc::cli::SimulateOptions sim;
-  CLI::App *simulate = app.add_subcommand(
-      "simulate", "Run the model once and write its trace (the trace boolsim writes for the "
-                  "same seed)");
-  simulate->add_option("MODEL", sim.model, "the model file (.bn, .bnet, BoolNet, SBML-qual)")
-      ->required();
-  text(simulate, "--seed", sim.seed,
-       "seed of the run (decimal, 0 or greater); without it a fresh seed is drawn and shown");
-  text(simulate, "--steps", sim.steps, "horizon: write steps 0..H (overrides @steps)");
-  text(simulate, "--scheme", sim.scheme, "update scheme: sync, async or single (overrides @scheme)");
-  text(simulate, "--noise", sim.noise,
-       "flip probability of every node per step (overrides every @noise)");
-  text(simulate, "--sample", sim.sample,
-       "replay sample I of a checking run with seed --seed (its sampling generator)");
-  text(simulate, "-o,--output", sim.output, "write the trace to FILE (default: standard output)");
-  text(simulate, "--svg", sim.svg, "also draw the run as SVG into FILE");
-
+  CLI::App *simulate = smc::cli::addSimulateCommand(app, sim);
   smc::cli::ConvertOptions conv;
   CLI::App *convert = smc::cli::addConvert(app, conv);
   smc::cli::CheckOptions chk;
   CLI::App *check = smc::cli::addCheckCommand(app, chk);
+  smc::cli::addVersionFlags(app, std::string("smc ") + SMC_VERSION);
 
   try {
     app.parse(argc, argv);

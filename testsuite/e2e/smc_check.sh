@@ -22,16 +22,69 @@ BEST 0.01 0.95 1 1
 T
 }
 
-begin "--help lists the subcommand, check --help every option"
+# The CPUs this script may run on, one number per line.
+allowed_cpus() {
+  local list part parts
+  list=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
+  IFS=, read -r -a parts <<< "$list"
+  for part in "${parts[@]}"; do
+    if [[ $part == *-* ]]; then seq "${part%-*}" "${part#*-}"; else echo "$part"; fi
+  done
+}
+mapfile -t CPUS < <(allowed_cpus)
+
+begin "--help names every subcommand; check --help every option with its type, range and default"
 run "$SMC" --help
 expect_rc 0
-expect_line '^  check '
-run "$SMC" check --help
+expect_err < /dev/null
+expect_out <<'OUT'
+smc: statistical model checking of Boolean networks, in one process.
+simulate runs a model once and writes its trace, check estimates or tests the
+probability that a BLTL property holds, convert writes a model in another format;
+smc SUBCOMMAND --help lists the options of each.
+A model is a .bn file (rules, initial values, @steps/@scheme/@noise settings),
+a .bnet, BoolNet text or SBML-qual file.
+Usage: smc [OPTIONS] SUBCOMMAND
+
+Options:
+  -h,--help                   Print this help message and exit
+  --version                   Display program version information and exit
+
+Subcommands:
+  simulate                    Run the model once and write its trace (the trace boolsim writes for the same seed)
+  convert                     Convert a model between .bn, .bnet, BoolNet text and SBML-qual
+  check                       Estimate or test the probability that a BLTL property holds on a run of the model, with the statistical tests of smcrun
+
+OUT
+# On one CPU the default thread count is 1.
+run taskset -c "${CPUS[0]}" "$SMC" check --help
 expect_rc 0
-for option in MODEL PROPERTY -e,--expression -t,--test -f,--test-file --threads --seed \
-    --max-samples --json --steps --scheme --noise; do
-  expect_line "^  $option "
-done
+expect_err < /dev/null
+expect_out <<'OUT'
+Estimate or test the probability that a BLTL property holds on a run of the model, with the statistical tests of smcrun
+Usage: smc check [OPTIONS] MODEL [PROPERTY]
+
+Positionals:
+  MODEL FILE REQUIRED         the model file, by its suffix: .bn (rules and @steps/@scheme/@noise settings), .bnet, .sbml or .xml (SBML-qual); any other name by its first line: '<' begins SBML-qual, 'targets, factors' BoolNet text, anything else .bn
+  PROPERTY FILE               the property file (BLTL, as bltlcheck reads it)
+
+Options:
+  -h,--help                   Print this help message and exit
+  -e,--expression TEXT        the property as TEXT, instead of a file
+  -t,--test TEXT              a test, as a line of a test file: 'SPRT 0.75 100 0.05' (repeatable)
+  -f,--test-file FILE         a test file in smcrun's format (repeatable)
+  --threads UINT:[1 - 4096]   sampling threads (default: one per CPU this process may run on, 1 here)
+  --seed UINT:[0 - 2^63-1]    seed of the run (default: a fresh seed, given in the report)
+  --max-samples UINT:[1 - 2^63-1]
+                              stop after N samples; undecided tests are reported so (exit status 3) (default: no limit)
+  --json                      write JSON Lines (default: text)
+  --steps UINT:[0 - 2^63-1]   horizon: runs of steps 0..H (default: the model's @steps; a model without it needs --steps)
+  --scheme TEXT:{sync,async,single}
+                              update scheme (default: the model's @scheme, else sync)
+  --noise FLOAT:[0 - 1]       flip probability of every node per step, replacing every @noise of the model (default: the model's @noise settings, else 0)
+  --version                   Display program version information and exit
+
+OUT
 
 begin "bad inputs: one line with the place, status 1, nothing on standard output"
 cp "$EX/cellcycle.bn" model.bn
@@ -67,13 +120,56 @@ model.bn prop.bltl -t Lai_0.5|smc: -t: Lai 0.5: missing the cost per sample
 model.bn prop.bltl -f short.txt|smc: short.txt:2: CHB 0.1: missing the coverage probability
 model.bn prop.bltl -t Wold_0.5|smc: -t: Test unknown: Wold 0.5
 model.bn prop.bltl -t #SPRT|smc: -t '#SPRT': no test in the text
-model.bn prop.bltl -t CHB_0.1_0.9 --threads 0|smc: --threads takes a whole number from 1 to 4096, not '0'
-model.bn prop.bltl -t CHB_0.1_0.9 --seed -1|smc: bad seed '-1': expected a decimal integer from 0 to 9223372036854775807
-model.bn prop.bltl -t CHB_0.1_0.9 --seed 9223372036854775808|smc: bad seed '9223372036854775808': expected a decimal integer from 0 to 9223372036854775807
-model.bn prop.bltl -t CHB_0.1_0.9 --max-samples 0|smc: --max-samples takes a whole number from 1 to 9223372036854775807, not '0'
-model.bn prop.bltl -t CHB_0.1_0.9 --scheme random|smc: unknown update scheme 'random' (use sync, async or single)
-model.bn prop.bltl -t CHB_0.1_0.9 --steps x|smc: --steps takes a whole number 0 or greater, not 'x'
+model.bn prop.bltl -t CHB_0.1_0.9 --threads 0|smc: --threads: Value 0 not in range 1 to 4096
+model.bn prop.bltl -t CHB_0.1_0.9 --threads 4097|smc: --threads: Value 4097 not in range 1 to 4096
+model.bn prop.bltl -t CHB_0.1_0.9 --threads 2.5|smc: --threads: Value 2.5 is not a decimal whole number
+model.bn prop.bltl -t CHB_0.1_0.9 --threads|smc: --threads: 1 required UINT:[1 - 4096] missing
+model.bn prop.bltl -t CHB_0.1_0.9 --seed -1|smc: --seed: Value -1 is not a decimal whole number
+model.bn prop.bltl -t CHB_0.1_0.9 --seed 0x10|smc: --seed: Value 0x10 is not a decimal whole number
+model.bn prop.bltl -t CHB_0.1_0.9 --seed 9223372036854775808|smc: --seed: Value 9223372036854775808 not in range 0 to 9223372036854775807
+model.bn prop.bltl -t CHB_0.1_0.9 --seed 99999999999999999999999|smc: --seed: Value 99999999999999999999999 not in range 0 to 9223372036854775807
+model.bn prop.bltl -t CHB_0.1_0.9 --max-samples 0|smc: --max-samples: Value 0 not in range 1 to 9223372036854775807
+model.bn prop.bltl -t CHB_0.1_0.9 --max-samples 1e6|smc: --max-samples: Value 1e6 is not a decimal whole number
+model.bn prop.bltl -t CHB_0.1_0.9 --scheme random|smc: --scheme: random not in {sync,async,single}
+model.bn prop.bltl -t CHB_0.1_0.9 --steps x|smc: --steps: Value x is not a decimal whole number
+model.bn prop.bltl -t CHB_0.1_0.9 --noise nan|smc: --noise: Value nan is not a decimal number from 0 to 1
+missing.bn prop.bltl -t CHB_0.1_0.9 --noise 2|smc: --noise: Value 2 is not a decimal number from 0 to 1
 CASES
+
+begin "numbers are read as decimals: leading zeros make no octal"
+run "$SMC" check "$EX/tiny.bn" "$EX/tiny-half.bltl" -t 'CHB 0.1 0.9' --seed 010 --threads 010 \
+  --max-samples 0100 --steps 010
+# CHB needs 116 samples: stopped at 100, undecided.
+expect_rc 3
+expect_err < /dev/null
+mask_report < out.txt > zeros
+expect_line '^Seed: 10$'
+expect_line '^Threads: 10$'
+expect_line '^Samples: 100$'
+run "$SMC" check "$EX/tiny.bn" "$EX/tiny-half.bltl" -t 'CHB 0.1 0.9' --seed 10 --threads 3 \
+  --max-samples 100 --steps 10
+mask_report < out.txt | diff -u - zeros || e2e_mismatch "010 must be read as 10"
+
+begin "the default thread count is the number of CPUs this process may run on"
+# nproc counts the affinity mask too; taskset narrows it to one CPU, then to
+# two where there are two.
+run "$SMC" check "$EX/tiny.bn" "$EX/tiny-half.bltl" -t 'CHB 0.1 0.9' --seed 1
+expect_rc 0
+expect_line "^Threads: ${#CPUS[@]}\$"
+[ "$(nproc)" = "${#CPUS[@]}" ] || e2e_mismatch "nproc gives $(nproc), the mask ${#CPUS[@]} CPUs"
+run taskset -c "${CPUS[0]}" "$SMC" check "$EX/tiny.bn" "$EX/tiny-half.bltl" -t 'CHB 0.1 0.9' --seed 1
+expect_rc 0
+expect_line '^Threads: 1$'
+if [ ${#CPUS[@]} -ge 2 ]; then
+  run taskset -c "${CPUS[0]},${CPUS[1]}" "$SMC" check "$EX/tiny.bn" "$EX/tiny-half.bltl" \
+    -t 'CHB 0.1 0.9' --seed 1
+  expect_rc 0
+  expect_line '^Threads: 2$'
+  # --threads still wins over the mask.
+  run taskset -c "${CPUS[0]}" "$SMC" check "$EX/tiny.bn" "$EX/tiny-half.bltl" -t 'CHB 0.1 0.9' \
+    --seed 1 --threads 3
+  expect_line '^Threads: 3$'
+fi
 
 begin "a test file without tests: the seed programs' line, status 0; with --json a record"
 printf '# nothing\n\n' > none.txt

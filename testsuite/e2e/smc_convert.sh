@@ -177,10 +177,32 @@ done
 cat all.txt > err.txt
 expect_err <<'ERR'
 smc: out.csv: cannot tell the format from the name: name it with bn, bnet, boolnet or sbml
-smc: --to takes bn, bnet, boolnet or sbml, not 'xml'
-smc: --from takes bn, bnet, boolnet or sbml, not 'text'
+smc: --to: xml not in {bn,bnet,boolnet,sbml}
+smc: --from: text not in {bn,bnet,boolnet,sbml}
 smc: m: cannot read the model: No such file or directory
 ERR
+
+begin "convert --help: the formats it reads and the names --from and --to take"
+run "$SMC" convert --help
+expect_rc 0
+expect_err < /dev/null
+expect_out <<'OUT'
+Convert a model between .bn, .bnet, BoolNet text and SBML-qual
+Usage: smc convert [OPTIONS] IN OUT
+
+Positionals:
+  IN FILE REQUIRED            the model file, by its suffix: .bn (rules and @steps/@scheme/@noise settings), .bnet, .sbml or .xml (SBML-qual); any other name by its first line: '<' begins SBML-qual, 'targets, factors' BoolNet text, anything else .bn
+  OUT FILE REQUIRED           the file to write (only once IN has been read), in the format of its suffix: .bn, .bnet, .sbml or .xml (SBML-qual); BoolNet text needs --to boolnet
+
+Options:
+  -h,--help                   Print this help message and exit
+  --from FORMAT:{bn,bnet,boolnet,sbml}
+                              format of IN (default: by its suffix or first line, as above)
+  --to FORMAT:{bn,bnet,boolnet,sbml}
+                              format of OUT (default: by its suffix)
+  --version                   Display program version information and exit
+
+OUT
 
 begin "a network a format cannot hold is refused by the writer, naming the node"
 printf 'targets, factors\ntime, !time\n' > t.bnet

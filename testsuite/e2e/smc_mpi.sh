@@ -64,6 +64,35 @@ expect_out < /dev/null
 own_err | diff -u - <(echo "smc: bad.bn:2: rule for 'A' reads 'Q', which has no initial value") ||
   e2e_mismatch "one error line expected"
 
+begin "a bad option: CLI11's line from process 0 alone, status 1; --version once"
+mpi 3 check "$EX/tiny.bn" -e 'F<=3 A' -t 'CHB 0.1 0.9' --threads 0
+expect_rc 1
+expect_out < /dev/null
+own_err | diff -u - <(echo "smc_mpi: --threads: Value 0 not in range 1 to 4096") ||
+  e2e_mismatch "one error line expected"
+mpi 2 check --version
+expect_rc 0
+expect_line '^smc_mpi [0-9]+\.[0-9]+\.[0-9]+$'
+[ "$(wc -l < out.txt)" = 1 ] || e2e_mismatch "one version line expected"
+
+begin "bound to one core each, every process draws on one thread by default"
+# Two ranks where this script may run on two CPUs, else one: each rank's
+# affinity mask is then its one core.
+np=2
+[ "$(nproc)" -ge 2 ] || np=1
+run mpirun --allow-run-as-root --bind-to core -np $np "$SMC_MPI" check "$EX/tiny.bn" \
+  "$EX/tiny-half.bltl" -t 'CHB 0.1 0.9' --seed 1
+expect_rc 0
+if [ $np = 1 ]; then
+  expect_line '^Threads: 1$'
+else
+  expect_line '^Processes: 2$'
+  expect_line '^Threads per process: 1$'
+fi
+# Unbound, a rank may run on every CPU of the mask.
+mpi 2 check "$EX/tiny.bn" "$EX/tiny-half.bltl" -t 'CHB 0.1 0.9' --seed 1
+expect_line "^Threads per process: $(nproc)\$"
+
 begin "--max-samples on three processes: the undecided line and status 3"
 mpi 3 check "$EX/tiny.bn" "$EX/tiny-half.bltl" -t 'CHB 0.001 0.99' --max-samples 5000 --seed 4
 expect_rc 3

@@ -23,21 +23,46 @@ C* = B and A
 BN
 }
 
-begin "--version prints the version"
+begin "--version prints the version, after a subcommand too"
 run "$SMC" --version
 expect_rc 0
 expect_line '^smc [0-9]+\.[0-9]+\.[0-9]+$'
 expect_err < /dev/null
+cp out.txt version
+# Before the subcommand's required arguments, or after some of them.
+for args in "simulate" "check" "convert" "simulate model.bn" "check model.bn prop.bltl -t x" \
+            "convert in.bn"; do
+  # shellcheck disable=SC2086
+  run "$SMC" $args --version
+  expect_rc 0
+  expect_err < /dev/null
+  cmp -s version out.txt || e2e_mismatch "smc $args --version: $(cat out.txt)"
+done
 
-begin "--help names the subcommand, simulate --help every option"
-run "$SMC" --help
-expect_rc 0
-expect_line '^  simulate '
+begin "simulate --help: every option with its type, range and default"
 run "$SMC" simulate --help
 expect_rc 0
-for option in MODEL --seed --steps --scheme --noise --sample -o,--output --svg; do
-  expect_line "^  $option "
-done
+expect_err < /dev/null
+expect_out <<'OUT'
+Run the model once and write its trace (the trace boolsim writes for the same seed)
+Usage: smc simulate [OPTIONS] MODEL
+
+Positionals:
+  MODEL FILE REQUIRED         the model file, by its suffix: .bn (rules and @steps/@scheme/@noise settings), .bnet, .sbml or .xml (SBML-qual); any other name by its first line: '<' begins SBML-qual, 'targets, factors' BoolNet text, anything else .bn
+
+Options:
+  -h,--help                   Print this help message and exit
+  --seed UINT                 seed of the run, of any size (below 2^64 with --sample) (default: a fresh seed, shown on standard error)
+  --steps UINT:[0 - 2^63-1]   horizon: write steps 0..H (default: the model's @steps; a model without it needs --steps)
+  --scheme TEXT:{sync,async,single}
+                              update scheme (default: the model's @scheme, else sync)
+  --noise FLOAT:[0 - 1]       flip probability of every node per step, replacing every @noise of the model (default: the model's @noise settings, else 0)
+  --sample UINT               replay sample I (below 2^64) of a checking run with seed --seed, on its sampling generator (default: a run of CPython's generator, as boolsim draws)
+  -o,--output FILE            write the trace to FILE (default: standard output)
+  --svg FILE                  also draw the run as SVG into FILE (default: no drawing)
+  --version                   Display program version information and exit
+
+OUT
 
 begin "no subcommand: one line, status 1"
 run "$SMC"
@@ -95,15 +120,20 @@ while IFS='|' read -r args message; do
   expect_out < /dev/null
   printf '%s\n' "$message" | expect_err
 done <<'CASES'
---steps -1|smc: --steps takes a whole number 0 or greater, not '-1'
---steps 9223372036854775808|smc: --steps takes a whole number 0 or greater, not '9223372036854775808'
---scheme random|smc: unknown update scheme 'random' (use sync, async or single)
---noise 1.5|smc: noise must be a probability from 0 to 1, not '1.5'
---noise nan|smc: noise must be a probability from 0 to 1, not 'nan'
---seed -3|smc: bad seed '-3': expected a decimal integer 0 or greater
---seed 1e3|smc: bad seed '1e3': expected a decimal integer 0 or greater
+--steps -1|smc: --steps: Value -1 is not a decimal whole number
+--steps 9223372036854775808|smc: --steps: Value 9223372036854775808 not in range 0 to 9223372036854775807
+--steps 0x10|smc: --steps: Value 0x10 is not a decimal whole number
+--scheme random|smc: --scheme: random not in {sync,async,single}
+--scheme Sync|smc: --scheme: Sync not in {sync,async,single}
+--noise 1.5|smc: --noise: Value 1.5 is not a decimal number from 0 to 1
+--noise nan|smc: --noise: Value nan is not a decimal number from 0 to 1
+--noise -0.5|smc: --noise: Value -0.5 is not a decimal number from 0 to 1
+--noise 0x1p-2|smc: --noise: Value 0x1p-2 is not a decimal number from 0 to 1
+--seed -3|smc: --seed: Value -3 is not a decimal whole number
+--seed 1e3|smc: --seed: Value 1e3 is not a decimal whole number
 --sample 3|smc: --sample needs --seed, the seed of the checking run
---sample x --seed 1|smc: bad sample index 'x': expected a decimal integer from 0 to 18446744073709551615
+--sample x --seed 1|smc: --sample: Value x is not a decimal whole number
+--sample 18446744073709551616 --seed 1|smc: bad sample index '18446744073709551616': expected a decimal integer from 0 to 18446744073709551615
 --sample 1 --seed 18446744073709551616|smc: bad seed '18446744073709551616': expected a decimal integer from 0 to 18446744073709551615
 --bogus|smc: The following argument was not expected: --bogus
 CASES
@@ -166,6 +196,13 @@ printf '@scheme single\n@noise A 0.2\n' >> model.bn
 run "$SMC" simulate model.bn --seed 42 --steps 7 --scheme async --noise 0.3
 expect_rc 0
 cmp -s expected.txt out.txt || e2e_mismatch "the overridden run differs from boolsim's"
+# The same numbers written otherwise: leading zeros (no octal), an exponent.
+run "$SMC" simulate model.bn --seed 0042 --steps 007 --scheme async --noise 3e-1
+expect_rc 0
+cmp -s expected.txt out.txt || e2e_mismatch "--seed 0042 --steps 007 --noise 3e-1 differ from 42, 7, 0.3"
+run "$SMC" simulate model.bn --seed 1 --steps 010
+expect_rc 0
+[ "$(wc -l < out.txt)" = 12 ] || e2e_mismatch "--steps 010 must write the header and steps 0 to 10"
 
 begin "-o writes the trace to the file, nothing to standard output"
 tiny

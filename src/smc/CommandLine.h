@@ -1,0 +1,39 @@
+// The parts of smc's and smc_mpi's command lines that several subcommands
+// share: CLI11 checks for numbers written as the model files write them,
+// a range shown as the help shows it, and the version flag of a program
+// and its subcommands.
+#ifndef SMC_COMMANDLINE_H
+#define SMC_COMMANDLINE_H
+
+#include <cstdint>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+namespace smc::cli {
+
+// ASCII decimal digits only, of any length. CLI11 converts an unsigned
+// option with strtoull in base 0, which takes "-1" (as 2^64 - 1), "0x10"
+// and "010" (octal 8); after this check, which drops the leading zeros,
+// the text is a decimal number that strtoull reads as written. A number
+// too large for 64 bits is read as 2^64 - 1, so a range check after this
+// one must end below that. It changes the text: add it with transform(),
+// not check(), which would hand it a copy. Shows nothing in the help.
+CLI::Validator decimal();
+
+// CLI::Range from lo to hi, shown in the help as "[lo - hi]" with hi as
+// written in shownHi ("2^63-1"); its refusal gives both in full.
+CLI::Validator range(std::uint64_t lo, std::uint64_t hi, const std::string &shownHi);
+
+// A probability written as a model file's @noise writes it (digits, an
+// optional point and exponent; no sign, nan or inf), from 0 to 1. The
+// option keeps the text and converts it with the model reader's own
+// parseProbability, so --noise Q and "@noise Q" are the same number.
+CLI::Validator probability();
+
+// --version on app and on each of its subcommands, printing line.
+void addVersionFlags(CLI::App &app, const std::string &line);
+
+} // namespace smc::cli
+
+#endif
