@@ -5,9 +5,11 @@
 #include "Convert.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "Formats.h"
 #include "Model.h"
+#include "OutputFile.h"
 
 namespace smc::cli {
 
@@ -27,6 +29,18 @@ bool formatOption(const std::optional<std::string> &name, std::optional<formats:
     return true;
   into = formats::formatFromName(*name);
   return into.has_value();
+}
+
+// The output written to a new file beside it and renamed over it once
+// complete (OutputFile.h): a failed write keeps the old file.
+std::optional<std::string> writeBeside(const std::string &path, const std::string &text) {
+  OutputFile out;
+  if (int e = out.open(path))
+    return std::string(std::strerror(e));
+  out.write(text);
+  if (std::optional<OutputFailure> failed = commitAll({&out}))
+    return std::string(std::strerror(failed->error));
+  return std::nullopt;
 }
 
 } // namespace
@@ -58,7 +72,13 @@ int convert(const ConvertOptions &o) {
     return fail(error);
   if (!options.from)
     options.from = modelFormat(o.input, text);
+  // The output never replaces an input: the model, or the model that a
+  // .bn names with @model.
+  for (const std::string &input : modelFiles(o.input, text, *options.from))
+    if (sameFile(o.output, input))
+      return fail(o.output + ": cannot write: it is the model '" + input + "'");
   options.bnReader = readBnModel;
+  options.writeFile = writeBeside;
   if (std::optional<formats::FormatError> error = formats::convert(o.input, o.output, options))
     return fail(error->text());
   return 0;

@@ -9,6 +9,7 @@
 
 #include "Convert.h"
 #include "Check.h"
+#include "OutputFile.h"
 #include "Simulate.h"
 #include "Version.h"
 
@@ -23,7 +24,9 @@ CLI::Option *text(CLI::App *app, const std::string &name, T &into, const std::st
 
 } // namespace
 
-int main(int argc, char **argv) {
+namespace {
+
+int run(int argc, char **argv) {
   CLI::App app{"smc: statistical model checking of Boolean networks, in one process.\n"
                "A model is a .bn file (rules, initial values, @steps/@scheme/@noise settings),\n"
                "a .bnet, BoolNet text or SBML-qual file."};
@@ -68,4 +71,13 @@ int main(int argc, char **argv) {
   if (check->parsed())
     return smc::cli::check(chk, smc::cli::localDistribution());
   return 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  // Every result goes to standard output or a file: one that could not be
+  // written is an error, whichever command wrote it.
+  smc::watchStdout("smc");
+  return smc::finishStdout(run(argc, argv));
 }
