@@ -9,10 +9,11 @@
 #                        as outputs: runs anywhere
 #   outputs.sh mounted   full disks (a 64 KiB tmpfs) and read-only folders
 #                        (a read-only tmpfs): needs mount, skipped without
+#   outputs.sh           both (the mounted cases left out where they cannot run)
 source "$(dirname "$0")/lib.sh"
 : "${SMC:?SMC is not set}" "${SMCRUN:?}" "${SMCRUN_PAR:?}" "${BLTLCHECK:?}" "${SMC_SOURCE_DIR:?}"
 EXAMPLES=$SMC_SOURCE_DIR/examples
-PART=${1:-plain}
+PART=${1:-}
 LOST='write error: No space left on device'
 
 # tiny.bn and its property in the case's folder.
@@ -48,8 +49,7 @@ expect_no_new_files() {
   [ -z "$left" ] || e2e_mismatch "new files left behind: $left"
 }
 
-if [ "$PART" = plain ]; then
-
+plain_cases() {
 # --- 1. A result that could not be written is an error ------------------
 
 # Each row: the program and its arguments, writing to /dev/full. Without
@@ -204,9 +204,8 @@ expect_rc 0
 expect_err < /dev/null
 [ "$(head -1 s.csv)" = time,A,B ] || e2e_mismatch "s.csv is not the trace"
 
-elif [ "$PART" = mounted ]; then
+}
 
-[ "$(id -u)" = 0 ] || skip "mounting a small file system needs root"
 MOUNTS=()
 # Unmounts every file system of the script (innermost first) before lib.sh's
 # clean-up removes the folders.
@@ -217,19 +216,30 @@ unmount_all() {
   done
 }
 trap '[ "$BASHPID" != "$$" ] || { unmount_all; rm -rf "$E2E_ROOT"; }' EXIT
-# mount_at DIR OPTIONS...: a tmpfs at DIR (made), or skip the script.
+# mount_at DIR OPTIONS...: a tmpfs at DIR (made).
 mount_at() {
   local dir=$1
   shift
   mkdir -p "$dir"
-  mount -t tmpfs "$@" tmpfs "$dir" 2> /dev/null || skip "cannot mount a tmpfs here"
+  mount -t tmpfs "$@" tmpfs "$dir" || { e2e_mismatch "cannot mount a tmpfs at $dir"; return 1; }
   MOUNTS+=("$(cd "$dir" && pwd)")
 }
+
+# Whether this machine lets the script mount a small file system (root, and
+# mount allowed in its namespace); the reason why not on standard output.
+can_mount() {
+  [ "$(id -u)" = 0 ] || { echo "mounting a small file system needs root"; return 1; }
+  mkdir -p "$E2E_ROOT/probe"
+  mount -t tmpfs -o size=64k tmpfs "$E2E_ROOT/probe" 2> /dev/null || { echo "cannot mount a tmpfs here"; return 1; }
+  umount "$E2E_ROOT/probe"
+}
+
+mounted_cases() {
 
 begin "a full disk: a result written to standard output there is an error"
 tiny
 seed_run_files
-mount_at F -o size=64k
+mount_at F -o size=64k || return
 head -c 1M /dev/zero > F/fill 2> /dev/null
 "$SMC" check tiny.bn tiny-half.bltl -t 'CHB 0.1 0.9' --seed 1 > F/result.txt 2> err.txt
 RC=$?
@@ -242,7 +252,7 @@ printf 'smcrun: %s\n' "$LOST" | expect_err
 
 begin "a full disk: convert keeps the old file and leaves no new one"
 big_model
-mount_at F -o size=64k
+mount_at F -o size=64k || return
 printf 'A, A\n' > F/out.bnet
 cp F/out.bnet out.orig
 run "$SMC" convert big.bn F/out.bnet
@@ -260,7 +270,7 @@ expect_rc 0
 
 begin "a full disk: simulate keeps the old trace, and a failing drawing keeps the trace too"
 tiny
-mount_at F -o size=64k
+mount_at F -o size=64k || return
 printf 'time,A,B,C\n0,1,0,0\n' > F/keep.csv
 cp F/keep.csv keep.orig
 run "$SMC" simulate tiny.bn --seed 1 --steps 20000 -o F/keep.csv
@@ -284,7 +294,7 @@ expect_no_new_files .
 
 begin "a read-only folder: the drawing fails before the run, the trace keeps its old file"
 tiny
-mount_at R -o ro,size=64k
+mount_at R -o ro,size=64k || return
 printf 'old trace\n' > t3.csv
 cp t3.csv t3.orig
 run "$SMC" simulate tiny.bn --seed 1 -o t3.csv --svg R/x.svg
@@ -299,17 +309,29 @@ begin "a writable file in a folder that takes no new file is written in place"
 tiny
 "$SMC" simulate tiny.bn --seed 4 > expected.csv
 printf 'old\n' > writable.csv
-mount_at R -o size=64k
+mount_at R -o size=64k || return
 : > R/t.csv
-mount --bind writable.csv R/t.csv 2> /dev/null || skip "cannot bind-mount a file here"
+mount --bind writable.csv R/t.csv || { e2e_mismatch "cannot bind-mount a file"; return; }
 MOUNTS+=("$CASE/R/t.csv")
-mount -o remount,ro,bind "$CASE/R" 2> /dev/null || mount -o remount,ro "$CASE/R" || skip "cannot make the folder read-only"
+mount -o remount,ro "$CASE/R" || { e2e_mismatch "cannot make the folder read-only"; return; }
 : 2> /dev/null > R/new.csv && e2e_mismatch "the folder must take no new file"
 run "$SMC" simulate tiny.bn --seed 4 -o R/t.csv
 expect_rc 0
 expect_err < /dev/null
 cmp -s writable.csv expected.csv || e2e_mismatch "the file was not written in place"
+}
 
-fi
+case $PART in
+plain) plain_cases ;;
+mounted)
+  why=$(can_mount) || skip "$why"
+  mounted_cases
+  ;;
+"")
+  plain_cases
+  if why=$(can_mount); then mounted_cases; else echo "the mounted cases left out: $why"; fi
+  ;;
+*) echo "unknown part '$PART'" >&2; exit 2 ;;
+esac
 
 finish
