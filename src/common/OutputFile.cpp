@@ -66,6 +66,10 @@ int OutputFile::open(const std::string &path) {
       return errno;
     exists = false;
   }
+  // A file that this process may not write stays refused, as opening it
+  // would refuse it, even where the folder would let it be replaced.
+  if (exists && S_ISREG(old.st_mode) && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+    return errno;
   int fd = -1;
   if (!exists || S_ISREG(old.st_mode)) {
     // A new file: as fopen would make it, or with the old file's mode.

@@ -21,7 +21,9 @@ namespace smc {
 // to a new file in the same folder (".NAME.PID.N.tmp"), which takes the old
 // file's mode (and, where this process may, its owner); commit() renames it
 // over the target. A write that fails, or a command that gives up, removes
-// the new file and leaves the old one as it was.
+// the new file and leaves the old one as it was. A file that this process
+// may not write is refused (EACCES), as opening it would be. Other hard
+// links to the old file keep its old contents.
 //
 // Written in place, as by fopen(path, "wb"), are targets that are not
 // regular files (a symbolic link such as /dev/stdout, a FIFO, a device),

@@ -215,6 +215,16 @@ TEST_F(OutputFileTest, AFolderThatTakesNoNewFile) {
   EXPECT_EQ(names(), std::vector<std::string>{"t.csv"});
 }
 
+TEST_F(OutputFileTest, AFileThatMayNotBeWrittenIsRefusedThoughItsFolderMayBe) {
+  if (geteuid() == 0)
+    GTEST_SKIP() << "root may write any file";
+  const std::string path = put("locked.csv", "old\n", 0444);
+  smc::OutputFile out;
+  EXPECT_EQ(out.open(path), EACCES);
+  EXPECT_EQ(contents(path), "old\n");
+  EXPECT_EQ(names(), std::vector<std::string>{"locked.csv"});
+}
+
 TEST_F(OutputFileTest, OpenErrors) {
   smc::OutputFile out;
   EXPECT_EQ(out.open(dir + "/missing/t.csv"), ENOENT);
