@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -49,7 +50,38 @@ int createBeside(const std::string &path, mode_t mode, std::string &created) {
 
 int errnoOr(int fallback) { return errno != 0 ? errno : fallback; }
 
+// The new files not yet in place, for removeNewFiles in a signal handler:
+// fixed slots, each free (0), being filled (1) or holding a name (2).
+constexpr int newFileSlots = 32;
+char newFileNames[newFileSlots][PATH_MAX];
+std::atomic<int> newFileState[newFileSlots];
+
+int rememberNewFile(const std::string &name) {
+  if (name.size() >= PATH_MAX)
+    return -1;
+  for (int i = 0; i < newFileSlots; ++i) {
+    int expected = 0;
+    if (newFileState[i].compare_exchange_strong(expected, 1)) {
+      std::memcpy(newFileNames[i], name.c_str(), name.size() + 1);
+      newFileState[i].store(2);
+      return i;
+    }
+  }
+  return -1; // more at once than the slots: that one is not removed on a signal
+}
+
+void forgetNewFile(int slot) {
+  if (slot >= 0)
+    newFileState[slot].store(0);
+}
+
 } // namespace
+
+void removeNewFiles() {
+  for (int i = 0; i < newFileSlots; ++i)
+    if (newFileState[i].load() == 2)
+      unlink(newFileNames[i]);
+}
 
 OutputFile::~OutputFile() { discard(); }
 
@@ -80,7 +112,10 @@ int OutputFile::open(const std::string &path) {
       // written: that one is written in place.
       if (!exists || (e != EACCES && e != EPERM && e != EROFS))
         return e;
-    } else if (exists) {
+    } else {
+      slot_ = rememberNewFile(temp_);
+    }
+    if (fd >= 0 && exists) {
       // Best effort: a process that may not give the file away keeps it
       // its own. The mode after the owner, since a change of owner clears
       // the set-user-ID bit.
@@ -100,6 +135,8 @@ int OutputFile::open(const std::string &path) {
     ::close(fd);
     if (!temp_.empty())
       unlink(temp_.c_str());
+    forgetNewFile(slot_);
+    slot_ = -1;
     temp_.clear();
     return e;
   }
@@ -147,6 +184,8 @@ int OutputFile::commit() {
     discard();
     return e;
   }
+  forgetNewFile(slot_);
+  slot_ = -1;
   temp_.clear();
   return 0;
 }
@@ -158,6 +197,8 @@ void OutputFile::discard() {
   }
   if (!temp_.empty()) {
     unlink(temp_.c_str());
+    forgetNewFile(slot_);
+    slot_ = -1;
     temp_.clear();
   }
 }

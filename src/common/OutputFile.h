@@ -73,7 +73,14 @@ private:
   std::string path_, temp_;
   std::FILE *file_ = nullptr;
   int error_ = 0;
+  int slot_ = -1; // of the new file, for removeNewFiles
 };
+
+// Removes every new file of an OutputFile that is not in place yet, so
+// that a program stopped by a signal leaves no new file behind; the targets
+// keep their old contents. Async-signal-safe: for a program's own signal
+// handler, which then ends the process.
+void removeNewFiles();
 
 // The output of a group that failed and why.
 struct OutputFailure {

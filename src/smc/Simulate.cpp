@@ -4,6 +4,7 @@
 // checking run with seed S, on the sampling generator.
 #include "Simulate.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -62,6 +63,24 @@ void runOnce(const Program &program, Rng &rng, Output &trace, Output *svgOut) {
   });
   if (svg)
     svg->finish();
+}
+
+// A stop signal during the run: the new files go, the old ones stay, and
+// the process ends by the signal as before.
+extern "C" void removeAndStop(int signal) {
+  removeNewFiles();
+  raise(signal);
+}
+
+void removeOnStop() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = removeAndStop;
+  sigemptyset(&action.sa_mask);
+  // The default action again once inside, so that raise ends the process.
+  action.sa_flags = SA_RESETHAND;
+  for (int s : {SIGINT, SIGTERM, SIGHUP})
+    sigaction(s, &action, nullptr);
 }
 
 // The error of an output that would replace an input (or the other
@@ -127,6 +146,7 @@ int simulate(const SimulateOptions &o) {
   // Both files are new files beside their targets until the run has been
   // written whole (OutputFile.h): a failure leaves both old files.
   OutputFile traceFile, svgFile;
+  removeOnStop();
   if (o.output)
     if (int e = traceFile.open(*o.output))
       return fail("cannot write trace " + quoted(*o.output) + ": " + std::strerror(e));

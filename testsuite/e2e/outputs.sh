@@ -156,6 +156,27 @@ expect_rc 0
 [ -L link.csv ] || e2e_mismatch "the symbolic link was replaced"
 cmp -s real.csv expected.csv || e2e_mismatch "the link's file is not the trace"
 
+begin "a stop signal during the run removes the new files and keeps the old ones"
+tiny
+printf 'old trace\n' > t.csv
+printf 'old drawing\n' > t.svg
+cp t.csv t.orig
+cp t.svg svg.orig
+# A run far longer than the case: it is stopped once its new files exist.
+"$SMC" simulate tiny.bn --seed 1 --steps 100000000 -o t.csv --svg t.svg > out.txt 2> err.txt &
+pid=$!
+for i in $(seq 1000); do
+  [ "$(find . -maxdepth 1 -name '.t.*.tmp' | wc -l)" = 2 ] && break
+  sleep 0.01
+done
+kill -TERM "$pid"
+wait "$pid"
+RC=$?
+expect_rc 143
+expect_kept t.csv t.orig
+expect_kept t.svg svg.orig
+expect_no_new_files .
+
 # --- 3. An output never replaces an input -------------------------------
 
 # Each row: the command's arguments after "smc" and the one error line.
