@@ -34,7 +34,9 @@ protected:
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
   }
-  void TearDown() override { std::system(("chmod -R u+w '" + dir + "'; rm -rf '" + dir + "'").c_str()); }
+  void TearDown() override {
+    std::system(("chmod -R u+w '" + dir + "'; rm -rf '" + dir + "'").c_str());
+  }
   std::string put(const std::string &name, const std::string &content, mode_t mode = 0644) {
     const std::string path = dir + "/" + name;
     std::ofstream(path, std::ios::binary) << content;
@@ -95,8 +97,8 @@ TEST_F(OutputFileTest, TheTargetChangesOnlyWhenTheNewFileIsComplete) {
   struct Case {
     const char *name;
     bool exists;
-    mode_t mode;    // of the old file
-    mode_t expect;  // of the result
+    mode_t mode;   // of the old file
+    mode_t expect; // of the result
   } cases[] = {
       {"new.csv", false, 0, static_cast<mode_t>(0666 & ~mask)},
       {"old.csv", true, 0640, 0640},
@@ -167,7 +169,7 @@ TEST_F(OutputFileTest, AnOutputGivenUpOnIsRemoved) {
     out.write("half");
     // Destroyed without a commit, as when the command fails before.
   }
-  smc::OutputFile never;  // never opened: no output, nothing to do
+  smc::OutputFile never; // never opened: no output, nothing to do
   EXPECT_EQ(smc::commitAll({&never}), std::nullopt);
   EXPECT_EQ(contents(path), "old\n");
   EXPECT_EQ(names(), std::vector<std::string>{"t.csv"});
