@@ -16,6 +16,7 @@
 #include "Checker.h"
 #include "Diag.h"
 #include "Limits.h"
+#include "OutputFile.h"
 #include "ReadFile.h"
 #include "Parser.h"
 #include "Version.h"
@@ -48,10 +49,11 @@ const char *const helpText =
   die(std::string("bltlcheck: ") + file + ": " + what + ": " + std::strerror(err) + "\n");
 }
 
+// Writes the text; 0, or the error status after the one line of a write
+// that failed.
 int printed(const std::string &text) {
   std::fputs(text.c_str(), stdout);
-  std::fflush(stdout);
-  return 0;
+  return smc::finishStdout(0, error);
 }
 
 // The size limit of the property file and of a trace line. The end-to-end
@@ -69,6 +71,7 @@ size_t inputLimit() {
 } // namespace
 
 int main(int argc, char **argv) {
+  smc::nameStdout("bltlcheck");
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
     return printed(helpText);
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0)

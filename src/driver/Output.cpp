@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "OutputFile.h"
 #include "Tools.h"
 
 namespace smc {
@@ -42,6 +43,9 @@ void fail(const std::string &line) {
 void (*endProcessHook)(int status) = nullptr;
 
 void endProcess(int status) {
+  // A result that could not be written is an error (finishStdout writes
+  // its line); an error already reported keeps its status.
+  status = finishStdout(status);
   if (endProcessHook != nullptr)
     endProcessHook(status);
   std::exit(status);

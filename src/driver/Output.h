@@ -21,7 +21,9 @@ StatusLine &statusLine();
 // running could trip over.
 [[noreturn]] void fail(const std::string &line);
 
-// Ends the process with the given status. A program running on several
+// Ends the process with the given status; a status other than 1 becomes 1
+// when standard output lost what was written to it (finishStdout in
+// OutputFile.h, with its one line). A program running on several
 // processes sets endProcessHook, which must not return, to end them all;
 // without a hook this is std::exit.
 [[noreturn]] void endProcess(int status);

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "Frontend.h"
+#include "OutputFile.h"
 #include "Output.h"
 #include "DriverProgram.h"
 #include "Report.h"
@@ -13,6 +14,9 @@
 #include "ResultWriter.h"
 
 int main(int argc, char **argv) {
+  // Every exit goes through endProcess, which checks that standard output
+  // took everything written to it.
+  smc::watchStdout(smc::programName);
   // GSL's default handler aborts the process on a domain or range error; an
   // extreme argument must give a NaN (which decides nothing) instead.
   gsl_set_error_handler_off();

@@ -5,10 +5,12 @@
 #include "Convert.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "Formats.h"
 #include "Model.h"
+#include "OutputFile.h"
 
 namespace smc::cli {
 
@@ -29,6 +31,18 @@ std::vector<std::string> formatNames() {
                             formats::Format::Sbml})
     names.push_back(formats::formatName(f));
   return names;
+}
+
+// The output written to a new file beside it and renamed over it once
+// complete (OutputFile.h): a failed write keeps the old file.
+std::optional<std::string> writeBeside(const std::string &path, const std::string &text) {
+  OutputFile out;
+  if (int e = out.open(path))
+    return std::string(std::strerror(e));
+  out.write(text);
+  if (std::optional<OutputFailure> failed = commitAll({&out}))
+    return std::string(std::strerror(failed->error));
+  return std::nullopt;
 }
 
 } // namespace
@@ -64,7 +78,13 @@ int convert(const ConvertOptions &o) {
     return fail(error);
   if (!options.from)
     options.from = modelFormat(o.input, text);
+  // The output never replaces an input: the model, or the model that a
+  // .bn names with @model.
+  for (const std::string &input : modelFiles(o.input, text, *options.from))
+    if (sameFile(o.output, input))
+      return fail(o.output + ": cannot write: it is the model '" + input + "'");
   options.bnReader = readBnModel;
+  options.writeFile = writeBeside;
   if (std::optional<formats::FormatError> error = formats::convert(o.input, o.output, options))
     return fail(error->text());
   return 0;

@@ -176,6 +176,18 @@ bool readModelFile(const std::string &path, std::string &text, std::string &erro
   return !reason;
 }
 
+std::vector<std::string> modelFiles(const std::string &path, std::string_view text,
+                                    Format format) {
+  std::vector<std::string> files{path};
+  // The whole parse only for a text that may name a model.
+  if (format == Format::Bn && text.find("@model") != std::string_view::npos) {
+    const engine::ReadResult bn = engine::readBn(text);
+    if (!bn.error && bn.modelFile)
+      files.push_back(beside(path, bn.modelFile->path));
+  }
+  return files;
+}
+
 ReadResult readBnModel(std::string_view text, const std::string &path) {
   return readBnText(text, path, false);
 }

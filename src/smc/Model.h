@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Formats.h"
 #include "Network.h"
@@ -48,6 +49,12 @@ engine::formats::Format modelFormat(const std::string &path, std::string_view te
 // Reads the whole file at path into text; false with the error line
 // ("path: cannot read the model: reason") when it cannot.
 bool readModelFile(const std::string &path, std::string &text, std::string &error);
+
+// The files that reading the model at path (its text, in format) reads:
+// path itself and, for a .bn file that names its model with @model, the
+// named file (each path as it is opened). What an output must never replace.
+std::vector<std::string> modelFiles(const std::string &path, std::string_view text,
+                                    engine::formats::Format format);
 
 // The .bn reader that formats::convert takes (ConvertOptions::bnReader):
 // the engine's readBn, with @model followed.

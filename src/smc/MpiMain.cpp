@@ -14,11 +14,14 @@
 #include "Check.h"
 #include "CommandLine.h"
 #include "MpiSampler.h"
+#include "OutputFile.h"
 #include "Version.h"
 
 namespace {
 
+// Every exit: a result that process 0 could not write is an error.
 int finish(int status) {
+  status = smc::finishStdout(status);
   MPI_Finalize();
   return status;
 }
@@ -26,6 +29,7 @@ int finish(int status) {
 } // namespace
 
 int main(int argc, char **argv) {
+  smc::watchStdout("smc_mpi");
   int provided = 0;
   MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
   int rank = 0, size = 1;

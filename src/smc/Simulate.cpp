@@ -4,6 +4,9 @@
 // checking run with seed S, on the sampling generator.
 #include "Simulate.h"
 
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +18,8 @@
 #include "BnReader.h"
 #include "CommandLine.h"
 #include "FastRandom.h"
+#include "Model.h"
+#include "OutputFile.h"
 #include "Program.h"
 #include "PyRandom.h"
 #include "Simulator.h"
@@ -63,25 +68,45 @@ void runOnce(const Program &program, Rng &rng, Output &trace, Output *svgOut) {
     svg->finish();
 }
 
-struct File {
-  std::FILE *f = nullptr;
-  ~File() {
-    if (f)
-      std::fclose(f);
-  }
-};
+// A stop signal during the run: the new files go, the old ones stay, and
+// the process ends by the signal as before.
+extern "C" void removeAndStop(int signal) {
+  removeNewFiles();
+  raise(signal);
+}
 
-// Flushes the output and closes its file (standard output stays open);
-// returns the errno of a failure, else 0.
-int finish(Output &out, File &file) {
-  out.flush();
-  int e = out.error();
-  if (file.f) {
-    if (std::fclose(file.f) != 0 && e == 0)
-      e = errno ? errno : EIO;
-    file.f = nullptr;
+void removeOnStop() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = removeAndStop;
+  sigemptyset(&action.sa_mask);
+  // The default action again once inside, so that raise ends the process.
+  action.sa_flags = SA_RESETHAND;
+  for (int s : {SIGINT, SIGTERM, SIGHUP})
+    sigaction(s, &action, nullptr);
+}
+
+// The error of an output that would replace an input (or the other
+// output), or nothing.
+std::optional<std::string> replacesInput(const SimulateOptions &o) {
+  if (o.output && o.svg && (*o.output == *o.svg || sameFile(*o.output, *o.svg)))
+    return "the trace and the drawing are the same file " + quoted(*o.svg);
+  struct stat info;
+  const bool traceExists = o.output && stat(o.output->c_str(), &info) == 0;
+  const bool svgExists = o.svg && stat(o.svg->c_str(), &info) == 0;
+  // A file that does not exist yet is no input.
+  if (!traceExists && !svgExists)
+    return std::nullopt;
+  std::string text, error;
+  if (!readModelFile(o.model.path, text, error))
+    return error;
+  for (const std::string &input : modelFiles(o.model.path, text, modelFormat(o.model.path, text))) {
+    if (traceExists && sameFile(*o.output, input))
+      return "cannot write trace " + quoted(*o.output) + ": it is the model " + quoted(input);
+    if (svgExists && sameFile(*o.svg, input))
+      return "cannot write drawing " + quoted(*o.svg) + ": it is the model " + quoted(input);
   }
-  return e;
+  return std::nullopt;
 }
 
 // A text option of the given help, kept as typed.
@@ -123,6 +148,8 @@ int simulate(const SimulateOptions &o) {
   std::string error;
   if (!loadRun(o.model, model, error))
     return fail(error);
+  if (std::optional<std::string> refused = replacesInput(o))
+    return fail(*refused);
 
   // The seed: any decimal integer for CPython's generator; below 2^64 for
   // the sampling generator, as a checking run's seed is.
@@ -151,17 +178,22 @@ int simulate(const SimulateOptions &o) {
       key.pop_back();
   }
 
-  File traceFile, svgFile;
-  if (o.output && !(traceFile.f = std::fopen(o.output->c_str(), "wb")))
-    return fail("cannot write trace " + quoted(*o.output) + ": " + std::strerror(errno));
-  if (o.svg && !(svgFile.f = std::fopen(o.svg->c_str(), "wb")))
-    return fail("cannot write drawing " + quoted(*o.svg) + ": " + std::strerror(errno));
+  // Both files are new files beside their targets until the run has been
+  // written whole (OutputFile.h): a failure leaves both old files.
+  OutputFile traceFile, svgFile;
+  removeOnStop();
+  if (o.output)
+    if (int e = traceFile.open(*o.output))
+      return fail("cannot write trace " + quoted(*o.output) + ": " + std::strerror(e));
+  if (o.svg)
+    if (int e = svgFile.open(*o.svg))
+      return fail("cannot write drawing " + quoted(*o.svg) + ": " + std::strerror(e));
 
   Program program(model.network, model.settings);
-  Output trace(traceFile.f ? traceFile.f : stdout);
+  Output trace(o.output ? traceFile.stream() : stdout);
   std::optional<Output> svg;
-  if (svgFile.f)
-    svg.emplace(svgFile.f);
+  if (o.svg)
+    svg.emplace(svgFile.stream());
   if (o.sample) {
     FastRandom rng = FastRandom::forSample(sampleSeed, sampleIndex);
     runOnce(program, rng, trace, svg ? &*svg : nullptr);
@@ -169,12 +201,23 @@ int simulate(const SimulateOptions &o) {
     PyRandom rng(key);
     runOnce(program, rng, trace, svg ? &*svg : nullptr);
   }
-  if (int e = finish(trace, traceFile))
+  auto traceError = [&o](int e) {
     return fail(o.output ? "cannot write trace " + quoted(*o.output) + ": " + std::strerror(e)
                          : std::string("cannot write the trace: ") + std::strerror(e));
-  if (svg)
-    if (int e = finish(*svg, svgFile))
-      return fail("cannot write drawing " + quoted(*o.svg) + ": " + std::strerror(e));
+  };
+  auto svgError = [&o](int e) {
+    return fail("cannot write drawing " + quoted(*o.svg) + ": " + std::strerror(e));
+  };
+  trace.flush();
+  if (trace.error())
+    return traceError(trace.error());
+  if (svg) {
+    svg->flush();
+    if (svg->error())
+      return svgError(svg->error());
+  }
+  if (std::optional<OutputFailure> failed = commitAll({&traceFile, &svgFile}))
+    return failed->index == 0 ? traceError(failed->error) : svgError(failed->error);
   return 0;
 }
 

@@ -11,10 +11,13 @@
 #include "Check.h"
 #include "CommandLine.h"
 #include "Convert.h"
+#include "OutputFile.h"
 #include "Simulate.h"
 #include "Version.h"
 
-int main(int argc, char **argv) {
+namespace {
+
+int run(int argc, char **argv) {
   CLI::App app{"smc: statistical model checking of Boolean networks, in one process.\n"
                "simulate runs a model once and writes its trace, check estimates or tests the\n"
                "probability that a BLTL property holds, convert writes a model in another format;\n"
@@ -47,4 +50,13 @@ int main(int argc, char **argv) {
   if (check->parsed())
     return smc::cli::check(chk, smc::cli::localDistribution());
   return 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  // Every result goes to standard output or a file: one that could not be
+  // written is an error, whichever command wrote it.
+  smc::watchStdout("smc");
+  return smc::finishStdout(run(argc, argv));
 }

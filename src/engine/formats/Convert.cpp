@@ -139,6 +139,11 @@ std::optional<FormatError> convert(const std::string &inPath, const std::string 
     w.error->path = outPath;
     return w.error;
   }
+  if (options.writeFile) {
+    if (std::optional<std::string> reason = options.writeFile(outPath, w.text))
+      return FormatError{outPath, 0, "", "cannot write: " + *reason};
+    return std::nullopt;
+  }
   std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
   if (!out)
     return FormatError{outPath, 0, "", std::string("cannot write: ") + std::strerror(errno)};

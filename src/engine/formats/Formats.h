@@ -88,10 +88,17 @@ std::optional<Format> formatFromName(std::string_view name);
 std::optional<Format> formatFromSuffix(std::string_view path);
 const char *formatName(Format format);
 
+// Writes the text as the whole file at path; the reason it could not, or
+// nothing. Whoever wires the formats together may pass one in (a writer
+// that keeps the old file when the write fails).
+using FileWriter =
+    std::function<std::optional<std::string>(const std::string &path, const std::string &text)>;
+
 struct ConvertOptions {
   std::optional<Format> from; // empty: from the input's suffix
   std::optional<Format> to;   // empty: from the output's suffix
   BnReader bnReader;
+  FileWriter writeFile; // empty: the file is truncated and written in place
 };
 
 // Reads inPath, writes outPath; the error, or nothing on success. The output
