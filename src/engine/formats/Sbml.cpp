@@ -45,6 +45,48 @@ constexpr int maxElementDepth = maxNesting + 100;
 // used twice, so nested xors double the size per level.
 constexpr std::size_t maxRuleSize = 100000;
 
+// While it lives, libxml2's generic error channel (this thread's) prints
+// nothing: libxml2 reports some errors, such as bytes outside a declared
+// encoding, there rather than to the parser's handlers, and by default it
+// writes them to standard error. libSBML still sees every error of its
+// parse through its own handlers.
+void ignoreXmlError(void *, const char *, ...) {}
+
+class QuietXml {
+public:
+  QuietXml() : channel(xmlGenericError), context(xmlGenericErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, ignoreXmlError);
+  }
+  ~QuietXml() { xmlSetGenericErrorFunc(context, channel); }
+  QuietXml(const QuietXml &) = delete;
+  QuietXml &operator=(const QuietXml &) = delete;
+
+private:
+  xmlGenericErrorFunc channel;
+  void *context;
+};
+
+// Every byte of a message that would break its line (a control character
+// in a name that libSBML took as it stood) written as an escape.
+std::string escaped(const std::string &s) {
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  for (char c : s) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\t')
+      out += "\\t";
+    else if (u < 0x20 || u == 0x7f)
+      out += std::string("\\x") + hex[u >> 4] + hex[u & 15];
+    else
+      out += c;
+  }
+  return out;
+}
+
 // The line of the first element nested deeper than limit, or 0. A document
 // that libxml2 finds malformed before that depth is left to libSBML, whose
 // parser stops at the same place and reports it.
@@ -378,10 +420,11 @@ Expr termChain(std::vector<std::pair<Expr, int>> terms, int defaultLevel) {
 
 ReadResult readSbml(std::string_view xml, const std::string &path) {
   ReadResult r;
-  auto fail = [&](const std::string &element, std::string message, int line = 0) {
-    r.error = FormatError{path, line, element, std::move(message)};
+  auto fail = [&](const std::string &element, const std::string &message, int line = 0) {
+    r.error = FormatError{path, line, element, escaped(message)};
     return r;
   };
+  QuietXml quiet;
   std::string text(xml);
   if (int line = tooDeepAt(text, maxElementDepth))
     return fail("", "elements nested deeper than " + std::to_string(maxElementDepth) + " levels",

@@ -291,6 +291,31 @@ TEST(Sbml, DeepDocumentsAreOneRefusal) {
   EXPECT_EQ(r.error->message.rfind("not a valid SBML document: ", 0), 0U) << r.error->message;
 }
 
+// Found by fuzz_sbml: libSBML keeps a <ci> name as it stands, newline
+// included, and libxml2 reports bytes outside a declared encoding on
+// standard error by default. A refusal is still one line, and nothing is
+// printed.
+TEST(Sbml, RefusalsAreOneLineAndPrintNothing) {
+  std::string encoded = document(abt(), "");
+  encoded.replace(encoded.find("UTF-8"), 5, "UTF-7");
+  encoded.insert(encoded.find("<model id=\"m\">") + 15, "<notes>\x87\x9d\x92\x93</notes>");
+  struct Case {
+    std::string xml;
+    std::string message; // a prefix of the message
+  } cases[] = {
+      {document(abt(), transition(term(1, cmp("eq", "Q\nR\tS", "1")))),
+       "transition 't1': 'Q\\nR\\tS' is neither a qualitative species nor an input"},
+      {encoded, "not a valid SBML document: "},
+  };
+  for (const Case &c : cases) {
+    testing::internal::CaptureStderr();
+    ReadResult r = readSbml(c.xml, "m.sbml");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.message;
+    ASSERT_FALSE(r.ok()) << c.message;
+    EXPECT_EQ(r.error->message.rfind(c.message, 0), 0U) << r.error->message;
+  }
+}
+
 // xor is written out with and, or, not; a rule may have at most 100000
 // nodes once it is. A flat xor of 182 single-literal operands is 98985
 // nodes, one of 183 is 100009 (a left fold would double per operand: 40
