@@ -360,7 +360,9 @@ ReadResult readText(std::string_view text, const std::string &path, Dialect dial
     Rule rule{number, target, Expr()};
     std::string error;
     if (!ExprParser(f[1], names).parse(rule.expr, error))
-      return failAt(number, "in the rule for '" + target + "': " + error);
+      // The name time is refused as boolsim refuses it, wherever it stands.
+      return failAt(number, error == timeRefusal() ? error
+                                                   : "in the rule for '" + target + "': " + error);
     firstLine.resize(names.list.size(), number);
     rules.push_back(std::move(rule));
   }

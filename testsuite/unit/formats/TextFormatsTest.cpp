@@ -115,13 +115,14 @@ const Bad bads[] = {
      "|, !)"},
     {D::Bnet, "A, B \xc3\xa9\n", 1, "in the rule for 'A': unexpected byte 0xc3 after a complete expression"},
     {D::BoolNet, "targets, factors\n# nothing\n", 0, "the file defines no gene"},
-    // The trace's first column is time, in every format.
+    // The trace's first column is time, in every format; the message is
+    // boolsim's and the .bn reader's, as a target or read in a rule.
     {D::Bnet, "A, B\ntime, A\n", 2,
      "'time' cannot be a node name: the trace's first column is time"},
     {D::BoolNet, "targets, factors\nA, B | time\n", 2,
-     "in the rule for 'A': 'time' cannot be a node name: the trace's first column is time"},
+     "'time' cannot be a node name: the trace's first column is time"},
     {D::Bnet, "A, !time\n", 1,
-     "in the rule for 'A': 'time' cannot be a node name: the trace's first column is time"},
+     "'time' cannot be a node name: the trace's first column is time"},
 };
 
 TEST(TextFormats, RefusesWithLineAndReason) {
