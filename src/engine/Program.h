@@ -85,8 +85,8 @@ public:
   // the node with mask (0 for a held node, whose draw changes nothing).
   struct Flip {
     std::uint32_t node;
+    std::uint8_t mask; // in the padding before probability: 16 bytes a flip
     double probability;
-    std::uint8_t mask;
   };
   const std::vector<Flip> &flips() const { return flips_; }
   bool hasRule(std::size_t i) const { return !rules_[i].keep; }

@@ -76,7 +76,7 @@ private:
         std::uint32_t i = randbelow(rng, static_cast<std::uint32_t>(n));
         s[i] = p_.eval(i, s, stack_.data());
       }
-      for (const auto &[i, q, mask] : flips)
+      for (const auto &[i, mask, q] : flips)
         if (rng.random() < q)
           s[i] ^= mask;
       if (!visit(t, static_cast<const std::uint8_t *>(s)))
