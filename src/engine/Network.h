@@ -37,6 +37,12 @@ struct Node {
   Init init = Init::Random;
   // No rule: the node keeps its value (an input).
   std::optional<Expr> rule;
+  // Held at one value (a species that a model declares constant; later a
+  // node fixed from the command line): the reader sets init and, where the
+  // value is known, the constant rule; noise never flips the node. The
+  // simulator still makes its noise draw each step and ignores it, so every
+  // other draw of a run stays where it was.
+  bool held = false;
   // Where the node's initial value and rule were read (0: nowhere, such as
   // a format without lines); readers and error messages use them.
   int valueLine = 0;
@@ -56,7 +62,7 @@ struct Network {
   std::vector<Node> nodes;
   Settings settings;
 
-  // The node's index, or -1.
+  // The node's index, or -1 (a linear search: readers keep maps of their own).
   int indexOf(const std::string &name) const {
     for (std::size_t i = 0; i < nodes.size(); ++i)
       if (nodes[i].name == name)

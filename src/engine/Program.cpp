@@ -125,7 +125,8 @@ Program::Program(const Network &net, const RunSettings &run)
     if (node.init == Init::Random)
       randomInitial_.push_back(static_cast<std::uint32_t>(i));
     if (i < run.noise.size() && run.noise[i] > 0)
-      flips_.emplace_back(static_cast<std::uint32_t>(i), run.noise[i]);
+      flips_.push_back(Flip{static_cast<std::uint32_t>(i),
+                            static_cast<std::uint8_t>(node.held ? 0u : 1u), run.noise[i]});
     Rule &r = rules_[i];
     const std::uint32_t self = static_cast<std::uint32_t>(i);
     if (!node.rule) {

@@ -81,8 +81,14 @@ public:
   // Fixed initial values (0/1) and the nodes drawn at random, in order.
   const std::vector<std::uint8_t> &initial() const { return initial_; }
   const std::vector<std::uint32_t> &randomInitial() const { return randomInitial_; }
-  // (node, probability) for every node with noise, by node index.
-  const std::vector<std::pair<std::uint32_t, double>> &flips() const { return flips_; }
+  // Every node with noise, by node index: a draw below probability xors
+  // the node with mask (0 for a held node, whose draw changes nothing).
+  struct Flip {
+    std::uint32_t node;
+    std::uint8_t mask; // in the padding before probability: 16 bytes a flip
+    double probability;
+  };
+  const std::vector<Flip> &flips() const { return flips_; }
   bool hasRule(std::size_t i) const { return !rules_[i].keep; }
   // The deepest stack of a postfix rule (the simulator's scratch size).
   std::size_t stackDepth() const { return stackDepth_; }
@@ -156,7 +162,7 @@ private:
   std::vector<Op> ops_;
   std::vector<std::uint8_t> initial_;
   std::vector<std::uint32_t> randomInitial_;
-  std::vector<std::pair<std::uint32_t, double>> flips_;
+  std::vector<Flip> flips_;
   Group groups_[6];
   std::vector<std::uint32_t> wide_;  // nodes whose rules read more than six inputs
   std::uint64_t steps_;

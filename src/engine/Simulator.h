@@ -8,7 +8,8 @@
 //      j = randbelow(i + 1), on a list that persists from step to step);
 //      single draws the updated node with randbelow(n); sync draws none;
 //   3. then random() < p for every node with noise p > 0, in node order,
-//      negating the node when it holds.
+//      negating the node when it holds, unless the node is held (its draw
+//      is made all the same, so that the other draws keep their places).
 // A node without a rule is compiled as the identity, so no update
 // branches on it. A Simulator owns the scratch of one thread: nothing is allocated per run
 // or per step.
@@ -75,9 +76,9 @@ private:
         std::uint32_t i = randbelow(rng, static_cast<std::uint32_t>(n));
         s[i] = p_.eval(i, s, stack_.data());
       }
-      for (const auto &[i, q] : flips)
+      for (const auto &[i, mask, q] : flips)
         if (rng.random() < q)
-          s[i] ^= 1u;
+          s[i] ^= mask;
       if (!visit(t, static_cast<const std::uint8_t *>(s)))
         return t;
     }

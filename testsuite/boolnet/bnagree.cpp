@@ -11,6 +11,7 @@
 //   bnagree refuse MODEL FORMAT                the reader must refuse it
 //   bnagree async MODEL FORMAT STATES          the async scheme's visits
 //   bnagree successors MODEL FORMAT            print the transition function
+//   bnagree fixed MODEL FORMAT FIXED           BoolNet's fixed genes are held
 //
 // successors prints the synchronous transition function in a form that
 // does not depend on the format: the node names sorted, then one line
@@ -33,7 +34,10 @@
 
 #include "Attractors.h"
 #include "BnReader.h"
+#include "FastRandom.h"
 #include "Formats.h"
+#include "Program.h"
+#include "Simulator.h"
 
 using namespace smc::engine;
 using namespace smc::engine::formats;
@@ -377,6 +381,74 @@ int successors(const std::string &path, const std::string &format) {
   return std::cout.flush() ? 0 : 1;
 }
 
+// FIXED lists BoolNet's fixed genes, "GENE VALUE" per line (fixGenes).
+// Exactly those nodes must be held, at that value with that constant rule,
+// and a noisy run (every node flips with probability 0.5 per step) must
+// leave them at it while the others move.
+int fixed(const std::string &model, const std::string &format, const std::string &path) {
+  Network net;
+  if (!load(model, format, net))
+    return 1;
+  std::map<std::string, int> want;
+  std::ifstream in(path);
+  std::string gene;
+  int value;
+  while (in >> gene >> value)
+    want[gene] = value;
+  if (want.empty()) {
+    std::cerr << "bnagree: " << path << " names no fixed gene" << std::endl;
+    return 1;
+  }
+  int bad = 0;
+  for (const Node &n : net.nodes) {
+    auto it = want.find(n.name);
+    if (it == want.end()) {
+      if (n.held && ++bad)
+        std::cerr << model << ": '" << n.name << "' is held but BoolNet does not fix it"
+                  << std::endl;
+      continue;
+    }
+    Init init = it->second ? Init::True : Init::False;
+    if (!n.held || n.init != init || !n.rule || n.rule->op != Expr::Op::Const ||
+        n.rule->value != (it->second == 1)) {
+      std::cerr << model << ": '" << n.name << "' is not held at " << it->second << std::endl;
+      ++bad;
+    }
+  }
+  RunSettings run;
+  run.steps = 1000;
+  run.noise.assign(net.nodes.size(), 0.5);
+  Program program(net, run);
+  Simulator sim(program);
+  FastRandom rng(14);
+  std::vector<std::uint8_t> first;
+  std::size_t moved = 0;
+  sim.run(rng, [&](std::uint64_t t, const std::uint8_t *s) {
+    if (t == 0)
+      first.assign(s, s + net.nodes.size());
+    for (std::size_t i = 0; i < net.nodes.size(); ++i) {
+      if (s[i] == first[i])
+        continue;
+      if (net.nodes[i].held) {
+        if (++bad <= 5)
+          std::cerr << model << ": noise flipped the held '" << net.nodes[i].name << "' at step "
+                    << t << std::endl;
+      } else {
+        ++moved;
+      }
+    }
+    return true;
+  });
+  if (moved == 0) {
+    std::cerr << model << ": no node moved under noise" << std::endl;
+    return 1;
+  }
+  if (bad)
+    return 1;
+  std::cout << model << ": " << want.size() << " fixed genes held under noise" << std::endl;
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -391,6 +463,8 @@ int main(int argc, char **argv) {
     return refuse(a[1], a[2]);
   if (a.size() == 4 && a[0] == "async")
     return async(a[1], a[2], a[3]);
+  if (a.size() == 4 && a[0] == "fixed")
+    return fixed(a[1], a[2], a[3]);
   if (a.size() == 3 && a[0] == "successors")
     return successors(a[1], a[2]);
   return usage();

@@ -11,7 +11,9 @@
 # Files, for a network NAME: NAME.sbml, NAME.txt, NAME.table (gene names,
 # then "state next" rows of 0/1 in gene order, one per state of BoolNet's
 # state space) and NAME.attr (gene names, then "basin state state ..."
-# rows, the cycle in BoolNet's order).
+# rows, the cycle in BoolNet's order). For the network with fixed genes
+# also fixed10.fixed ("GENE VALUE" per fixed gene) and fixed10.every (its
+# successor of all 1024 states, in import.R's form).
 suppressPackageStartupMessages(library(BoolNet))
 args <- commandArgs(trailingOnly = TRUE)
 out <- args[1]
@@ -63,6 +65,17 @@ export(generateRandomNKNetwork(16, 2, readableFunctions = TRUE), "random16")
 fixed <- generateRandomNKNetwork(10, 3, readableFunctions = TRUE)
 fixed <- fixGenes(fixed, c("Gene2", "Gene7"), c(0, 1))
 export(fixed, "fixed10")
+# Its fixed genes, and its successor of every state, the fixed genes'
+# other values included (the table above lists only the states where they
+# are at their value).
+held <- fixed$fixed[fixed$fixed != -1]
+writeLines(paste(names(held), held), file.path(out, "fixed10.fixed"))
+n <- length(fixed$genes)
+every <- sapply(0:(2^n - 1), function(code) {
+  s <- as.integer(intToBits(code))[1:n]
+  paste(bitString(s), bitString(stateTransition(fixed, s, type = "synchronous")))
+})
+writeLines(c(paste(fixed$genes, collapse = " "), every), file.path(out, "fixed10.every"))
 
 # The cell cycle's asynchronous attractors (one gene updated per
 # transition): the states of each complex one.

@@ -3,6 +3,7 @@
 # field's formats mean. BoolNet writes its shipped networks and seeded
 # random ones (export.R); we read both its SBML-qual and its text and
 # compare our synchronous transitions, attractors and basins with its own;
+# its fixed genes must be held, and written back so that it reads them fixed;
 # the networks outside our semantics must be refused; we write SBML-qual and
 # BoolNet text from its networks and from our examples, BoolNet reads them
 # back (import.R) and its transitions must equal those of the model we
@@ -44,6 +45,30 @@ for name in "${networks[@]}"; do
     "$TOOL" table "boolnet/$name.$1" "$2" "boolnet/$name.table" all
     "$TOOL" attractors "boolnet/$name.$1" "$2" "boolnet/$name.attr"
   done
+done
+
+# 1b. The genes that fixGenes fixed, which toSBML writes as constant
+# species: held at their value under noise, written back as constant rules
+# (text) and constant species (SBML), so that BoolNet's successor of every
+# state, a gene fixed at 1 at either value included, is that of its own
+# network. A gene fixed at 0 goes out with maxLevel 0: it has no level 1,
+# and the states where it is 1 are left out.
+"$TOOL" fixed boolnet/fixed10.sbml sbml boolnet/fixed10.fixed
+"$TOOL" convert boolnet/fixed10.sbml sbml ours/fixed10-sbml.txt boolnet
+"$TOOL" convert boolnet/fixed10.sbml sbml ours/fixed10-sbml.sbml sbml
+Rscript "$HERE/import.R" ours/fixed10-sbml.txt ours/fixed10-sbml.sbml 2> "$WORK/import-fixed.log" ||
+  { cat "$WORK/import-fixed.log"; exit 1; }
+# The states where every gene fixed at 0 is 0 (header line kept).
+zeroFixed() {
+  awk -v fixed=boolnet/fixed10.fixed 'BEGIN { while ((getline l < fixed) > 0) { split(l, f, " "); if (f[2] == 0) z[f[1]] = 1 } }
+    NR == 1 { for (i = 1; i <= NF; i++) if ($i in z) col[i] = 1; print; next }
+    { keep = 1; for (i in col) if (substr($1, i, 1) != "0") keep = 0; if (keep) print }' "$1"
+}
+zeroFixed boolnet/fixed10.every > "$WORK/fixed10.every"
+[ "$(wc -l < "$WORK/fixed10.every")" -eq 513 ] || { echo "fixed10: expected 512 states"; exit 1; }
+for ext in txt sbml; do
+  zeroFixed "ours/fixed10-sbml.$ext.table" | cmp "$WORK/fixed10.every" - ||
+    { echo "BoolNet reads our $ext of fixed10.sbml as another network"; exit 1; }
 done
 
 # 2. What we must refuse: the probabilistic and the temporal network.

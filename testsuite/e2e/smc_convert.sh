@@ -204,12 +204,57 @@ Options:
 
 OUT
 
+begin "a hostile SBML-qual file is one line, for convert and simulate alike"
+# MathML nested 7000 levels, notes nested 100000 levels (libSBML's parser
+# overflowed its stack on both), and a 200-operand xor past the size bound.
+sbml_with() {
+  printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
+    '<sbml xmlns="http://www.sbml.org/sbml/level3/version1/core" xmlns:qual="http://www.sbml.org/sbml/level3/version1/qual/version1" level="3" version="1" qual:required="true">' \
+    "<model id=\"m\">$1<listOfCompartments><compartment id=\"c\" constant=\"true\"/></listOfCompartments>" \
+    '<qual:listOfQualitativeSpecies><qual:qualitativeSpecies qual:id="A" qual:compartment="c" qual:constant="false" qual:maxLevel="1"/><qual:qualitativeSpecies qual:id="T" qual:compartment="c" qual:constant="false" qual:maxLevel="1"/></qual:listOfQualitativeSpecies>' \
+    '<qual:listOfTransitions><qual:transition qual:id="t1"><qual:listOfInputs><qual:input qual:qualitativeSpecies="A" qual:transitionEffect="none"/></qual:listOfInputs><qual:listOfOutputs><qual:output qual:qualitativeSpecies="T" qual:transitionEffect="assignmentLevel"/></qual:listOfOutputs><qual:listOfFunctionTerms><qual:functionTerm qual:resultLevel="1"><math xmlns="http://www.w3.org/1998/Math/MathML">' \
+    "$2" \
+    '</math></qual:functionTerm><qual:defaultTerm qual:resultLevel="0"/></qual:listOfFunctionTerms></qual:transition></qual:listOfTransitions></model></sbml>'
+}
+EQ='<apply><eq/><ci>A</ci><cn type="integer">1</cn></apply>'
+repeat() { local out="" i; for ((i = 0; i < $2; i++)); do out+=$1; done; printf '%s' "$out"; }
+sbml_with "" "$(repeat '<apply><not/>' 7000)$EQ$(repeat '</apply>' 7000)" > deep-math.sbml
+sbml_with "<notes><body xmlns=\"http://www.w3.org/1999/xhtml\">$(repeat '<div>' 100000)$(repeat '</div>' 100000)</body></notes>" "$EQ" > deep-notes.sbml
+sbml_with "" "<apply><xor/>$(repeat "$EQ" 200)</apply>" > wide-xor.sbml
+: > all.txt
+for file in deep-math deep-notes wide-xor; do
+  for command in "convert $file.sbml out.bnet" "simulate $file.sbml --steps 1 --seed 1"; do
+    run "$SMC" $command
+    expect_rc 1
+    cat err.txt >> all.txt
+  done
+done
+[ ! -e out.bnet ] || e2e_mismatch "out.bnet was written"
+cat all.txt > err.txt
+expect_err <<'ERR'
+smc: deep-math.sbml:6: elements nested deeper than 1100 levels
+smc: deep-math.sbml:6: elements nested deeper than 1100 levels
+smc: deep-notes.sbml:3: elements nested deeper than 1100 levels
+smc: deep-notes.sbml:3: elements nested deeper than 1100 levels
+smc: wide-xor.sbml: transition 't1': the rule for 'T' expands to more than 100000 operators and operands (xor is written out with and, or, not)
+smc: wide-xor.sbml: transition 't1': the rule for 'T' expands to more than 100000 operators and operands (xor is written out with and, or, not)
+ERR
+
 begin "a network a format cannot hold is refused by the writer, naming the node"
-printf 'targets, factors\ntime, !time\n' > t.bnet
+printf 'targets, factors\nRandom, !Random\n' > t.bnet
 run "$SMC" convert t.bnet t.bn
 expect_rc 1
 expect_err <<'ERR'
-smc: t.bn: the node name 'time' is a reserved word in .bn
+smc: t.bn: the node name 'Random' is a reserved word in .bn
+ERR
+
+begin "a node named time is refused by the reader, in every format: no trace with two time columns"
+printf 'targets, factors\ntime, !time\n' > t.bnet
+run "$SMC" simulate t.bnet --steps 1 --seed 1
+expect_rc 1
+expect_out < /dev/null
+expect_err <<'ERR'
+smc: t.bnet:2: 'time' cannot be a node name: the trace's first column is time
 ERR
 
 finish

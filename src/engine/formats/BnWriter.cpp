@@ -3,6 +3,7 @@
 // another format may need: a node name the rule language cannot hold, a
 // rate for no node, a rule nested deeper than the .bn reader takes.
 #include <string>
+#include <unordered_set>
 
 #include "BnReader.h"
 #include "BnWriter.h"
@@ -35,8 +36,13 @@ WriteResult writeBn(const Network &net) {
     if (isReserved(n.name))
       return fail(n.name, "the node name '" + n.name + "' is a reserved word in .bn");
   }
+  // Looked up in a set: a rate for every node of a large network.
+  std::unordered_set<std::string> names;
+  if (!net.settings.nodeNoise.empty())
+    for (const Node &n : net.nodes)
+      names.insert(n.name);
   for (const auto &entry : net.settings.nodeNoise)
-    if (net.indexOf(entry.first) < 0)
+    if (!names.count(entry.first))
       return fail(entry.first, "noise names '" + entry.first + "', which is not a node");
   for (const Node &n : net.nodes) {
     int depth = 0;

@@ -58,7 +58,11 @@ ReadResult readBoolNet(std::string_view text, const std::string &path);
 ReadResult readBnet(std::string_view text, const std::string &path);
 
 // SBML Level 3 with the qual package, Boolean models only (every
-// qualitative species with maxLevel 0 or 1).
+// qualitative species with maxLevel 0 or 1). A constant species, or one of
+// maxLevel 0, is held at its level (Node::held, its rule that constant). A
+// document nested deeper than 1100 elements is refused before libSBML
+// parses it, and a rule that would have more than 100000 nodes once its
+// xors are written out is refused naming the species.
 ReadResult readSbml(std::string_view xml, const std::string &path);
 
 // The .bn reader is another part's; whoever wires the formats together
@@ -75,7 +79,8 @@ WriteResult writeBn(const Network &net);
 // .bnet and BoolNet text: the rules only (inputs as "A, A").
 WriteResult writeBnet(const Network &net);
 WriteResult writeBoolNet(const Network &net);
-// SBML-qual through libSBML, with initial levels for True/False nodes.
+// SBML-qual through libSBML, with initial levels for True/False nodes; a
+// held node whose rule keeps its level becomes a constant species.
 // notes, when given, is plain text for the model's <notes> (a citation).
 WriteResult writeSbml(const Network &net, const std::string &modelId = "model",
                       const std::string &notes = "");

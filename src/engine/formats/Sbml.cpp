@@ -8,16 +8,23 @@
 // Conditions are MathML over and/or/not/xor/implies, true/false and
 // comparisons (eq, neq, lt, leq, gt, geq) of a species with a number (or an
 // input's thresholdLevel) or with another species. A species without a
-// transition keeps its value. Anything else is refused with one error that
-// names the species or transition.
+// transition keeps its value. A constant species (or one of maxLevel 0) is
+// held at its level: its rule that constant, and noise never flips it.
+// Anything else is refused with one error that names the species or
+// transition. Before libSBML sees a document, libxml2's streaming reader
+// measures its element nesting: libSBML builds its trees recursively, and a
+// document nested some thousands of levels deep would exhaust the stack.
+#include <libxml/xmlreader.h>
 #include <sbml/SBMLTypes.h>
 #include <sbml/packages/qual/common/QualExtensionTypes.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ExprText.h"
 #include "Formats.h"
@@ -29,6 +36,81 @@ namespace smc::engine::formats {
 namespace {
 
 constexpr int maxNesting = 1000;
+// The deepest element nesting a document may have: MathML of maxNesting
+// levels inside the elements that hold it (sbml, model, the transition's
+// lists, math), with room to spare.
+constexpr int maxElementDepth = maxNesting + 100;
+// The most expression nodes (operators, constants, species) one rule may
+// have once xor is written out with and, or and not: each xor operand is
+// used twice, so nested xors double the size per level.
+constexpr std::size_t maxRuleSize = 100000;
+
+// While it lives, libxml2's generic error channel (this thread's) prints
+// nothing: libxml2 reports some errors, such as bytes outside a declared
+// encoding, there rather than to the parser's handlers, and by default it
+// writes them to standard error. libSBML still sees every error of its
+// parse through its own handlers.
+void ignoreXmlError(void *, const char *, ...) {}
+
+class QuietXml {
+public:
+  QuietXml() : channel(xmlGenericError), context(xmlGenericErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, ignoreXmlError);
+  }
+  ~QuietXml() { xmlSetGenericErrorFunc(context, channel); }
+  QuietXml(const QuietXml &) = delete;
+  QuietXml &operator=(const QuietXml &) = delete;
+
+private:
+  xmlGenericErrorFunc channel;
+  void *context;
+};
+
+// Every byte of a message that would break its line (a control character
+// in a name that libSBML took as it stood) written as an escape.
+std::string escaped(const std::string &s) {
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  for (char c : s) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\t')
+      out += "\\t";
+    else if (u < 0x20 || u == 0x7f)
+      out += std::string("\\x") + hex[u >> 4] + hex[u & 15];
+    else
+      out += c;
+  }
+  return out;
+}
+
+// The line of the first element nested deeper than limit, or 0. A document
+// that libxml2 finds malformed before that depth is left to libSBML, whose
+// parser stops at the same place and reports it.
+int tooDeepAt(const std::string &text, int limit) {
+  xmlTextReaderPtr reader =
+      xmlReaderForMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                         XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_BIG_LINES |
+                             XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (!reader)
+    return 0;
+  // Malformed input is reported by libSBML later: nothing is printed here.
+  xmlTextReaderSetErrorHandler(
+      reader, [](void *, const char *, xmlParserSeverities, xmlTextReaderLocatorPtr) {}, nullptr);
+  int line = 0;
+  while (xmlTextReaderRead(reader) == 1) {
+    if (xmlTextReaderNodeType(reader) == XML_READER_TYPE_ELEMENT &&
+        xmlTextReaderDepth(reader) >= limit) {
+      line = std::max(1L, xmlGetLineNo(xmlTextReaderCurrentNode(reader)));
+      break;
+    }
+  }
+  xmlFreeTextReader(reader);
+  return line;
+}
 
 // libSBML's messages span lines; an error is one line.
 std::string oneLine(const std::string &s) {
@@ -77,14 +159,58 @@ struct Species {
   int maxLevel; // 0 or 1
 };
 
+// The size of an expression tree, counted up to cap.
+std::size_t sizeOf(const Expr &e, std::size_t cap) {
+  std::size_t n = 1;
+  for (const Expr &a : e.args) {
+    if (n >= cap)
+      break;
+    n += sizeOf(a, cap - n);
+  }
+  return n;
+}
+
+std::size_t capped(std::size_t a, std::size_t cap) { return a > cap ? cap : a; }
+
+// The size of the xor of sizes[lo, hi) as xorOf writes it, capped.
+std::size_t xorSize(const std::vector<std::size_t> &sizes, std::size_t lo, std::size_t hi,
+                    std::size_t cap) {
+  if (hi - lo == 1)
+    return sizes[lo];
+  std::size_t mid = lo + (hi - lo) / 2;
+  std::size_t l = xorSize(sizes, lo, mid, cap), r = xorSize(sizes, mid, hi, cap);
+  // (l & !r) | (!l & r): or, two ands, two nots.
+  return capped(2 * l + 2 * r + 5, cap);
+}
+
+// x xor y = (x & !y) | (!x & y), split in halves: each operand is copied
+// once per level of a balanced tree, so n operands cost about n^2 nodes
+// where a left fold would cost 2^n.
+Expr xorOf(std::vector<Expr> &args, std::size_t lo, std::size_t hi) {
+  if (hi - lo == 1)
+    return std::move(args[lo]);
+  std::size_t mid = lo + (hi - lo) / 2;
+  Expr l = xorOf(args, lo, mid), r = xorOf(args, mid, hi);
+  Expr left = makeOp(Expr::Op::And, {l, makeNot(r)});
+  Expr right = makeOp(Expr::Op::And, {makeNot(std::move(l)), std::move(r)});
+  return makeOp(Expr::Op::Or, {std::move(left), std::move(right)});
+}
+
+std::string tooLargeMessage(const std::string &species) {
+  return "the rule for '" + species + "' expands to more than " + std::to_string(maxRuleSize) +
+         " operators and operands (xor is written out with and, or, not)";
+}
+
 // The conversion of one transition's MathML conditions to rules.
 class MathReader {
 public:
   MathReader(const std::map<std::string, Species> &species, const Transition &t,
-             std::string where)
-      : species(species), transition(t), where(std::move(where)) {}
+             std::string where, std::string output)
+      : species(species), transition(t), where(std::move(where)), output(std::move(output)) {}
 
   std::string error;
+  // The element at fault: the output species for a rule too large.
+  std::string element;
 
   bool condition(const ASTNode *n, Expr &out, int depth) {
     if (!n)
@@ -120,20 +246,25 @@ public:
       out = makeNot(std::move(args[0]));
       return true;
     case AST_LOGICAL_XOR: {
-      // Expanded: x xor y = (x & !y) | (!x & y), folded from the left.
+      // Written out with and, or, not (xorOf), after its size is known to
+      // be within bounds.
       if (!children())
         return false;
       if (args.empty()) {
         out = Expr::constant(false);
         return true;
       }
-      Expr acc = std::move(args[0]);
-      for (std::size_t i = 1; i < args.size(); ++i) {
-        Expr left = makeOp(Expr::Op::And, {acc, makeNot(args[i])});
-        Expr right = makeOp(Expr::Op::And, {makeNot(acc), args[i]});
-        acc = makeOp(Expr::Op::Or, {std::move(left), std::move(right)});
+      std::vector<std::size_t> sizes;
+      for (const Expr &a : args)
+        sizes.push_back(sizeOf(a, maxRuleSize + 1));
+      if (xorSize(sizes, 0, sizes.size(), maxRuleSize + 1) > maxRuleSize) {
+        if (error.empty()) {
+          error = where + ": " + tooLargeMessage(output);
+          element = output;
+        }
+        return false;
       }
-      out = std::move(acc);
+      out = xorOf(args, 0, args.size());
       return true;
     }
     case AST_LOGICAL_IMPLIES:
@@ -162,6 +293,7 @@ private:
   const std::map<std::string, Species> &species;
   const Transition &transition;
   std::string where;
+  std::string output;
 
   bool fail(const std::string &message) {
     if (error.empty())
@@ -288,11 +420,15 @@ Expr termChain(std::vector<std::pair<Expr, int>> terms, int defaultLevel) {
 
 ReadResult readSbml(std::string_view xml, const std::string &path) {
   ReadResult r;
-  auto fail = [&](const std::string &element, std::string message, int line = 0) {
-    r.error = FormatError{path, line, element, std::move(message)};
+  auto fail = [&](const std::string &element, const std::string &message, int line = 0) {
+    r.error = FormatError{path, line, element, escaped(message)};
     return r;
   };
+  QuietXml quiet;
   std::string text(xml);
+  if (int line = tooDeepAt(text, maxElementDepth))
+    return fail("", "elements nested deeper than " + std::to_string(maxElementDepth) + " levels",
+                line);
   std::unique_ptr<SBMLDocument> doc(readSBMLFromString(text.c_str()));
   if (!doc)
     return fail("", "not an SBML document");
@@ -320,6 +456,8 @@ ReadResult readSbml(std::string_view xml, const std::string &path) {
     const std::string &id = q->getId();
     if (!isIdentifier(id))
       return fail(id, "the qualitative species id '" + id + "' is not a valid node name");
+    if (id == "time")
+      return fail(id, "'time' cannot be a node name: the trace's first column is time");
     if (species.count(id))
       return fail(id, "a second qualitative species '" + id + "'");
     // Without maxLevel a species is taken for Boolean; the levels its
@@ -341,6 +479,9 @@ ReadResult readSbml(std::string_view xml, const std::string &path) {
     }
     species[id] = Species{static_cast<int>(net.nodes.size()), maxLevel};
     constant.push_back(q->isSetConstant() && q->getConstant());
+    // SBML says a constant species does not change; one of maxLevel 0
+    // cannot. Both are held (their rules are set below).
+    n.held = constant.back() || maxLevel == 0;
     net.nodes.push_back(std::move(n));
   }
 
@@ -352,7 +493,8 @@ ReadResult readSbml(std::string_view xml, const std::string &path) {
     if (t->getNumOutputs() == 0)
       return fail(tid, where + " has no output");
     // The terms, converted once, shared by every output.
-    MathReader math(species, *t, where);
+    MathReader math(species, *t, where, t->getOutput(0)->getQualitativeSpecies());
+    std::size_t ruleSize = 0;
     std::vector<std::pair<Expr, int>> terms;
     for (unsigned int k = 0; k < t->getNumFunctionTerms(); ++k) {
       const FunctionTerm *ft = t->getFunctionTerm(k);
@@ -360,7 +502,13 @@ ReadResult readSbml(std::string_view xml, const std::string &path) {
         return fail(tid, where + ": a function term without resultLevel");
       Expr cond;
       if (!math.condition(ft->getMath(), cond, 0))
-        return fail(tid, math.error);
+        return fail(math.element.empty() ? tid : math.element, math.error);
+      // The chain adds at most two nodes per term.
+      ruleSize += sizeOf(cond, maxRuleSize + 1) + 2;
+      if (ruleSize > maxRuleSize) {
+        const std::string &sid = t->getOutput(0)->getQualitativeSpecies();
+        return fail(sid, where + ": " + tooLargeMessage(sid));
+      }
       terms.emplace_back(std::move(cond), ft->getResultLevel());
     }
     const DefaultTerm *dt = t->getDefaultTerm();
@@ -394,6 +542,11 @@ ReadResult readSbml(std::string_view xml, const std::string &path) {
       n.rule = termChain(terms, defaultLevel);
     }
   }
+  // A held species without a transition keeps its level: the constant
+  // rule where the level is known (a Random one keeps its drawn value).
+  for (Node &n : net.nodes)
+    if (n.held && !n.rule && n.init != Init::Random)
+      n.rule = Expr::constant(n.init == Init::True);
   return r;
 }
 
@@ -431,6 +584,17 @@ ASTNode *toMath(const Expr &e, const Network &net) {
   }
   }
   return new ASTNode(AST_CONSTANT_FALSE);
+}
+
+// A held node whose rule keeps its value goes out as BoolNet writes a
+// fixed gene: a constant species without a transition.
+bool writtenConstant(const Node &n) {
+  if (!n.held)
+    return false;
+  if (!n.rule)
+    return true;
+  return n.rule->op == Expr::Op::Const && n.init != Init::Random &&
+         n.rule->value == (n.init == Init::True);
 }
 
 } // namespace
@@ -479,16 +643,19 @@ WriteResult writeSbml(const Network &net, const std::string &modelId, const std:
     q->setId(n.name);
     q->setName(n.name);
     q->setCompartment(compartment);
-    q->setConstant(false);
+    q->setConstant(writtenConstant(n));
     q->setMaxLevel(1);
     if (n.init != Init::Random)
       q->setInitialLevel(n.init == Init::True ? 1 : 0);
   }
-  for (const Node &n : net.nodes) {
+  for (std::size_t i = 0; i < net.nodes.size(); ++i) {
+    const Node &n = net.nodes[i];
+    if (writtenConstant(n))
+      continue;
     // An input keeps its value: written as the identity, as BoolNet does,
     // since some readers (BoolNet's loadSBML) fix a species without a
     // transition at its initial level instead.
-    Expr identity = Expr::variable(net.indexOf(n.name));
+    Expr identity = Expr::variable(static_cast<int>(i));
     const Expr &rule = n.rule ? *n.rule : identity;
     Transition *t = qual->createTransition();
     std::string tid = "tr_" + n.name;

@@ -10,8 +10,8 @@
 //   expr := and ( '|' and )*
 //   and  := not ( '&' not )*
 //   not  := '!' not | '(' expr ')' | NAME | '0' | '1'
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ExprText.h"
@@ -53,11 +53,28 @@ std::string shown(char c) {
   return std::string("'") + c + "'";
 }
 
+// Every name read, in order of first appearance, with its position in that
+// list (a hash lookup per name read keeps reading linear in the file).
+struct Names {
+  std::vector<std::string> list;
+  std::unordered_map<std::string, int> index;
+
+  int add(std::string name) {
+    auto [it, fresh] = index.emplace(std::move(name), static_cast<int>(list.size()));
+    if (fresh)
+      list.push_back(it->first);
+    return it->second;
+  }
+};
+
+// The trace's first column is time: no node may take the name.
+std::string timeRefusal() { return "'time' cannot be a node name: the trace's first column is time"; }
+
 // The parse of one expression. Names are collected as strings and resolved
 // to node indices once every target is known.
 class ExprParser {
 public:
-  ExprParser(std::string_view text, std::vector<std::string> &names) : s(text), names(names) {}
+  ExprParser(std::string_view text, Names &names) : s(text), names(names) {}
 
   bool parse(Expr &out, std::string &error) {
     if (!parseOr(out, 0))
@@ -72,7 +89,7 @@ public:
 
 private:
   std::string_view s;
-  std::vector<std::string> &names;
+  Names &names;
   std::size_t pos = 0;
   std::string message;
 
@@ -190,12 +207,11 @@ private:
         message = "time delays ('" + name + "[...]') are not supported";
         return false;
       }
-      std::size_t i = 0;
-      while (i < names.size() && names[i] != name)
-        ++i;
-      if (i == names.size())
-        names.push_back(name);
-      out = Expr::variable(static_cast<int>(i)); // a name index, resolved later
+      if (name == "time") {
+        message = timeRefusal();
+        return false;
+      }
+      out = Expr::variable(names.add(std::move(name))); // a name index, resolved later
       return true;
     }
     if (c == '[' || c == ']') {
@@ -283,9 +299,10 @@ ReadResult readText(std::string_view text, const std::string &path, Dialect dial
     Expr expr; // over name indices
   };
   std::vector<Rule> rules;
-  std::vector<std::string> names; // every name read, in order of appearance
-  std::vector<int> firstLine;     // the line where each name was first read
-  std::map<std::string, int> targetLine;
+  Names names;                // every name read, in order of appearance
+  std::vector<int> firstLine; // the line where each name was first read
+  // Each target's line and its rule's position (its node index).
+  std::unordered_map<std::string, std::pair<int, int>> targetLine;
   bool headerSeen = false;
 
   int number = 0;
@@ -328,21 +345,25 @@ ReadResult readText(std::string_view text, const std::string &path, Dialect dial
     if (!isIdentifier(target))
       return failAt(number, "invalid gene name '" + target +
                                 "' (a letter or '_', then letters, digits or '_')");
+    if (target == "time")
+      return failAt(number, timeRefusal());
     auto seen = targetLine.find(target);
     if (seen != targetLine.end())
       return failAt(number, "second rule for '" + target + "' (the first is on line " +
-                                std::to_string(seen->second) + ")" +
+                                std::to_string(seen->second.first) + ")" +
                                 (dialect == Dialect::BoolNet
                                      ? ": probabilistic networks are not supported"
                                      : ""));
-    targetLine[target] = number;
+    targetLine.emplace(target, std::make_pair(number, static_cast<int>(rules.size())));
     if (f[1].empty())
       return failAt(number, "the rule for '" + target + "' has no expression");
     Rule rule{number, target, Expr()};
     std::string error;
     if (!ExprParser(f[1], names).parse(rule.expr, error))
-      return failAt(number, "in the rule for '" + target + "': " + error);
-    firstLine.resize(names.size(), number);
+      // The name time is refused as boolsim refuses it, wherever it stands.
+      return failAt(number, error == timeRefusal() ? error
+                                                   : "in the rule for '" + target + "': " + error);
+    firstLine.resize(names.list.size(), number);
     rules.push_back(std::move(rule));
   }
   if (!headerSeen && dialect == Dialect::BoolNet)
@@ -358,14 +379,14 @@ ReadResult readText(std::string_view text, const std::string &path, Dialect dial
     n.ruleLine = rule.line;
     net.nodes.push_back(std::move(n));
   }
-  std::vector<int> nodeOfName(names.size(), -1);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    auto t = targetLine.find(names[i]);
+  std::vector<int> nodeOfName(names.list.size(), -1);
+  for (std::size_t i = 0; i < names.list.size(); ++i) {
+    auto t = targetLine.find(names.list[i]);
     if (t != targetLine.end()) {
-      nodeOfName[i] = net.indexOf(names[i]);
+      nodeOfName[i] = t->second.second;
     } else {
       Node n;
-      n.name = names[i];
+      n.name = names.list[i];
       n.valueLine = firstLine[i];
       nodeOfName[i] = static_cast<int>(net.nodes.size());
       net.nodes.push_back(std::move(n));

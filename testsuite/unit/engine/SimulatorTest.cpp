@@ -259,6 +259,33 @@ TEST(Simulator, DrawOrderOfEveryScheme) {
   }
 }
 
+// A held node (a constant species, a node fixed from the command line)
+// makes its noise draw every step, in its place, and ignores it: the same
+// draws as the unheld run, so every other node's values stay where they
+// were.
+TEST(Simulator, AHeldNodeDrawsItsNoiseAndIgnoresIt) {
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held" : "not held");
+    Network net = readOrDie("A = True\nB = False\nA* = True\n@steps 2\n@noise 0.5\n");
+    net.nodes[0].held = held;
+    RunSettings run;
+    std::string error;
+    ASSERT_TRUE(resolveSettings(net, {}, run, error));
+    Program p(net, run);
+    Simulator sim(p);
+    Scripted rng;
+    rng.reals.assign({0.1, 0.1, 0.9, 0.9});
+    std::vector<std::string> states;
+    sim.run(rng, [&](std::uint64_t, const std::uint8_t *s) {
+      states.push_back(std::string(1, s[0] ? '1' : '0') + (s[1] ? '1' : '0'));
+      return true;
+    });
+    EXPECT_EQ(rng.calls, (std::vector<std::string>{"random", "random", "random", "random"}));
+    EXPECT_EQ(states, held ? (std::vector<std::string>{"10", "11", "11"})
+                           : (std::vector<std::string>{"10", "01", "11"}));
+  }
+}
+
 TEST(Simulator, AVisitorEndsTheRunEarly) {
   Network net = readOrDie("A = False\nA* = not A\n@steps 100\n");
   RunSettings run;

@@ -87,12 +87,13 @@ TEST(Convert, ErrorsNameTheFile) {
       EXPECT_EQ(e->text(), r.text);
     }
   }
-  // A model read but not writable in the target format.
-  std::string named = dir + "conv_time.bnet";
-  std::ofstream(named) << "time, !time\n";
-  std::optional<FormatError> e = convert(named, dir + "conv_time.bn");
+  // A model read but not writable in the target format (a node named
+  // time is refused by every reader, a keyword of .bn is not).
+  std::string named = dir + "conv_random.bnet";
+  std::ofstream(named) << "Random, !Random\n";
+  std::optional<FormatError> e = convert(named, dir + "conv_random.bn");
   ASSERT_TRUE(e);
-  EXPECT_EQ(e->text(), dir + "conv_time.bn: the node name 'time' is a reserved word in .bn");
+  EXPECT_EQ(e->text(), dir + "conv_random.bn: the node name 'Random' is a reserved word in .bn");
 }
 
 TEST(Convert, BnInputGoesThroughTheReaderPassedIn) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Formats.h"
 
@@ -190,6 +191,8 @@ TEST(Sbml, RefusesWithTheElement) {
                     "qual:constant=\"true\" qual:maxLevel=\"1\"/>\n",
                 transition(term(1, cmp("eq", "A", "1")))),
        "T", "species 'T' is constant but transition 't1' outputs to it"},
+      {document(species("A") + species("time"), ""), "time",
+       "'time' cannot be a node name: the trace's first column is time"},
   };
   for (const Bad &b : bads) {
     ReadResult r = readSbml(b.xml, "m.sbml");
@@ -216,6 +219,207 @@ TEST(Sbml, WrittenModelsCarryInitialLevelsInputsAndNotes) {
   ASSERT_TRUE(back.net.nodes[1].rule);
   for (std::uint8_t b : {0, 1})
     EXPECT_EQ(syncSuccessor(back.net, {0, b})[1], b);
+}
+
+// libSBML builds its trees recursively: a document nested some thousands
+// of levels deep (in its MathML, or in notes or an annotation that no rule
+// reads) used to end the process with a stack overflow. The nesting is
+// measured before libSBML parses, so each is one refusal, printed nowhere;
+// MathML at the reader's own limit of 1000 levels still reads.
+TEST(Sbml, DeepDocumentsAreOneRefusal) {
+  auto nots = [](int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+      out += "<apply><not/>";
+    out += cmp("eq", "A", "1");
+    for (int i = 0; i < n; ++i)
+      out += "</apply>";
+    return out;
+  };
+  auto divs = [](int n) {
+    std::string out = "<body xmlns=\"http://www.w3.org/1999/xhtml\">";
+    for (int i = 0; i < n; ++i)
+      out += "<div>";
+    for (int i = 0; i < n; ++i)
+      out += "</div>";
+    return out + "</body>";
+  };
+  // The child goes at the start of line 4, after the line of <model>.
+  auto withModelChild = [](const std::string &doc, const std::string &child) {
+    std::string out = doc;
+    out.insert(out.find("<model id=\"m\">") + 15, child);
+    return out;
+  };
+  const std::string tooDeep = "elements nested deeper than 1100 levels";
+  struct Case {
+    std::string xml;
+    std::string message; // empty: read
+    int line;
+    const char *why;
+  } cases[] = {
+      {document(abt(), transition(term(1, nots(1000)))), "", 0, "MathML at the limit"},
+      {document(abt(), transition(term(1, nots(1001)))),
+       "transition 't1': math nested deeper than 1000 levels", 0,
+       "MathML one level past the limit: the reader's own check, after libSBML"},
+      {document(abt(), transition(term(1, nots(7000)))), tooDeep, 11,
+       "MathML far past the limit (the transition is on line 11)"},
+      {withModelChild(document(abt(), ""), "<notes>" + divs(100000) + "</notes>"), tooDeep, 4,
+       "notes"},
+      {withModelChild(document(abt(), ""), "<annotation>" + divs(100000) + "</annotation>"),
+       tooDeep, 4, "an annotation"},
+      {withModelChild(document(abt(), ""), "<notes>" + divs(1050) + "</notes>"), "", 0,
+       "notes nested a little deeper than any MathML we read"},
+  };
+  for (const Case &c : cases) {
+    testing::internal::CaptureStderr();
+    ReadResult r = readSbml(c.xml, "m.sbml");
+    std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed, "") << c.why;
+    if (c.message.empty()) {
+      EXPECT_TRUE(r.ok()) << c.why << ": " << r.error->text();
+      continue;
+    }
+    ASSERT_FALSE(r.ok()) << c.why;
+    EXPECT_EQ(r.error->message, c.message) << c.why;
+    EXPECT_EQ(r.error->line, c.line) << c.why;
+  }
+  // Malformed XML is still libSBML's to report, and printed nowhere either.
+  testing::internal::CaptureStderr();
+  ReadResult r = readSbml(document(abt(), transition(term(1, "<apply><and/>"))), "m.sbml");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error->message.rfind("not a valid SBML document: ", 0), 0U) << r.error->message;
+}
+
+// Found by fuzz_sbml: libSBML keeps a <ci> name as it stands, newline
+// included, and libxml2 reports bytes outside a declared encoding on
+// standard error by default. A refusal is still one line, and nothing is
+// printed.
+TEST(Sbml, RefusalsAreOneLineAndPrintNothing) {
+  std::string encoded = document(abt(), "");
+  encoded.replace(encoded.find("UTF-8"), 5, "UTF-7");
+  encoded.insert(encoded.find("<model id=\"m\">") + 15, "<notes>\x87\x9d\x92\x93</notes>");
+  struct Case {
+    std::string xml;
+    std::string message; // a prefix of the message
+  } cases[] = {
+      {document(abt(), transition(term(1, cmp("eq", "Q\nR\tS", "1")))),
+       "transition 't1': 'Q\\nR\\tS' is neither a qualitative species nor an input"},
+      {encoded, "not a valid SBML document: "},
+  };
+  for (const Case &c : cases) {
+    testing::internal::CaptureStderr();
+    ReadResult r = readSbml(c.xml, "m.sbml");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.message;
+    ASSERT_FALSE(r.ok()) << c.message;
+    EXPECT_EQ(r.error->message.rfind(c.message, 0), 0U) << r.error->message;
+  }
+}
+
+// xor is written out with and, or, not; a rule may have at most 100000
+// nodes once it is. A flat xor of 182 single-literal operands is 98985
+// nodes, one of 183 is 100009 (a left fold would double per operand: 40
+// operands ran out of memory). Nested xors double per level and are
+// refused long before memory runs short.
+TEST(Sbml, XorExpansionIsBounded) {
+  auto xorOf = [](int n) {
+    std::string args;
+    for (int i = 0; i < n; ++i)
+      args += cmp("eq", i % 2 ? "B" : "A", "1");
+    return applyOp("xor", args);
+  };
+  std::string nested = cmp("eq", "A", "1");
+  for (int i = 0; i < 24; ++i)
+    nested = applyOp("xor", nested + cmp("eq", i % 2 ? "A" : "B", "1"));
+  const std::string refusal =
+      "transition 't1': the rule for 'T' expands to more than 100000 operators and operands "
+      "(xor is written out with and, or, not)";
+  ReadResult ok = readSbml(document(abt(), transition(term(1, xorOf(182)))), "m.sbml");
+  ASSERT_TRUE(ok.ok()) << ok.error->text();
+  // 91 A's and 91 B's: A xor B.
+  for (std::uint8_t a : {0, 1})
+    for (std::uint8_t b : {0, 1})
+      EXPECT_EQ(syncSuccessor(ok.net, {a, b, 0})[2], a != b);
+  ReadResult forty = readSbml(document(abt(), transition(term(1, xorOf(41)))), "m.sbml");
+  ASSERT_TRUE(forty.ok()) << forty.error->text();
+  EXPECT_EQ(syncSuccessor(forty.net, {1, 0, 0})[2], 1) << "21 A's";
+  EXPECT_EQ(syncSuccessor(forty.net, {0, 1, 0})[2], 0) << "20 B's";
+  for (const std::string &math : {xorOf(183), nested}) {
+    ReadResult r = readSbml(document(abt(), transition(term(1, math))), "m.sbml");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error->element, "T");
+    EXPECT_EQ(r.error->message, refusal);
+  }
+  // The bound is on the whole rule: two terms within it (55977 nodes
+  // each), together beyond.
+  ReadResult two = readSbml(
+      document(abt(), transition(term(1, xorOf(140)) + term(1, xorOf(140)))), "m.sbml");
+  ASSERT_FALSE(two.ok());
+  EXPECT_EQ(two.error->element, "T");
+  EXPECT_EQ(two.error->message, refusal);
+}
+
+// A species that SBML declares constant, or that cannot leave level 0, is
+// held: its rule the constant of its level (none where the level is not
+// given), its value never flipped by noise. The text formats get the
+// constant rule ("D, 1", not "D, D"), SBML a constant species again.
+TEST(Sbml, ConstantSpeciesAreHeldAtTheirLevel) {
+  auto constant = [](const std::string &id, const std::string &attributes) {
+    return "<qual:qualitativeSpecies qual:id=\"" + id +
+           "\" qual:compartment=\"c\" qual:constant=\"true\" " + attributes + "/>\n";
+  };
+  std::string sp = species("A") + constant("C1", "qual:initialLevel=\"1\" qual:maxLevel=\"1\"") +
+                   constant("C0", "qual:initialLevel=\"0\" qual:maxLevel=\"0\"") +
+                   species("Z", "qual:maxLevel=\"0\"") + constant("CR", "qual:maxLevel=\"1\"") +
+                   species("T");
+  ReadResult r = readSbml(
+      document(sp, transition(term(1, applyOp("and", cmp("eq", "C1", "1") + cmp("eq", "A", "1"))))),
+      "m.sbml");
+  ASSERT_TRUE(r.ok()) << r.error->text();
+  struct Want {
+    bool held;
+    Init init;
+    int rule; // -1 none, 0/1 the constant, 2 another rule
+  } want[] = {{false, Init::Random, -1}, {true, Init::True, 1},    {true, Init::False, 0},
+              {true, Init::False, 0},    {true, Init::Random, -1}, {false, Init::Random, 2}};
+  for (std::size_t i = 0; i < 6; ++i) {
+    const Node &n = r.net.nodes[i];
+    SCOPED_TRACE(n.name);
+    EXPECT_EQ(n.held, want[i].held);
+    EXPECT_EQ(n.init, want[i].init);
+    if (want[i].rule < 0) {
+      EXPECT_FALSE(n.rule);
+    } else if (want[i].rule < 2) {
+      ASSERT_TRUE(n.rule);
+      EXPECT_EQ(n.rule->op, Expr::Op::Const);
+      EXPECT_EQ(n.rule->value, want[i].rule == 1);
+    }
+  }
+  WriteResult text = writeBoolNet(r.net);
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(text.text, "targets, factors\nA, A\nC1, 1\nC0, 0\nZ, 0\nCR, CR\nT, C1 & A\n");
+  ReadResult fromText = readBoolNet(text.text, "m.txt");
+  ASSERT_TRUE(fromText.ok());
+  WriteResult sbml = writeSbml(r.net);
+  ASSERT_TRUE(sbml.ok());
+  ReadResult back = readSbml(sbml.text, "back.sbml");
+  ASSERT_TRUE(back.ok()) << back.error->text();
+  for (std::size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(r.net.nodes[i].name);
+    EXPECT_EQ(back.net.nodes[i].held, r.net.nodes[i].held);
+    EXPECT_EQ(back.net.nodes[i].init, r.net.nodes[i].init);
+    // BoolNet's text fixes the constant genes at their value.
+    if (r.net.nodes[i].init != Init::Random) {
+      EXPECT_EQ(fromText.net.nodes[i].init, r.net.nodes[i].init);
+    }
+  }
+  for (int s = 0; s < 64; ++s) {
+    std::vector<std::uint8_t> state(6);
+    for (int i = 0; i < 6; ++i)
+      state[std::size_t(i)] = std::uint8_t((s >> i) & 1);
+    EXPECT_EQ(syncSuccessor(back.net, state), syncSuccessor(r.net, state)) << s;
+    EXPECT_EQ(syncSuccessor(fromText.net, state), syncSuccessor(r.net, state)) << s;
+  }
 }
 
 } // namespace

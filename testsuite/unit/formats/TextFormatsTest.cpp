@@ -115,6 +115,14 @@ const Bad bads[] = {
      "|, !)"},
     {D::Bnet, "A, B \xc3\xa9\n", 1, "in the rule for 'A': unexpected byte 0xc3 after a complete expression"},
     {D::BoolNet, "targets, factors\n# nothing\n", 0, "the file defines no gene"},
+    // The trace's first column is time, in every format; the message is
+    // boolsim's and the .bn reader's, as a target or read in a rule.
+    {D::Bnet, "A, B\ntime, A\n", 2,
+     "'time' cannot be a node name: the trace's first column is time"},
+    {D::BoolNet, "targets, factors\nA, B | time\n", 2,
+     "'time' cannot be a node name: the trace's first column is time"},
+    {D::Bnet, "A, !time\n", 1,
+     "'time' cannot be a node name: the trace's first column is time"},
 };
 
 TEST(TextFormats, RefusesWithLineAndReason) {
@@ -133,6 +141,33 @@ TEST(TextFormats, ErrorLineNamesFileAndLine) {
             "dir/m.bnet:2: in the rule for 'B': expected a gene name, 0, 1, '!' or '(' but "
             "found the end of the expression");
   EXPECT_EQ((FormatError{"m.sbml", 0, "x", "bad"}).text(), "m.sbml: bad");
+}
+
+// The names are looked up in a hash map: node order (targets, then the
+// inputs in order of first appearance) and every reference must be those
+// of the file on a model large enough that a mix-up of indices shows.
+TEST(TextFormats, ManyNodesKeepTheirOrderAndReferences) {
+  const int n = 3000;
+  std::string text = "targets, factors\n";
+  auto name = [](int i) { return "g" + std::to_string(i); };
+  // g_i reads g_(3i mod n) and the input x_(n-1-i): targets in order, the
+  // inputs first read in descending order.
+  for (int i = 0; i < n; ++i)
+    text += name(i) + ", " + name(3 * i % n) + " & !x" + std::to_string(n - 1 - i) + "\n";
+  for (D d : {D::BoolNet, D::Bnet}) {
+    ReadResult r = readAs(d, text);
+    ASSERT_TRUE(r.ok()) << r.error->text();
+    ASSERT_EQ(r.net.nodes.size(), std::size_t(2 * n));
+    for (int i = 0; i < n; ++i) {
+      const Node &g = r.net.nodes[std::size_t(i)];
+      ASSERT_EQ(g.name, name(i));
+      ASSERT_EQ(r.net.nodes[std::size_t(n + i)].name, "x" + std::to_string(n - 1 - i));
+      ASSERT_TRUE(g.rule);
+      ASSERT_EQ(g.rule->op, Expr::Op::And);
+      EXPECT_EQ(g.rule->args[0].var, 3 * i % n) << g.name;
+      EXPECT_EQ(g.rule->args[1].args[0].var, n + i) << g.name;
+    }
+  }
 }
 
 TEST(TextFormats, RefusesNestingBeyondTheLimitWithoutCrashing) {
