@@ -22,12 +22,12 @@ Read read(const std::string &text, size_t piece) {
   Read out{true, {}, {}, {}};
   for (size_t at = 0; at < text.size() && out.ok; at += piece) {
     out.ok = r.feed(text.data() + at, std::min(piece, text.size() - at));
-    out.values.insert(out.values.end(), r.values.begin(), r.values.end());
-    r.values.clear();
+    out.values.insert(out.values.end(), r.values(), r.values() + r.valueCount());
+    r.clearValues();
   }
   if (out.ok) {
     out.ok = r.finish();
-    out.values.insert(out.values.end(), r.values.begin(), r.values.end());
+    out.values.insert(out.values.end(), r.values(), r.values() + r.valueCount());
   }
   out.names = r.names;
   out.diag = r.diag;
