@@ -28,8 +28,8 @@ $CXX "$HERE/minread.cpp" -o "$WORK/minread"
 $CXX "$HERE/measure.cpp" -o "$WORK/measure"
 $CXX "$HERE/compare.cpp" -o "$WORK/compare"
 LIB=$(ls "$SRC"/src/checker/*.cpp | grep -v /main.cpp)
-$CXX -I"$SRC/src/checker" "$HERE/rowsread.cpp" $LIB -o "$WORK/rowsread"
-$CXX -I"$SRC/src/checker" "$HERE/monitorbench.cpp" $LIB -o "$WORK/monitorbench"
+$CXX -I"$SRC/src/checker" -I"$SRC/src/common" "$HERE/rowsread.cpp" $LIB -o "$WORK/rowsread"
+$CXX -I"$SRC/src/checker" -I"$SRC/src/common" "$HERE/monitorbench.cpp" $LIB -o "$WORK/monitorbench"
 
 cd "$WORK"
 [ -s big.csv ] || ./gentrace 1000000 500000 > big.csv

@@ -89,8 +89,8 @@ private:
   std::vector<Numeric> numerics;
   std::vector<double> num;
   std::vector<Slot> slots;
-  std::vector<int> rowSlots;      // the slots computed from each state, in order
-  bool constantRows = true;       // every one of them a constant, no numeric work
+  std::vector<int> rowSlots; // the slots computed from each state, in order
+  bool constantRows = true;  // every one of them a constant, no numeric work
   int root = -1;
   std::vector<double> times;
   size_t rowsAtLastPass = 0;

@@ -47,8 +47,8 @@ public:
   size_t valueCount() const { return held; }
   void clearValues() { held = 0; }
 
-  size_t rows = 0;                // data rows parsed in all
-  int line = 0;                   // lines consumed
+  size_t rows = 0; // data rows parsed in all
+  int line = 0;    // lines consumed
   bool failed = false;
   Diag diag;
 
@@ -62,7 +62,7 @@ private:
 
   size_t maxLine;
 
-  std::string pending;       // the incomplete last line fed so far
+  std::string pending;             // the incomplete last line fed so far
   std::unique_ptr<double[]> store; // the rows held, in its first `held` values
   size_t capacity = 0;
   size_t held = 0;

@@ -53,6 +53,8 @@ missing.bn prop.bltl -t CHB_0.1_0.9|smc: missing.bn: cannot read the model: No s
 model.bn bad.bltl -t CHB_0.1_0.9|smc: bad.bltl:2:1: expected an operand, found the end of the property
 model.bn missing.bltl -t CHB_0.1_0.9|smc: missing.bltl: cannot open: No such file or directory
 model.bn -e F<=3_Nope -t CHB_0.1_0.9|smc: -e:1:6: unknown variable 'Nope': the trace has no such column
+model.bn -e F<=3_cycb -t CHB_0.1_0.9|smc: -e:1:6: unknown variable 'cycb': the trace has no such column; did you mean 'CycB'?
+model.bn -e CycD_->_F<=3_Cdh -t CHB_0.1_0.9|smc: -e:1:14: unknown variable 'Cdh': the trace has no such column; did you mean 'Cdh1'?
 model.bn prop.bltl -e CycB -t CHB_0.1_0.9|smc: give the property either as a file or with -e, not both
 model.bn -t CHB_0.1_0.9|smc: no property: give a PROPERTY file or -e TEXT
 model.bn prop.bltl|smc: no test: give -t TEST or -f TESTFILE
