@@ -151,9 +151,15 @@ TEST(Monitor, BuildErrors) {
     const char *message;
   } cases[] = {
       {"p &\n F<=1 qq", {"p"}, 2, 7, "unknown variable 'qq': the trace has no such column"},
-      {"p & F<=2 CycB", {"p", "cycb"}, 1, 10,
+      {"p & F<=2 CycB",
+       {"p", "cycb"},
+       1,
+       10,
        "unknown variable 'CycB': the trace has no such column; did you mean 'cycb'?"},
-      {"Cdh1 | F<=2 X Cdh", {"CycB", "Cdh1"}, 1, 15,
+      {"Cdh1 | F<=2 X Cdh",
+       {"CycB", "Cdh1"},
+       1,
+       15,
        "unknown variable 'Cdh': the trace has no such column; did you mean 'Cdh1'?"},
       {"p", {"time", "p"}, 0, 0, "the column 'time' is implied: it is the row number"},
       {"p", {"p", "q", "p"}, 0, 0, "column 'p' appears twice"},
