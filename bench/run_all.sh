@@ -231,12 +231,14 @@ failedRow() { echo "| $1 | failed (status ${status[$2]}): see $logs/$2.err | | f
   if [ "${status[checker]}" = 0 ]; then
     cell checker '
       /^minimal reader, parsing only/ {p = $(NF - 2)}
-      /^bltlcheck G<=1e7/ {w = $(NF - 2)}
+      /^bltlcheck G<=1e7 \(\.\.\.\), 10\^6 rows/ {w = $(NF - 2)}
+      /^side by side: bltlcheck G<=2000000 true/ {ra = $(NF - 2); rb = $(NF - 1); rr = $NF}
       /^bltlcheck start-up/ {s = $(NF - 2)}
       /^\/bin\/true/ {t = $(NF - 2)}
       END {
         r = w / p
         printf "| bltlcheck throughput, 10^6 rows x 10 variables | %s ms against %s ms for a parse-only from_chars reader: ratio %.2f | at most 1.5 | %s |\n", w, p, r, (r <= 1.5 ? "yes" : "**no**")
+        printf "| bltlcheck reading, 10^6 rows x 10 Booleans, G<=2000000 true | %s ms against %s ms for an integer from_chars reader, side by side: ratio %s | at most 1.3 | %s |\n", rb, ra, rr, (rr <= 1.3 ? "yes" : "**no**")
         printf "| bltlcheck start-up, 3-row trace | %s ms (/bin/true: %s ms) | under 3 ms | %s |\n", s, t, (s < 3 ? "yes" : "**no**")
       }'
   else

@@ -61,9 +61,8 @@ Outcome Checker::consume(bool readerOk, bool final) {
   }
   if (evaluator) {
     const size_t columns = reader.names.size();
-    for (size_t k = 0; k < reader.values.size(); k += columns)
-      evaluator->addRow(reader.values.data() + k);
-    reader.values.clear();
+    evaluator->addRows(reader.values(), reader.valueCount() / columns, columns);
+    reader.clearValues();
   }
   if (!readerOk) {
     // The rows before the bad line may decide the verdict on their own.

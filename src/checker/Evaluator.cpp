@@ -1,6 +1,8 @@
 // The three-valued, incremental evaluator (see Evaluator.h).
 #include "Evaluator.h"
 
+#include <cstring>
+
 namespace bltl {
 
 namespace {
@@ -69,10 +71,33 @@ Evaluator::Evaluator(const Formula &formula) {
     slotIndex[k] = static_cast<int>(slots.size()) - 1;
   }
   root = operand(formula.root);
+  for (size_t k = 0; k < slots.size(); ++k) {
+    if (!slots[k].perRow())
+      continue;
+    rowSlots.push_back(static_cast<int>(k));
+    if (slots[k].source == Source::TruthTest ||
+        (slots[k].op != Op::True && slots[k].op != Op::False))
+      constantRows = false;
+  }
 }
 
-void Evaluator::addRow(const double *row) {
-  times.push_back(row[0]);
+void Evaluator::addRows(const double *rows, size_t count, size_t stride) {
+  const size_t from = times.size();
+  const size_t n = from + count;
+  times.resize(n);
+  for (size_t r = 0; r < count; ++r)
+    times[from + r] = rows[r * stride];
+  for (int k : rowSlots)
+    slots[k].v.resize(n, slots[k].op == Op::True ? True : False);
+  if (!constantRows) {
+    for (size_t r = 0; r < count; ++r)
+      computeRow(rows + r * stride, from + r);
+  }
+  for (int k : rowSlots)
+    slots[k].known = n;
+}
+
+void Evaluator::computeRow(const double *row, size_t at) {
   for (size_t k = 0; k < numerics.size(); ++k) {
     const Numeric &e = numerics[k];
     double &r = num[k];
@@ -100,13 +125,11 @@ void Evaluator::addRow(const double *row) {
       break;
     }
   }
-  for (Slot &s : slots) {
-    if (!s.perRow())
-      continue;
+  for (int k : rowSlots) {
+    Slot &s = slots[k];
     bool b;
     if (s.source == Source::TruthTest) {
-      s.v.push_back(num[s.a] != 0 ? True : False);
-      s.known = s.v.size();
+      s.v[at] = num[s.a] != 0 ? True : False;
       continue;
     }
     switch (s.op) {
@@ -128,12 +151,10 @@ void Evaluator::addRow(const double *row) {
     case Op::NotEqual:
       b = num[s.a] != num[s.b];
       break;
-    default:
-      b = s.op == Op::True;
-      break;
+    default: // a constant, set when the row was added
+      continue;
     }
-    s.v.push_back(b ? True : False);
-    s.known = s.v.size();
+    s.v[at] = b ? True : False;
   }
 }
 
@@ -206,6 +227,17 @@ void Evaluator::until(Slot &s, const unsigned char *phi, const unsigned char *ps
   const size_t n = times.size();
   const double *t = times.data();
   const double a = s.lower, b = s.upper;
+  // While the window of the first unknown position reaches past the last
+  // row, so do the windows of all later ones (times do not decrease); a
+  // position can then be decided only by a psi that decides it (true, or
+  // false under always) or by a phi that is false. Without either the
+  // sweep would leave every unknown position unknown: skip it.
+  if (!final && s.known < n && t[n - 1] - t[s.known] <= b) {
+    const size_t m = n - s.known;
+    if (!std::memchr(psi + s.known, always ? False : True, m) &&
+        !(phi && std::memchr(phi + s.known, False, m)))
+      return;
+  }
   // Whether the (possibly negated) psi is true, and whether it may be.
   static const unsigned char holds[2][3] = {{0, 1, 0}, {1, 0, 0}};
   static const unsigned char mayHold[2][3] = {{0, 1, 1}, {1, 0, 1}};

@@ -42,7 +42,10 @@ public:
   explicit Evaluator(const Formula &formula);
 
   // Appends one state: the row's values in column order, time first.
-  void addRow(const double *row);
+  void addRow(const double *row) { addRows(row, 1, 0); }
+
+  // Appends count states, row k at rows + k * stride.
+  void addRows(const double *rows, size_t count, size_t stride);
 
   // Evaluates the rows added so far; final when the trace has no more rows.
   // Returns the value at position 0 (Unknown before the first row).
@@ -80,11 +83,14 @@ private:
     size_t known = 0; // every position before it has a known value
   };
 
+  void computeRow(const double *row, size_t at);
   void until(Slot &s, const unsigned char *phi, const unsigned char *psi, bool always, bool final);
 
   std::vector<Numeric> numerics;
   std::vector<double> num;
   std::vector<Slot> slots;
+  std::vector<int> rowSlots; // the slots computed from each state, in order
+  bool constantRows = true;  // every one of them a constant, no numeric work
   int root = -1;
   std::vector<double> times;
   size_t rowsAtLastPass = 0;

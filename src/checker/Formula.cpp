@@ -1,7 +1,8 @@
-// Printing and name resolution of parsed formulas.
+// Printing, name resolution and the horizon of parsed formulas.
 #include "Formula.h"
 
 #include <charconv>
+#include <cmath>
 #include <unordered_map>
 
 #include "Names.h"
@@ -157,6 +158,59 @@ std::vector<Diag> resolveNames(Formula &formula, const std::vector<std::string> 
     n.column = it->second;
   }
   return {};
+}
+
+std::int64_t horizon(const Formula &formula) {
+  const std::int64_t cap = std::int64_t(1) << 61;
+  auto plus = [cap](std::int64_t a, std::int64_t b) { return a + b < cap ? a + b : cap; };
+  auto steps = [cap](double bound, bool up) {
+    double r = up ? std::ceil(bound) : std::floor(bound);
+    return r < static_cast<double>(cap) ? static_cast<std::int64_t>(r) : cap;
+  };
+  const std::vector<Node> &nodes = formula.nodes;
+  if (formula.root < 0)
+    return 0;
+  // How far each node can be looked at, from the root (at 0) down: every
+  // node comes after its operands, so one backward pass sees a node's
+  // parents before it. -1: never.
+  std::vector<std::int64_t> reach(nodes.size(), -1);
+  reach[formula.root] = 0;
+  std::int64_t last = 0;
+  for (size_t k = nodes.size(); k-- > 0;) {
+    const Node &n = nodes[k];
+    const std::int64_t r = reach[k];
+    if (r < 0)
+      continue;
+    if (r > last)
+      last = r;
+    auto need = [&reach](int child, std::int64_t at) {
+      if (child >= 0 && at > reach[child])
+        reach[child] = at;
+    };
+    const bool window = n.op == Op::Until || n.op == Op::Eventually || n.op == Op::Always;
+    const std::int64_t hi = window ? steps(n.upper, false) : 0;
+    if (window && steps(n.lower, true) > hi)
+      continue; // no step in the window: the operands are never looked at
+    switch (n.op) {
+    case Op::Next:
+      need(n.left, plus(r, 1));
+      break;
+    case Op::Eventually:
+    case Op::Always:
+      need(n.left, plus(r, hi));
+      break;
+    case Op::Until:
+      need(n.right, plus(r, hi));
+      if (hi >= 1)
+        need(n.left, plus(r, hi - 1));
+      break;
+    default:
+      need(n.left, r);
+      need(n.right, r);
+      break;
+    }
+  }
+  return last;
 }
 
 } // namespace bltl

@@ -5,6 +5,7 @@
 #ifndef BLTL_FORMULA_H
 #define BLTL_FORMULA_H
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,16 @@ std::string toText(const Formula &formula);
 // text) or none.
 std::vector<Diag> resolveNames(Formula &formula, const std::vector<std::string> &columns,
                                std::string_view propertyText);
+
+// The last step the formula can look at, counted from the step it is
+// judged at, on a trace whose times are the step numbers 0, 1, 2, ... (the
+// runs of smc): F, G and U look up to their upper bound (a whole step,
+// rounded down) further, X one step, nested operators add up, and the
+// furthest of all paths counts. G<=40 a: 40; F<=3 G<=5 a: 8; X X a: 2;
+// a U<=5 b: 5 (a is needed up to step 4, b up to 5). A window that holds
+// no whole step (F[0.2,0.8]) looks at nothing beyond its own step.
+// Capped at 2^61, far beyond any run.
+std::int64_t horizon(const Formula &formula);
 
 } // namespace bltl
 

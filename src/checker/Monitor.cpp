@@ -1,8 +1,11 @@
 // The incremental monitor (see Monitor.h).
 #include "Monitor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
+
+#include "Nearest.h"
 
 namespace bltl {
 
@@ -61,6 +64,17 @@ MonitorBuild Monitor::build(const Formula &formula, const std::vector<std::strin
   std::vector<Diag> diags = resolveNames(f, names, propertyText);
   if (!diags.empty()) {
     out.error = diags.front();
+    // The unknown name is the first that is not a column (resolveNames
+    // stops there); a close one is suggested. bltlcheck's own message
+    // stays as it is: it does not come this way.
+    for (const Node &n : f.nodes) {
+      if (n.op != Op::Name || std::find(names.begin(), names.end(), n.name) != names.end())
+        continue;
+      std::string near = smc::nearestName(n.name, names);
+      if (!near.empty())
+        out.error.message += "; did you mean '" + near + "'?";
+      break;
+    }
     return out;
   }
 

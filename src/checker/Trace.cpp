@@ -1,6 +1,7 @@
 // The incremental trace reader (see Trace.h).
 #include "Trace.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <unordered_set>
@@ -155,17 +156,62 @@ bool TraceReader::parseHeader(const char *begin, const char *end) {
 
 bool TraceReader::parseRow(const char *begin, const char *end) {
   const size_t columns = names.size();
-  const size_t first = values.size();
-  // Grow in large steps: resize per row would cost a call per row.
-  if (values.capacity() < first + columns)
-    values.reserve(2 * (first + columns) + 1024);
-  values.resize(first + columns);
-  double *out = values.data() + first;
+  // The row is written in place and counted once whole. The storage grows
+  // in large steps, is not cleared (the pages it does not reach are never
+  // touched) and is kept when the caller takes the rows.
+  if (capacity < held + columns) {
+    size_t grown = 2 * (held + columns) + 1024;
+    std::unique_ptr<double[]> bigger(new double[grown]);
+    std::copy(store.get(), store.get() + held, bigger.get());
+    store = std::move(bigger);
+    capacity = grown;
+  }
+  double *out = store.get() + held;
+  // Fast path for a row as simulators write it: every field an integer of
+  // at most 15 digits with an optional '-' (the time's many digits, the
+  // Booleans' one), no blanks, a comma between fields, and a time that does
+  // not decrease. Doubles hold such integers exactly, so the value is the
+  // one from_chars gives. At the first field that is anything else the
+  // general path below takes over at that field's start, so its messages
+  // and positions stay what they are.
   const char *p = begin;
-  for (size_t c = 0; c < columns; ++c) {
-    // Fast path for a Boolean (or any one-digit) field written without
-    // blanks, as simulators write them: the digit, then the comma or the end
-    // of the line. Anything else, and the time, takes the general path.
+  size_t c = 0;
+  for (; c < columns; ++c) {
+    const bool last = c + 1 == columns;
+    const char *q;
+    double v;
+    if ((last ? end - p == 1 : end - p >= 2 && p[1] == ',') &&
+        static_cast<unsigned>(*p - '0') < 10) {
+      v = *p - '0';
+      q = p + 1;
+    } else {
+      q = p + (p < end && *p == '-');
+      const char *digits = q;
+      const char *limit = end - q > 16 ? q + 16 : end;
+      unsigned long long whole = 0;
+      while (q < limit && static_cast<unsigned>(*q - '0') < 10)
+        whole = whole * 10 + static_cast<unsigned>(*q++ - '0');
+      if (q == digits || q - digits > 15 || (last ? q != end : q == end || *q != ','))
+        break;
+      v = *p == '-' ? -static_cast<double>(whole) : static_cast<double>(whole);
+    }
+    if (c == 0) {
+      if (rows > 0 && v < lastTime)
+        break;
+      lastTime = v;
+    }
+    out[c] = v;
+    p = q + 1;
+  }
+  if (c == columns) {
+    held += columns;
+    ++rows;
+    return true;
+  }
+  for (; c < columns; ++c) {
+    // A one-digit field written without blanks (a Boolean after a field
+    // that ended the fast path above): the digit, then the comma or the end
+    // of the line.
     if (c > 0 && p < end && static_cast<unsigned>(*p - '0') < 10) {
       if (c + 1 < columns ? end - p >= 2 && p[1] == ',' : end - p == 1) {
         out[c] = *p - '0';
@@ -175,7 +221,6 @@ bool TraceReader::parseRow(const char *begin, const char *end) {
     }
     p = skipBlanks(p, end);
     if (p == end || *p == ',') {
-      values.resize(first);
       return fail(begin, end, p, "expected a number in column '" + names[c] + "'");
     }
     // from_chars takes no '+' sign and does take "inf" and "nan"; the
@@ -200,18 +245,15 @@ bool TraceReader::parseRow(const char *begin, const char *end) {
       r = std::from_chars(q, end, v);
     }
     if (r.ec == std::errc::result_out_of_range) {
-      values.resize(first);
       return fail(begin, end, p, "number '" + quote(std::string(p, r.ptr)) + "' is out of range");
     }
     if (r.ec != std::errc()) {
-      values.resize(first);
       return fail(begin, end, p,
                   "expected a finite number in column '" + names[c] + "', found '" +
                       quote(std::string(p, fieldEnd(p, end))) + "'");
     }
     if (c == 0) {
       if (rows > 0 && v < lastTime) {
-        values.resize(first);
         char prev[32];
         std::to_chars_result t = std::to_chars(prev, prev + sizeof prev, lastTime);
         return fail(begin, end, p,
@@ -224,18 +266,15 @@ bool TraceReader::parseRow(const char *begin, const char *end) {
     p = skipBlanks(r.ptr, end);
     if (c + 1 < columns) {
       if (p == end) {
-        values.resize(first);
         return fail(begin, end, p,
                     "expected " + std::to_string(columns) + " fields as in the header, found " +
                         std::to_string(c + 1));
       }
       if (*p != ',') {
-        values.resize(first);
         return fail(begin, end, p, "expected ',' after the number in column '" + names[c] + "'");
       }
       ++p;
     } else if (p != end) {
-      values.resize(first);
       if (*p == ',')
         return fail(begin, end, p,
                     "expected " + std::to_string(columns) + " fields as in the header, found more");
@@ -243,6 +282,7 @@ bool TraceReader::parseRow(const char *begin, const char *end) {
                   "expected the end of the line after the number in column '" + names[c] + "'");
     }
   }
+  held += columns;
   ++rows;
   return true;
 }

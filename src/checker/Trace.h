@@ -6,11 +6,14 @@
 // field are allowed, a line may end in CR LF, blank and '#' lines are
 // skipped, times never decrease, and there is at least one data line. A
 // line may hold at most maxInputBytes bytes.
-// Numbers are parsed with std::from_chars: no locale, no allocation.
+// Numbers are parsed with std::from_chars (no locale, no allocation); a row
+// of integers of at most 15 digits, written without blanks, takes a fast
+// path that gives the same values and the same diagnostics.
 #ifndef BLTL_TRACE_H
 #define BLTL_TRACE_H
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +30,7 @@ public:
 
   // Parses every complete line among the bytes and keeps a last, incomplete
   // line for the next call. Returns false at the first error (diag says
-  // where); the rows of the lines before it are in values, and later calls
+  // where); the rows of the lines before it are in values(), and later calls
   // do nothing.
   bool feed(const char *data, size_t size);
 
@@ -38,9 +41,14 @@ public:
   bool hasHeader() const { return !names.empty(); }
 
   std::vector<std::string> names; // the header's column names, "time" first
-  std::vector<double> values;     // rows parsed so far, row by row; the caller may clear it
-  size_t rows = 0;                // data rows parsed in all
-  int line = 0;                   // lines consumed
+  // The rows parsed since the last clearValues(), row by row, time first:
+  // valueCount() values, names.size() to a row.
+  const double *values() const { return store.get(); }
+  size_t valueCount() const { return held; }
+  void clearValues() { held = 0; }
+
+  size_t rows = 0; // data rows parsed in all
+  int line = 0;    // lines consumed
   bool failed = false;
   Diag diag;
 
@@ -54,7 +62,10 @@ private:
 
   size_t maxLine;
 
-  std::string pending; // the incomplete last line fed so far
+  std::string pending;             // the incomplete last line fed so far
+  std::unique_ptr<double[]> store; // the rows held, in its first `held` values
+  size_t capacity = 0;
+  size_t held = 0;
   double lastTime = 0;
   int headerLine = 0;
 };

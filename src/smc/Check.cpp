@@ -80,6 +80,7 @@ struct Setup {
   ModelRun model;
   std::optional<Program> program;
   std::optional<bltl::Monitor> monitor;
+  std::int64_t horizon = 0; // the last step the property looks at
   std::vector<std::unique_ptr<Test>> tests;
   unsigned threads = 1;
   std::uint64_t maxSamples = std::numeric_limits<std::uint64_t>::max();
@@ -126,6 +127,7 @@ bool readProperty(const CheckOptions &o, Setup &s, std::string &error) {
     return false;
   }
   s.monitor = std::move(built.monitor);
+  s.horizon = bltl::horizon(parsed.formula);
   return true;
 }
 
@@ -288,6 +290,17 @@ int check(const CheckOptions &o, const Distribution &d) {
   s.program.emplace(s.model.network, s.model.settings);
   if (!readProperty(o, s, error))
     return fail(error);
+  // Past the runs' last step the finite-trace rule decides (F false, G
+  // true), which is seldom what the property meant.
+  if (d.primary && static_cast<std::uint64_t>(s.horizon) > s.model.settings.steps) {
+    std::fprintf(stderr,
+                 "smc: warning: the property looks up to step %lld, past the runs' last step "
+                 "%llu; it is judged on steps 0 to %llu only\n",
+                 static_cast<long long>(s.horizon),
+                 static_cast<unsigned long long>(s.model.settings.steps),
+                 static_cast<unsigned long long>(s.model.settings.steps));
+    std::fflush(stderr);
+  }
   bool noneInFiles = false;
   if (!readTests(o, s, error, noneInFiles))
     return fail(error);

@@ -107,6 +107,8 @@ missing.bn prop.bltl -t CHB_0.1_0.9|smc: missing.bn: cannot read the model: No s
 model.bn bad.bltl -t CHB_0.1_0.9|smc: bad.bltl:2:1: expected an operand, found the end of the property
 model.bn missing.bltl -t CHB_0.1_0.9|smc: missing.bltl: cannot open: No such file or directory
 model.bn -e F<=3_Nope -t CHB_0.1_0.9|smc: -e:1:6: unknown variable 'Nope': the trace has no such column
+model.bn -e F<=3_cycb -t CHB_0.1_0.9|smc: -e:1:6: unknown variable 'cycb': the trace has no such column; did you mean 'CycB'?
+model.bn -e CycD_->_F<=3_Cdh -t CHB_0.1_0.9|smc: -e:1:14: unknown variable 'Cdh': the trace has no such column; did you mean 'Cdh1'?
 model.bn prop.bltl -e CycB -t CHB_0.1_0.9|smc: give the property either as a file or with -e, not both
 model.bn -t CHB_0.1_0.9|smc: no property: give a PROPERTY file or -e TEXT
 model.bn prop.bltl|smc: no test: give -t TEST or -f TESTFILE
@@ -336,6 +338,31 @@ expect_line '^CHB 0.1 0.9: estimate = 1, successes = 116, samples = 116, C-H bou
 run "$SMC" check "$EX/tiny.bn" -e 'G[1,10] (B == A)' -t 'CHB 0.1 0.9' --scheme single --seed 1
 expect_rc 0
 expect_line '^CHB 0.1 0.9: estimate = 0\.[0-9]+, successes = [0-9]+, samples = 116'
+
+begin "a property that looks past the runs' last step: one warning, and the run goes on"
+# X F<=3 G<=5 C looks up to step 1 + 3 + 5 = 9: past a horizon of 5 steps,
+# not past one of 9.
+run "$SMC" check "$EX/tiny.bn" -e 'X F<=3 G<=5 C' -t 'CHB 0.1 0.9' --steps 5 --seed 1 --threads 2
+expect_rc 0
+expect_err <<'ERR'
+smc: warning: the property looks up to step 9, past the runs' last step 5; it is judged on steps 0 to 5 only
+ERR
+mask_report < out.txt > got
+cat > expected <<OUT
+CHB 0.1 0.9: estimate = 0.456897, successes = 53, samples = 116, C-H bound = 116
+CHB 0.1 0.9: interval = [0.356897, 0.556897], coverage at least 0.8 (Hoeffding)
+Samples: 116
+Successes: 53
+Model: $EX/tiny.bn (bn)
+Steps: 5
+Scheme: sync
+Noise: 0
+Seed: 1
+OUT
+diff -u expected got || e2e_mismatch "the run after the warning"
+run "$SMC" check "$EX/tiny.bn" -e 'X F<=3 G<=5 C' -t 'CHB 0.1 0.9' --steps 9 --seed 1 --threads 2
+expect_rc 0
+expect_err < /dev/null
 
 # The signals go to a run in the background once it has surely started
 # sampling. Under valgrind a start takes seconds, and the memcheck wrapper,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Checker.h"
 #include "Direct.h"
 #include "Evaluator.h"
 #include "Monitor.h"
@@ -150,6 +151,16 @@ TEST(Monitor, BuildErrors) {
     const char *message;
   } cases[] = {
       {"p &\n F<=1 qq", {"p"}, 2, 7, "unknown variable 'qq': the trace has no such column"},
+      {"p & F<=2 CycB",
+       {"p", "cycb"},
+       1,
+       10,
+       "unknown variable 'CycB': the trace has no such column; did you mean 'cycb'?"},
+      {"Cdh1 | F<=2 X Cdh",
+       {"CycB", "Cdh1"},
+       1,
+       15,
+       "unknown variable 'Cdh': the trace has no such column; did you mean 'Cdh1'?"},
       {"p", {"time", "p"}, 0, 0, "the column 'time' is implied: it is the row number"},
       {"p", {"p", "q", "p"}, 0, 0, "column 'p' appears twice"},
   };
@@ -160,6 +171,17 @@ TEST(Monitor, BuildErrors) {
     EXPECT_EQ(c.line, b.error.line) << c.property;
     EXPECT_EQ(c.col, b.error.col) << c.property;
   }
+}
+
+// bltlcheck reports an unknown name through the Checker, with its message
+// as it always was: the suggestion is the monitor's (smc's) alone.
+TEST(Monitor, CheckerMessageHasNoSuggestion) {
+  const std::string property = "p & F<=2 CycB";
+  bltl::Checker checker(parse(property), property);
+  const std::string trace = "time,p,cycb\n0,1,0\n";
+  ASSERT_EQ(bltl::Outcome::Error, checker.feed(trace.data(), trace.size()));
+  EXPECT_TRUE(checker.errorInProperty);
+  EXPECT_EQ("unknown variable 'CycB': the trace has no such column", checker.diag.message);
 }
 
 } // namespace

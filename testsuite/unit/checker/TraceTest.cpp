@@ -22,12 +22,12 @@ Read read(const std::string &text, size_t piece) {
   Read out{true, {}, {}, {}};
   for (size_t at = 0; at < text.size() && out.ok; at += piece) {
     out.ok = r.feed(text.data() + at, std::min(piece, text.size() - at));
-    out.values.insert(out.values.end(), r.values.begin(), r.values.end());
-    r.values.clear();
+    out.values.insert(out.values.end(), r.values(), r.values() + r.valueCount());
+    r.clearValues();
   }
   if (out.ok) {
     out.ok = r.finish();
-    out.values.insert(out.values.end(), r.values.begin(), r.values.end());
+    out.values.insert(out.values.end(), r.values(), r.values() + r.valueCount());
   }
   out.names = r.names;
   out.diag = r.diag;
@@ -60,6 +60,10 @@ TEST(Trace, Accepts) {
        {"time", "a", "b", "c"},
        {0, 1, 0, 1, 1, 1, 0, 1, 2, 1, 0, 9, 3, 10, 0, -1},
        "one-digit fields with and without blanks, beside longer ones"},
+      {"time,a,b\n9,1,-0\n10,0,1\n999999,1,0\n1000000,-7,123456789012345\n",
+       {"time", "a", "b"},
+       {9, 1, -0.0, 10, 0, 1, 999999, 1, 0, 1000000, -7, 123456789012345.0},
+       "rows of integers only, the time's digits growing, signs, 15 digits"},
   };
   for (const Case &c : cases) {
     for (size_t piece : {size_t(1), size_t(3), size_t(1000)}) {
@@ -102,6 +106,9 @@ TEST(Trace, Rejects) {
       {"time,x,y\n0,1,\n", 2, 5, "expected a number in column 'y'", "0,1,"},
       {"time,x\n0 1,1\n", 2, 3, "expected ',' after the number in column 'time'", "0 1,1"},
       {"time,x\n5,1\n4.5,1\n", 3, 1, "time decreases: 4.5 after 5", "4.5,1"},
+      {"time,x\n10,1\n9,1\n", 3, 1, "time decreases: 9 after 10", "9,1"},
+      {"time,x\n0,-\n", 2, 3, "expected a finite number in column 'x', found '-'", "0,-"},
+      {"time,x,y\n0,1,2,3\n", 2, 6, "expected 3 fields as in the header, found more", "0,1,2,3"},
       {"time,x\r\n0,1\r\n1,zz\r\n", 3, 3, "expected a finite number in column 'x', found 'zz'",
        "1,zz"},
   };
