@@ -90,7 +90,7 @@ std::vector<std::string> splitLines(const std::string &text) {
 }
 
 unsigned long testSeed() {
-  std::srand(runSeed());
+  seedCLibrary(runSeed());
   return static_cast<unsigned long>(std::rand());
 }
 

@@ -43,7 +43,7 @@ std::vector<std::string> splitLines(const std::string &text);
 
 // The seed of a test's own generator (Lai's tie-breaking coin), drawn anew
 // for each such test: the C library generator re-seeded from the run's base
-// seed (srand(runSeed()), see Seed.h), then its next value. This is the one
+// seed (seedCLibrary(runSeed()), see Seed.h), then its next value. This is the one
 // place where such a seed comes from.
 unsigned long testSeed();
 

@@ -402,7 +402,12 @@ Command withArgument(const Command &command, const std::string &arg) {
 
 std::string pythonProgram() {
   const char *chosen = std::getenv("SMC_PYTHON");
-  return chosen != nullptr && *chosen != '\0' ? chosen : "python";
+  if (chosen != nullptr && *chosen != '\0')
+    return chosen;
+  std::string found;
+  if (findProgram("python", found) != 0 && findProgram("python3", found) == 0)
+    return "python3";
+  return "python";
 }
 
 Command simulatorCommand(const std::string &model, const std::string &trace) {

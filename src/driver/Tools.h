@@ -40,7 +40,9 @@ std::string toolPath(const std::string &path);
 std::string workerTraceName(const std::string &trace, const std::string &prefix);
 
 // The interpreter that runs the model: SMC_PYTHON when it is set and not
-// empty, else "python".
+// empty; else "python", or "python3" when no python can be run from PATH
+// but a python3 can (a system that installs Python 3 alone, as Debian
+// does); with neither, "python", whose start then fails as not found.
 std::string pythonProgram();
 
 // interpreter " " model " " trace (the interpreter from pythonProgram), the

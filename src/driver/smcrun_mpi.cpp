@@ -105,10 +105,10 @@ std::vector<unsigned long> shareWork(Args &args, const std::vector<unsigned long
 }
 
 // The generator seeds of all workers, worker r*T + t at index r*T + t: from
-// the C library generator seeded with rank 0's base seed, rand() + 1 (never
-// 0), drawn again on a repeat so that no two workers share a seed.
+// the C library generator seeded from rank 0's base seed (seedCLibrary),
+// rand() + 1 (never 0), drawn again on a repeat so that no two workers share a seed.
 std::vector<unsigned long> drawSeeds(int count) {
-  std::srand(runSeed());
+  seedCLibrary(runSeed());
   std::vector<unsigned long> seeds;
   std::set<unsigned long> drawn;
   while (static_cast<int>(seeds.size()) < count) {

@@ -35,7 +35,7 @@ std::unique_ptr<Sampler> makeSampler(const Args &args) {
     fail(seedProblem);
   omp_set_dynamic(0);
   const int threads = omp_get_max_threads();
-  std::srand(runSeed());
+  seedCLibrary(runSeed());
   std::vector<unsigned long> seeds(threads);
   for (int j = 0; j < threads; ++j)
     seeds[j] = static_cast<unsigned long>(std::rand()) + 1;
