@@ -135,6 +135,7 @@ bool startUp(int argc, char **argv, const char *program, void (*usageExtra)(), A
     }
     return false;
   }
+  args.testFile = argv[1];
   args.model = argv[2];
   args.checker = argv[3];
   args.property = argv[4];

@@ -14,6 +14,9 @@ namespace smc {
 
 // The four arguments that the tool command lines are built from, as typed.
 struct Args {
+  // The test file, which the tools never see (for the check that no trace
+  // names an input).
+  std::string testFile;
   std::string model;
   std::string checker;
   std::string property;

@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <optional>
 
 #include "Output.h"
 
@@ -400,6 +402,11 @@ Command withArgument(const Command &command, const std::string &arg) {
   return longer;
 }
 
+std::string locateProgram(const std::string &program) {
+  std::string found;
+  return findProgram(program, found) == 0 ? found : std::string();
+}
+
 std::string pythonProgram() {
   const char *chosen = std::getenv("SMC_PYTHON");
   if (chosen != nullptr && *chosen != '\0')
@@ -441,11 +448,81 @@ CheckStatus decodeChecker(int status) {
   return CheckStatus::Unknown;
 }
 
+namespace {
+
+// What a trace that is a symbolic link leads to, as stat sees it: nothing
+// (a dangling link), a regular file with its identity and times, or
+// something else (a FIFO, a device), which a write need not change.
+struct LinkTarget {
+  enum class Kind { None, Regular, Other } kind = Kind::Other;
+  struct stat info = {};
+};
+
+// The target of trace when trace is a symbolic link; nullopt otherwise.
+std::optional<LinkTarget> linkTarget(const std::string &trace) {
+  struct stat link;
+  if (lstat(trace.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+    return std::nullopt;
+  LinkTarget target;
+  if (stat(trace.c_str(), &target.info) != 0)
+    target.kind = LinkTarget::Kind::None;
+  else if (S_ISREG(target.info.st_mode))
+    target.kind = LinkTarget::Kind::Regular;
+  return target;
+}
+
+bool sameTime(const struct timespec &a, const struct timespec &b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether a link target is as it was: the same file (device and inode),
+// size, modification and change times. Every write through the link
+// changes the change time at least.
+bool unchanged(const LinkTarget &before, const LinkTarget &after) {
+  if (before.kind != after.kind)
+    return false;
+  if (before.kind != LinkTarget::Kind::Regular)
+    return before.kind == LinkTarget::Kind::None;
+  const struct stat &a = before.info;
+  const struct stat &b = after.info;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         sameTime(a.st_mtim, b.st_mtim) && sameTime(a.st_ctim, b.st_ctim);
+}
+
+// A file system stamps a change with the kernel's coarse clock (a tick of
+// a few milliseconds) unless it keeps finer times: a target changed in the
+// current tick, as by the sample just before, could be rewritten within
+// the same tick and keep its times. This waits until the coarse clock has
+// passed the target's change time (one tick at most; never longer than
+// 50 ms, for a time set in the future), so that a write stamps it anew.
+void awaitLaterStamp(const LinkTarget &target) {
+  if (target.kind != LinkTarget::Kind::Regular)
+    return;
+  for (int waited = 0; waited < 50; ++waited) {
+    struct timespec now;
+    if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0)
+      return;
+    const struct timespec &changed = target.info.st_ctim;
+    if (now.tv_sec > changed.tv_sec ||
+        (now.tv_sec == changed.tv_sec && now.tv_nsec > changed.tv_nsec))
+      return;
+    const struct timespec pause = {0, 1000000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+} // namespace
+
 std::string simulate(const Command &command, const std::string &trace) {
   std::string error;
   const bool mustWrite = clearOldTrace(trace, error);
   if (!error.empty())
     return error;
+  // A trace that is a symbolic link stays and is written through: a target
+  // that the run leaves as it was holds no trace of this sample.
+  const std::optional<LinkTarget> before = linkTarget(trace);
+  if (before)
+    awaitLaterStamp(*before);
   switch (decodeSimulator(runCommand(command))) {
   case SimStatus::Abnormal:
     return "Error: system() call to BooleanNet terminated abnormally: " + command.text;
@@ -457,6 +534,11 @@ std::string simulate(const Command &command, const std::string &trace) {
   struct stat info;
   if (mustWrite && lstat(trace.c_str(), &info) != 0)
     return "Error: simulator wrote no trace: " + command.text;
+  if (before) {
+    const std::optional<LinkTarget> after = linkTarget(trace);
+    if (after && unchanged(*before, *after))
+      return "Error: simulator wrote no trace: " + command.text;
+  }
   return std::string();
 }
 

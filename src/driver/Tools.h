@@ -88,6 +88,11 @@ CheckStatus decodeChecker(int status);
 // when a thread ends.
 int runCommand(const Command &command);
 
+// Where a program named on a command line is, found as execvp (and so
+// runCommand) finds it: a name with a "/" is the path itself, any other is
+// looked for on PATH. Empty when no executable file of the name is found.
+std::string locateProgram(const std::string &program);
+
 // Makes SIGINT (Ctrl-C), SIGTERM (kill, a batch system's time limit) and
 // SIGHUP (a closed terminal) end the run at once, leaving no tool running:
 // every running command's process group is killed, so its caller reports
@@ -142,7 +147,11 @@ std::string check(const Command &command, bool &held);
 // message and exits 1. A run that the protocol accepts but that leaves no
 // trace where clearTrace removed one or found none ends the run with
 // "Error: simulator wrote no trace: " + command, so that no trace of an
-// earlier sample is ever judged.
+// earlier sample is ever judged; so does a run that leaves a trace that is
+// a symbolic link as it was: a target that is a regular file with the same
+// device, inode, size, modification and change times as before the run,
+// or a link that led nowhere and still does (a target that is a FIFO or a
+// device is the user's set-up and is not looked at).
 void runSimulator(const Command &command, const std::string &trace);
 // Runs the checker command and returns whether the property held; on
 // failure writes its message and exits 1.

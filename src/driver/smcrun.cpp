@@ -5,6 +5,7 @@
 #include "Program.h"
 #include "Seed.h"
 #include "SerialSampler.h"
+#include "TraceGuard.h"
 #include "Worker.h"
 
 namespace smc {
@@ -21,6 +22,9 @@ std::unique_ptr<Sampler> makeSampler(const Args &args) {
   const std::string seedProblem = seedError();
   if (!seedProblem.empty())
     fail(seedProblem);
+  const std::string clash = TraceGuard(args.testFile, args).check(args.trace);
+  if (!clash.empty())
+    fail(clash);
   return std::make_unique<SerialSampler>(std::make_unique<Worker>(args));
 }
 
