@@ -82,7 +82,24 @@ CheckStatus decodeChecker(int status);
 // execvp and the shell do. The tool starts with the driver's standard
 // streams, no signal blocked, in a process group of its own, so that a stop
 // can end it together with everything it started; -1 when no process
-// could be started at all (EAGAIN, ENOMEM). Safe to call from several
+// could be started at all (EAGAIN, ENOMEM).
+//
+// The controlling terminal: where the driver is the terminal's foreground
+// (an interactive run), the tool's group is lent the foreground when the
+// tool starts (handTerminalAtStart) or else when it touches the terminal
+// (the kernel stops it with SIGTTIN or SIGTTOU; it is continued as soon as
+// no other tool holds the terminal, one tool at a time), and the driver
+// takes it back when the tool ends, or the run does. A tool killed by
+// SIGINT while it held the terminal (Ctrl-C reaches it alone) stops the run
+// like the driver's own SIGINT; a tool stopped there by SIGTSTP (Ctrl-Z)
+// stops the driver's job and every running tool, which go on together
+// when the job is continued (in an orphaned group, under script(1) say,
+// the kernel discards the stop and the tool simply goes on). Where the
+// driver is in the background, a tool that touches the terminal stops the
+// driver's job, as it would have in the driver's group, until fg; where
+// that job cannot be stopped (an orphaned group, an MPI rank), the tool
+// ends as a stopped tool (wait status of a stop: terminated abnormally),
+// so that no run waits for ever. Safe to call from several
 // threads at once; each thread that runs commands takes one slot of the
 // table of running groups, which grows with the threads and is handed on
 // when a thread ends.
@@ -109,8 +126,18 @@ void installStopHandlers();
 // job, which sends SIGTERM to every rank when one fails or when mpirun is
 // interrupted): after a stop signal, a tool's failure ends the process
 // with status 1 without an error line, since the process that caused the
-// stop, or the launcher, has already said why.
+// stop, or the launcher, has already said why. Such a process never stops
+// its own job for a tool either (a stopped rank would hang the whole job):
+// a tool that touches a terminal that the process cannot lend it ends as
+// stopped.
 void stopQuietly();
+
+// For a program that runs one tool at a time (smcrun): where the driver is
+// the foreground of its controlling terminal, each tool gets the
+// foreground at its start, so that it reads and writes the terminal (and
+// takes Ctrl-C and Ctrl-Z) as it would under system(). Without this call,
+// a tool gets it when it first touches the terminal (see runCommand).
+void handTerminalAtStart();
 
 // Called by a failing run on its way out, whatever the failure (a tool's,
 // or a stop signal, which may reach a tool before the driver's own handler

@@ -5,6 +5,7 @@
 #include "Program.h"
 #include "Seed.h"
 #include "SerialSampler.h"
+#include "Tools.h"
 #include "TraceGuard.h"
 #include "Worker.h"
 
@@ -12,7 +13,8 @@ namespace smc {
 
 const char *const programName = "smcrun";
 
-void programStart(int &, char **&) {}
+// One tool at a time: each may have the terminal from its start.
+void programStart(int &, char **&) { handTerminalAtStart(); }
 
 void usageExtra() {}
 
