@@ -66,7 +66,8 @@ OMP_NUM_THREADS=2 run_tty "$SMCRUN_PAR" tests.txt model.sh ./chk prop trace
 expect_rc 0
 grep -a -q -E "samples [0-9]*[02468], successes 0, " tty.txt || e2e_mismatch "no status line with even counts"
 
-# --- Tools that use the terminal. Before the driver lent the terminal,
+# --- Tools that use the terminal (they read /dev/tty, which is the
+# terminal whatever their standard input is). Before the driver lent the terminal,
 # each of these hung for ever: the tool, in the background, was stopped by
 # SIGTTIN (a read) or SIGTTOU (a write under stty tostop).
 # Each row, fields split at "@": the program, shell commands before it, the
@@ -89,9 +90,9 @@ while IFS='@' read -r program setup steps input why <&3; do
     *writes*) grep -a -q "^written by the model" tty.txt || e2e_mismatch "the model's line must be on the terminal" ;;
   esac
 done 3<<'ROWS'
-smcrun@@[ -e "$1.once" ] || { : > "$1.once"; read -r line; echo "$line" > "got$1"; }; echo 51 > "$1"@answer\n@a simulator that reads the terminal
+smcrun@@[ -e "$1.once" ] || { : > "$1.once"; read -r line < /dev/tty; echo "$line" > "got$1"; }; echo 51 > "$1"@answer\n@a simulator that reads the terminal
 smcrun@stty tostop; @[ -e "$1.once" ] || { : > "$1.once"; echo "written by the model"; }; echo 51 > "$1"@@a simulator that writes the terminal under stty tostop
-smcrun_par@@[ -e "$1.once" ] || { : > "$1.once"; read -r line; echo "$line" > "got$1"; }; echo 51 > "$1"@one\ntwo\n@two simulators that each read the terminal, in turn
+smcrun_par@@[ -e "$1.once" ] || { : > "$1.once"; read -r line < /dev/tty; echo "$line" > "got$1"; }; echo 51 > "$1"@one\ntwo\n@two simulators that each read the terminal, in turn
 smcrun_par@stty tostop; @[ -e "$1.once" ] || { : > "$1.once"; echo "written by the model"; }; echo 51 > "$1"@@a simulator that writes the terminal under stty tostop
 ROWS
 
@@ -104,7 +105,7 @@ for program in smcrun smcrun_par; do
   tests "SPRT 0.5 100 0.1"
   model 'case $1 in
   _0*) echo > started; exec sleep 300 ;;
-  *) read -r line; echo > started; read -r line ;;
+  *) read -r line < /dev/tty; echo > started; read -r line < /dev/tty ;;
 esac'
   signal_file
   OMP_NUM_THREADS=2 start_tty "$binary" tests.txt model.sh ./chk prop trace
@@ -130,7 +131,7 @@ done
 while IFS='|' read -r line why <&3; do
   begin "smcrun: Ctrl-Z while the simulator holds the terminal: $why"
   tests "SPRT 0.5 1.1 0.1"
-  model '[ -e once ] || { : > once; echo > started; read -r line; echo "$line" > got; }; echo 51 > "$1"'
+  model '[ -e once ] || { : > once; echo > started; read -r line < /dev/tty; echo "$line" > got; }; echo 51 > "$1"'
   signal_file
   start_tty "${line//<SMCRUN>/$SMCRUN}"
   await_signal
@@ -155,7 +156,7 @@ ROWS
 # tool then has the terminal.
 begin "smcrun: in the background, a simulator that reads the terminal stops the job until fg"
 tests "SPRT 0.5 1.1 0.1"
-model '[ -e once ] || { : > once; read -r line; echo "$line" > got; }; echo 51 > "$1"'
+model '[ -e once ] || { : > once; read -r line < /dev/tty; echo "$line" > got; }; echo 51 > "$1"'
 printf 'typed\n' > input
 timeout 60 script -q -e -c "bash --norc --noprofile -c 'set -m; $SMCRUN tests.txt model.sh ./chk prop trace & wait; jobs; fg'" \
   /dev/null < input > tty.txt 2>&1
@@ -164,6 +165,21 @@ expect_rc 0
 grep -a -q "Stopped" tty.txt || { e2e_mismatch "the job must be reported stopped"; cat -A tty.txt; }
 [ "$(cat got 2> /dev/null)" = typed ] || e2e_mismatch "the simulator must read the line once in the foreground"
 grep -a -q "^SPRT 0.5 1.1 0.1: Accept Null hypothesis" tty.txt || e2e_mismatch "no result on the terminal"
+
+# An MPI rank runs in a process group of its own (Open MPI's), never the
+# terminal's foreground, and must not stop its job: a tool that reads the
+# terminal is killed and reported, and the job ends instead of hanging.
+if [ -n "${SMCRUN_MPI:-}" ] && command -v mpirun > /dev/null; then
+  begin "smcrun_mpi: a simulator that reads the terminal ends the job instead of hanging it"
+  tests "SPRT 0.5 1.1 0.1"
+  model 'read -r line < /dev/tty; echo 51 > "$1"'
+  OMP_NUM_THREADS=1 timeout 60 script -q -e -c "mpirun --allow-run-as-root --oversubscribe --bind-to none -np 2 \
+    -x OMP_NUM_THREADS -x PATH $SMCRUN_MPI tests.txt model.sh ./chk prop trace" /dev/null < /dev/null > tty.txt 2>&1
+  RC=$?
+  expect_rc 1
+  grep -a -q -E "^Error: system\(\) call to BooleanNet terminated abnormally: python model\.sh _r[01]t0trace [0-9]+" tty.txt ||
+    { e2e_mismatch "the stopped simulator's error line expected"; cat -A tty.txt; }
+fi
 
 begin "no terminal, no status line: standard error stays empty"
 tests "CHB 0.1 0.9"
