@@ -35,8 +35,9 @@ std::string resolvedPath(const std::string &path) {
   if (!whole.empty())
     return whole;
   const std::string::size_type slash = path.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const std::string resolvedFolder = realPath(folder);
   if (!resolvedFolder.empty())

@@ -23,8 +23,8 @@
 // the others with nonblocking collectives tested between short sleeps,
 // leaving its processor to the samples.
 #include <mpi.h>
-#include <unistd.h>
 #include <omp.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -86,7 +86,8 @@ std::vector<unsigned long> shareWork(Args &args, const std::vector<unsigned long
   // The arguments travel as one text, each ended by a NUL character.
   std::string packed;
   if (rank == 0)
-    for (const std::string *part : {&args.testFile, &args.model, &args.checker, &args.property, &args.trace})
+    for (const std::string *part :
+         {&args.testFile, &args.model, &args.checker, &args.property, &args.trace})
       packed += *part + '\0';
   unsigned long length = packed.size();
   MPI_Bcast(&length, 1, MPI_UNSIGNED_LONG, 0, MPI_COMM_WORLD);
@@ -94,7 +95,8 @@ std::vector<unsigned long> shareWork(Args &args, const std::vector<unsigned long
   MPI_Bcast(&packed[0], static_cast<int>(length), MPI_CHAR, 0, MPI_COMM_WORLD);
   if (rank != 0) {
     std::string::size_type at = 0;
-    for (std::string *part : {&args.testFile, &args.model, &args.checker, &args.property, &args.trace}) {
+    for (std::string *part :
+         {&args.testFile, &args.model, &args.checker, &args.property, &args.trace}) {
       const std::string::size_type end = packed.find('\0', at);
       *part = packed.substr(at, end - at);
       at = end + 1;
@@ -200,7 +202,9 @@ std::unique_ptr<TeamSampler> rankTeam(const Args &args, const std::vector<unsign
                                       std::vector<ReportField> fields) {
   return std::make_unique<TeamSampler>(
       threads,
-      [args, seeds](int t) { return std::make_unique<Worker>(args, rankTraceName(args, t), seeds[t]); },
+      [args, seeds](int t) {
+        return std::make_unique<Worker>(args, rankTraceName(args, t), seeds[t]);
+      },
       std::move(fields));
 }
 
