@@ -145,12 +145,22 @@ void lendTerminal(pid_t group) {
   terminal.holder.store(group);
 }
 
-// Takes the foreground back for the driver, from whichever group has it.
+// Gives the foreground back to the driver's group if the group that it was
+// lent to has it still (the number of a group that has ended stays the
+// terminal's until it is given on); never takes it from another, such as
+// the shell after the job was stopped and sent to the background.
+void takeBack(pid_t group) {
+  if (tcgetpgrp(terminal.fd) == group)
+    tcsetpgrp(terminal.fd, terminal.driverGroup);
+}
+
+// On the run's way out: the foreground back from whichever tool has it.
 void reclaimTerminal() {
   if (terminal.fd < 0)
     return;
-  if (terminal.holder.exchange(0) != 0)
-    tcsetpgrp(terminal.fd, terminal.driverGroup);
+  const pid_t holder = terminal.holder.exchange(0);
+  if (holder > 0)
+    takeBack(holder);
 }
 
 // Stops the driver's own job with the signal, as the kernel would have
@@ -222,7 +232,7 @@ bool resumeStopped(pid_t group, int signal) {
   {
     std::lock_guard<std::mutex> lock(terminal.mutex);
     terminal.holder.store(suspending);
-    tcsetpgrp(terminal.fd, terminal.driverGroup);
+    takeBack(group);
   }
   signalRunningGroups(SIGSTOP, group);
   stopTerminalJob(SIGTSTP);
@@ -249,7 +259,7 @@ void releaseTerminal(pid_t group, bool interrupted) {
     pid_t expected = group;
     if (terminal.holder.compare_exchange_strong(expected, 0)) {
       held = true;
-      tcsetpgrp(terminal.fd, terminal.driverGroup);
+      takeBack(group);
       terminal.freed.notify_all();
     }
   }
