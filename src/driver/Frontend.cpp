@@ -57,7 +57,7 @@ std::string helpMoreLine() {
 std::string versionLine(const std::string &program) { return program + " " + SMC_VERSION; }
 
 unsigned long testSeed() {
-  std::srand(runSeed());
+  seedCLibrary(runSeed());
   return static_cast<unsigned long>(std::rand());
 }
 
@@ -79,6 +79,7 @@ bool startUp(int argc, char **argv, const char *program, void (*usageExtra)(), A
     }
     return false;
   }
+  args.testFile = argv[1];
   args.model = argv[2];
   args.checker = argv[3];
   args.property = argv[4];

@@ -15,6 +15,9 @@ namespace smc {
 
 // The four arguments that the tool command lines are built from, as typed.
 struct Args {
+  // The test file, which the tools never see (for the check that no trace
+  // names an input).
+  std::string testFile;
   std::string model;
   std::string checker;
   std::string property;
@@ -31,7 +34,7 @@ std::string versionLine(const std::string &program);
 
 // The seed of a test's own generator (Lai's tie-breaking coin), drawn anew
 // for each such test: the C library generator re-seeded from the run's base
-// seed (srand(runSeed()), see Seed.h), then its next value. This is the one
+// seed (seedCLibrary(runSeed()), see Seed.h), then its next value. This is the one
 // place where such a seed comes from.
 unsigned long testSeed();
 

@@ -42,6 +42,15 @@ std::uint32_t runSeed() {
   return seed;
 }
 
+void seedCLibrary(std::uint32_t x) {
+  if (x != 0) {
+    std::srand(x);
+    return;
+  }
+  std::srand(1);
+  static_cast<void>(std::rand());
+}
+
 std::string seedError() {
   const char *text = seedVariable();
   std::uint32_t seed = 0;

@@ -3,8 +3,9 @@
 
 #include <omp.h>
 
+#include <pthread.h>
+
 #include <algorithm>
-#include <thread>
 
 #include "Tools.h"
 
@@ -16,13 +17,36 @@ TeamSampler::TeamSampler(int threads, DrawerFactory factory, std::vector<ReportF
       window_(std::max(window, 1UL)), arrived_(window_, 0), held_(window_, 0) {
   // Detached, so that a process that ends while the team still runs (a run
   // that fails) leaves no unjoined thread behind; finish() waits for the
-  // team's end through teamEnded_ instead.
-  std::thread([this] {
-    runTeam();
+  // team's end through teamEnded_ instead. The stack is teamStackSize's.
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  std::size_t base = 0;
+  pthread_attr_getstacksize(&attributes, &base);
+  pthread_attr_setstacksize(&attributes, teamStackSize(base, threads_));
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_t thread;
+  const int error = pthread_create(&thread, &attributes, startTeam, this);
+  pthread_attr_destroy(&attributes);
+  if (error != 0) {
+    // No thread for the team: the team is short of every thread.
     std::lock_guard<std::mutex> lock(mutex_);
+    teamShort_ = true;
     teamEnded_ = true;
-    ended_.notify_all();
-  }).detach();
+  }
+}
+
+std::size_t teamStackSize(std::size_t base, int threads) {
+  const std::size_t perThread = 512;
+  return base + perThread * static_cast<std::size_t>(std::max(threads, 0));
+}
+
+void *TeamSampler::startTeam(void *self) {
+  TeamSampler &team = *static_cast<TeamSampler *>(self);
+  team.runTeam();
+  std::lock_guard<std::mutex> lock(team.mutex_);
+  team.teamEnded_ = true;
+  team.ended_.notify_all();
+  return nullptr;
 }
 
 TeamSampler::~TeamSampler() {

@@ -19,6 +19,7 @@
 #define SMC_TEAM_SAMPLER_H
 
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,14 @@
 #include "Sampler.h"
 
 namespace smc {
+
+// The stack of the thread that starts the team of the given size, from
+// the platform's default base: base + 512 bytes per thread of the team.
+// The OpenMP runtime keeps a record per thread of a team it starts on the
+// starting thread's stack (GNU libgomp's gomp_team_start, about 128 bytes
+// each), so a default stack of 8 MiB overflows at some 60000 threads; the
+// room per thread is four times that record.
+std::size_t teamStackSize(std::size_t base, int threads);
 
 // Makes the drawer of thread t; called once by each thread of the team.
 using DrawerFactory = std::function<std::unique_ptr<Drawer>(int t)>;
@@ -58,6 +67,8 @@ private:
     std::string line;
   };
 
+  // The team's own thread: runs the team, then says that it has ended.
+  static void *startTeam(void *self);
   void runTeam();
   void work(int t);
 

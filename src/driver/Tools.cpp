@@ -10,12 +10,18 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <mutex>
+#include <optional>
 
 #include "Output.h"
 
@@ -79,13 +85,16 @@ std::atomic<int> starting(0);
 // The signals that stop a run.
 const int stopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-void killRunningGroups() {
+// Sends the signal to every running command's group but one (0: none).
+void signalRunningGroups(int signal, pid_t except = 0) {
   for (Slot *slot = slots.load(); slot != nullptr; slot = slot->next) {
     const pid_t group = slot->group.load();
-    if (group > 0)
-      kill(-group, SIGKILL);
+    if (group > 0 && group != except)
+      kill(-group, signal);
   }
 }
+
+void killRunningGroups() { signalRunningGroups(SIGKILL); }
 
 void onStop(int signal) {
   int none = 0;
@@ -94,6 +103,196 @@ void onStop(int signal) {
   // sees the flag and ends itself.
   stopping.store(true);
   killRunningGroups();
+}
+
+// --- The controlling terminal. Only the terminal's foreground process
+// group may read it (and, under `stty tostop`, write to it or change its
+// modes); a tool in a group of its own is in the background, and the
+// kernel stops it with SIGTTIN or SIGTTOU when it tries. When the driver is
+// itself the terminal's foreground, it lends the foreground to one tool's
+// group at a time (tcsetpgrp, as a job-control shell does) and takes it
+// back when that tool ends: at the start of every tool where the program
+// runs one at a time (handTerminalAtStart), else when a tool touches the
+// terminal (its SIGTTIN or SIGTTOU stop), as soon as no other tool holds
+// it; the tool is then continued. While a tool holds the terminal, Ctrl-C
+// and Ctrl-Z reach its group alone: the driver takes a tool killed there by
+// SIGINT as a stop of the run, and a tool stopped there by SIGTSTP as a
+// stop of its job (stopTerminalJob).
+struct Terminal {
+  // The controlling terminal, opened at start (-1: none).
+  int fd = -1;
+  pid_t driverGroup = 0;
+  // The group that holds the foreground: 0 the driver, suspending while
+  // the driver stops its own job.
+  std::atomic<pid_t> holder{0};
+  std::mutex mutex;
+  std::condition_variable freed;
+  bool atStart = false;
+  // Whether the driver may stop its own job (not in a program whose
+  // processes a launcher runs, where a stopped process would hang the job).
+  bool jobStops = true;
+};
+const pid_t suspending = -1;
+Terminal terminal;
+
+// Whether the driver's group is the terminal's foreground.
+bool inForeground() { return tcgetpgrp(terminal.fd) == terminal.driverGroup; }
+
+// Gives the foreground to the group (SIGTTOU is blocked in every thread
+// where there is a terminal, so the call is allowed from the background).
+void lendTerminal(pid_t group) {
+  tcsetpgrp(terminal.fd, group);
+  terminal.holder.store(group);
+}
+
+// Gives the foreground back to the driver's group if the group that it was
+// lent to has it still (the number of a group that has ended stays the
+// terminal's until it is given on); never takes it from another, such as
+// the shell after the job was stopped and sent to the background.
+void takeBack(pid_t group) {
+  if (tcgetpgrp(terminal.fd) == group)
+    tcsetpgrp(terminal.fd, terminal.driverGroup);
+}
+
+// On the run's way out: the foreground back from whichever tool has it.
+void reclaimTerminal() {
+  if (terminal.fd < 0)
+    return;
+  const pid_t holder = terminal.holder.exchange(0);
+  if (holder > 0)
+    takeBack(holder);
+}
+
+// Stops the driver's own job with the signal, as the kernel would have
+// stopped it had the tool been in the driver's group (so that the shell
+// reports it stopped, and fg or bg goes on with it). Returns whether the
+// job was stopped and continued since; false when it could not be stopped:
+// the kernel discards such a stop in an orphaned group (one whose parent
+// is in no other group of the session, as under script(1) or after the
+// shell has gone), where no shell could continue it either. The continue
+// is seen as a pending SIGCONT, which every thread keeps blocked.
+bool stopTerminalJob(int signal) {
+  if (!terminal.jobStops)
+    return false;
+  sigset_t cont;
+  sigemptyset(&cont);
+  sigaddset(&cont, SIGCONT);
+  const struct timespec none = {0, 0};
+  while (sigtimedwait(&cont, nullptr, &none) == SIGCONT) {
+  }
+  kill(0, signal);
+  // A stop takes effect within microseconds, in whichever thread the
+  // kernel picks; 200 ms without one means none came.
+  for (int tries = 0; tries < 2; ++tries) {
+    const struct timespec wait = {0, 200000000};
+    const int got = sigtimedwait(&cont, nullptr, &wait);
+    if (got == SIGCONT)
+      return true;
+    if (got < 0 && errno != EINTR)
+      return false;
+  }
+  return false;
+}
+
+// A tool of group that the kernel has stopped with the signal. Returns
+// true when the tool has been continued (or is left to whoever stopped it)
+// and is waited for again; false when it must end as a stopped tool: it
+// touched the terminal while the driver cannot lend it.
+bool resumeStopped(pid_t group, int signal) {
+  if (signal == SIGTTIN || signal == SIGTTOU) {
+    for (;;) {
+      std::unique_lock<std::mutex> lock(terminal.mutex);
+      terminal.freed.wait_for(lock, std::chrono::milliseconds(20), [&] {
+        const pid_t holder = terminal.holder.load();
+        return holder == 0 || holder == group || stopping.load();
+      });
+      // A stop kills the group; its end is waited for.
+      if (stopping.load())
+        return true;
+      const pid_t holder = terminal.holder.load();
+      if (holder != 0 && holder != group)
+        continue;
+      if (holder == group || inForeground()) {
+        lendTerminal(group);
+        lock.unlock();
+        kill(-group, SIGCONT);
+        return true;
+      }
+      lock.unlock();
+      // The driver is in the background: its job stops, as it would have
+      // with the tool in its group, and tries again once continued.
+      if (!stopTerminalJob(signal))
+        return false;
+    }
+  }
+  if (signal != SIGTSTP || terminal.holder.load() != group)
+    return true;
+  // Ctrl-Z while the tool held the terminal: the whole run stops, the
+  // driver's job and every running tool, and goes on together.
+  {
+    std::lock_guard<std::mutex> lock(terminal.mutex);
+    terminal.holder.store(suspending);
+    takeBack(group);
+  }
+  signalRunningGroups(SIGSTOP, group);
+  stopTerminalJob(SIGTSTP);
+  {
+    std::lock_guard<std::mutex> lock(terminal.mutex);
+    if (inForeground() && !stopping.load()) {
+      lendTerminal(group);
+    } else {
+      terminal.holder.store(0);
+      terminal.freed.notify_all();
+    }
+  }
+  signalRunningGroups(SIGCONT);
+  return true;
+}
+
+// After the end of a tool of group: the foreground goes back to the driver
+// if the tool held it; a tool killed there by SIGINT (Ctrl-C, which reached
+// it alone) stops the run as the driver's own SIGINT would.
+void releaseTerminal(pid_t group, bool interrupted) {
+  bool held = false;
+  {
+    std::lock_guard<std::mutex> lock(terminal.mutex);
+    pid_t expected = group;
+    if (terminal.holder.compare_exchange_strong(expected, 0)) {
+      held = true;
+      takeBack(group);
+      terminal.freed.notify_all();
+    }
+  }
+  if (held && interrupted)
+    onStop(SIGINT);
+}
+
+// At the start of a tool, where the program lends the terminal at once.
+void offerTerminal(pid_t group) {
+  if (!terminal.atStart || stopping.load())
+    return;
+  std::lock_guard<std::mutex> lock(terminal.mutex);
+  if (terminal.holder.load() == 0 && inForeground())
+    lendTerminal(group);
+}
+
+// Opens the controlling terminal, if the driver has one. SIGTTOU is then
+// blocked in every thread: the driver lends and takes back the foreground
+// from the background, and its own lines (results, the status line) are
+// written while a tool holds the terminal. SIGCONT is blocked so that
+// stopTerminalJob sees its job continued.
+void openTerminal(sigset_t &blocked) {
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
+    return;
+  if (tcgetpgrp(fd) < 0) {
+    close(fd);
+    return;
+  }
+  terminal.fd = fd;
+  terminal.driverGroup = getpgrp();
+  sigaddset(&blocked, SIGTTOU);
+  sigaddset(&blocked, SIGCONT);
 }
 
 // The stop signals that this run handles: all three, but SIGHUP only when
@@ -141,7 +340,9 @@ void installStopHandlers() {
       sigaction(signal, &action, nullptr);
   // Blocked before any other thread exists, so that every thread started
   // later (OpenMP's, MPI's) inherits the mask; commands start with none.
-  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+  sigset_t blocked = stops;
+  openTerminal(blocked);
+  pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
@@ -150,7 +351,12 @@ void installStopHandlers() {
   pthread_attr_destroy(&attributes);
 }
 
-void stopQuietly() { quietStops = true; }
+void stopQuietly() {
+  quietStops = true;
+  terminal.jobStops = false;
+}
+
+void handTerminalAtStart() { terminal.atStart = true; }
 
 bool stopSignalled() { return stopSignal.load() != 0; }
 
@@ -320,12 +526,29 @@ int runCommand(const Command &command) {
   if (stopping.load())
     kill(-pid, SIGKILL);
   starting.fetch_sub(1);
+  const bool watchStops = terminal.fd >= 0;
+  if (watchStops)
+    offerTerminal(pid);
   int status = 0;
   pid_t waited;
-  do
-    waited = waitpid(pid, &status, 0);
-  while (waited < 0 && errno == EINTR);
+  for (;;) {
+    waited = waitpid(pid, &status, watchStops ? WUNTRACED : 0);
+    if (waited < 0 && errno == EINTR)
+      continue;
+    if (waited != pid || !WIFSTOPPED(status))
+      break;
+    if (resumeStopped(pid, WSTOPSIG(status)))
+      continue;
+    // A tool that cannot have the terminal ends as the stopped tool it is.
+    kill(-pid, SIGKILL);
+    int ended = 0;
+    while (waitpid(pid, &ended, 0) < 0 && errno == EINTR) {
+    }
+    break;
+  }
   slot.group.store(0);
+  if (watchStops)
+    releaseTerminal(pid, waited == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
   // A command that a stop killed reports its signal, which the caller
   // turns into its "terminated abnormally" message.
   return waited == pid ? status : -1;
@@ -338,6 +561,8 @@ void settleCommands() {
   while (starting.load() > 0)
     sched_yield();
   killRunningGroups();
+  // The terminal's foreground must not stay with a group that is gone.
+  reclaimTerminal();
 }
 
 namespace {
@@ -400,9 +625,19 @@ Command withArgument(const Command &command, const std::string &arg) {
   return longer;
 }
 
+std::string locateProgram(const std::string &program) {
+  std::string found;
+  return findProgram(program, found) == 0 ? found : std::string();
+}
+
 std::string pythonProgram() {
   const char *chosen = std::getenv("SMC_PYTHON");
-  return chosen != nullptr && *chosen != '\0' ? chosen : "python";
+  if (chosen != nullptr && *chosen != '\0')
+    return chosen;
+  std::string found;
+  if (findProgram("python", found) != 0 && findProgram("python3", found) == 0)
+    return "python3";
+  return "python";
 }
 
 Command simulatorCommand(const std::string &model, const std::string &trace) {
@@ -436,11 +671,81 @@ CheckStatus decodeChecker(int status) {
   return CheckStatus::Unknown;
 }
 
+namespace {
+
+// What a trace that is a symbolic link leads to, as stat sees it: nothing
+// (a dangling link), a regular file with its identity and times, or
+// something else (a FIFO, a device), which a write need not change.
+struct LinkTarget {
+  enum class Kind { None, Regular, Other } kind = Kind::Other;
+  struct stat info = {};
+};
+
+// The target of trace when trace is a symbolic link; nullopt otherwise.
+std::optional<LinkTarget> linkTarget(const std::string &trace) {
+  struct stat link;
+  if (lstat(trace.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+    return std::nullopt;
+  LinkTarget target;
+  if (stat(trace.c_str(), &target.info) != 0)
+    target.kind = LinkTarget::Kind::None;
+  else if (S_ISREG(target.info.st_mode))
+    target.kind = LinkTarget::Kind::Regular;
+  return target;
+}
+
+bool sameTime(const struct timespec &a, const struct timespec &b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether a link target is as it was: the same file (device and inode),
+// size, modification and change times. Every write through the link
+// changes the change time at least.
+bool unchanged(const LinkTarget &before, const LinkTarget &after) {
+  if (before.kind != after.kind)
+    return false;
+  if (before.kind != LinkTarget::Kind::Regular)
+    return before.kind == LinkTarget::Kind::None;
+  const struct stat &a = before.info;
+  const struct stat &b = after.info;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         sameTime(a.st_mtim, b.st_mtim) && sameTime(a.st_ctim, b.st_ctim);
+}
+
+// A file system stamps a change with the kernel's coarse clock (a tick of
+// a few milliseconds) unless it keeps finer times: a target changed in the
+// current tick, as by the sample just before, could be rewritten within
+// the same tick and keep its times. This waits until the coarse clock has
+// passed the target's change time (one tick at most; never longer than
+// 50 ms, for a time set in the future), so that a write stamps it anew.
+void awaitLaterStamp(const LinkTarget &target) {
+  if (target.kind != LinkTarget::Kind::Regular)
+    return;
+  for (int waited = 0; waited < 50; ++waited) {
+    struct timespec now;
+    if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0)
+      return;
+    const struct timespec &changed = target.info.st_ctim;
+    if (now.tv_sec > changed.tv_sec ||
+        (now.tv_sec == changed.tv_sec && now.tv_nsec > changed.tv_nsec))
+      return;
+    const struct timespec pause = {0, 1000000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+} // namespace
+
 std::string simulate(const Command &command, const std::string &trace) {
   std::string error;
   const bool mustWrite = clearOldTrace(trace, error);
   if (!error.empty())
     return error;
+  // A trace that is a symbolic link stays and is written through: a target
+  // that the run leaves as it was holds no trace of this sample.
+  const std::optional<LinkTarget> before = linkTarget(trace);
+  if (before)
+    awaitLaterStamp(*before);
   switch (decodeSimulator(runCommand(command))) {
   case SimStatus::Abnormal:
     return "Error: system() call to BooleanNet terminated abnormally: " + command.text;
@@ -452,6 +757,11 @@ std::string simulate(const Command &command, const std::string &trace) {
   struct stat info;
   if (mustWrite && lstat(trace.c_str(), &info) != 0)
     return "Error: simulator wrote no trace: " + command.text;
+  if (before) {
+    const std::optional<LinkTarget> after = linkTarget(trace);
+    if (after && unchanged(*before, *after))
+      return "Error: simulator wrote no trace: " + command.text;
+  }
   return std::string();
 }
 

@@ -40,7 +40,9 @@ std::string toolPath(const std::string &path);
 std::string workerTraceName(const std::string &trace, const std::string &prefix);
 
 // The interpreter that runs the model: SMC_PYTHON when it is set and not
-// empty, else "python".
+// empty; else "python", or "python3" when no python can be run from PATH
+// but a python3 can (a system that installs Python 3 alone, as Debian
+// does); with neither, "python", whose start then fails as not found.
 std::string pythonProgram();
 
 // interpreter " " model " " trace (the interpreter from pythonProgram), the
@@ -80,11 +82,33 @@ CheckStatus decodeChecker(int status);
 // execvp and the shell do. The tool starts with the driver's standard
 // streams, no signal blocked, in a process group of its own, so that a stop
 // can end it together with everything it started; -1 when no process
-// could be started at all (EAGAIN, ENOMEM). Safe to call from several
+// could be started at all (EAGAIN, ENOMEM).
+//
+// The controlling terminal: where the driver is the terminal's foreground
+// (an interactive run), the tool's group is lent the foreground when the
+// tool starts (handTerminalAtStart) or else when it touches the terminal
+// (the kernel stops it with SIGTTIN or SIGTTOU; it is continued as soon as
+// no other tool holds the terminal, one tool at a time), and the driver
+// takes it back when the tool ends, or the run does. A tool killed by
+// SIGINT while it held the terminal (Ctrl-C reaches it alone) stops the run
+// like the driver's own SIGINT; a tool stopped there by SIGTSTP (Ctrl-Z)
+// stops the driver's job and every running tool, which go on together
+// when the job is continued (in an orphaned group, under script(1) say,
+// the kernel discards the stop and the tool simply goes on). Where the
+// driver is in the background, a tool that touches the terminal stops the
+// driver's job, as it would have in the driver's group, until fg; where
+// that job cannot be stopped (an orphaned group, an MPI rank), the tool
+// ends as a stopped tool (wait status of a stop: terminated abnormally),
+// so that no run waits for ever. Safe to call from several
 // threads at once; each thread that runs commands takes one slot of the
 // table of running groups, which grows with the threads and is handed on
 // when a thread ends.
 int runCommand(const Command &command);
+
+// Where a program named on a command line is, found as execvp (and so
+// runCommand) finds it: a name with a "/" is the path itself, any other is
+// looked for on PATH. Empty when no executable file of the name is found.
+std::string locateProgram(const std::string &program);
 
 // Makes SIGINT (Ctrl-C), SIGTERM (kill, a batch system's time limit) and
 // SIGHUP (a closed terminal) end the run at once, leaving no tool running:
@@ -102,8 +126,18 @@ void installStopHandlers();
 // job, which sends SIGTERM to every rank when one fails or when mpirun is
 // interrupted): after a stop signal, a tool's failure ends the process
 // with status 1 without an error line, since the process that caused the
-// stop, or the launcher, has already said why.
+// stop, or the launcher, has already said why. Such a process never stops
+// its own job for a tool either (a stopped rank would hang the whole job):
+// a tool that touches a terminal that the process cannot lend it ends as
+// stopped.
 void stopQuietly();
+
+// For a program that runs one tool at a time (smcrun): where the driver is
+// the foreground of its controlling terminal, each tool gets the
+// foreground at its start, so that it reads and writes the terminal (and
+// takes Ctrl-C and Ctrl-Z) as it would under system(). Without this call,
+// a tool gets it when it first touches the terminal (see runCommand).
+void handTerminalAtStart();
 
 // Called by a failing run on its way out, whatever the failure (a tool's,
 // or a stop signal, which may reach a tool before the driver's own handler
@@ -140,7 +174,11 @@ std::string check(const Command &command, bool &held);
 // message and exits 1. A run that the protocol accepts but that leaves no
 // trace where clearTrace removed one or found none ends the run with
 // "Error: simulator wrote no trace: " + command, so that no trace of an
-// earlier sample is ever judged.
+// earlier sample is ever judged; so does a run that leaves a trace that is
+// a symbolic link as it was: a target that is a regular file with the same
+// device, inode, size, modification and change times as before the run,
+// or a link that led nowhere and still does (a target that is a FIFO or a
+// device is the user's set-up and is not looked at).
 void runSimulator(const Command &command, const std::string &trace);
 // Runs the checker command and returns whether the property held; on
 // failure writes its message and exits 1.

@@ -5,13 +5,16 @@
 #include "DriverProgram.h"
 #include "Seed.h"
 #include "SerialSampler.h"
+#include "Tools.h"
+#include "TraceGuard.h"
 #include "Worker.h"
 
 namespace smc {
 
 const char *const programName = "smcrun";
 
-void programStart(int &, char **&) {}
+// One tool at a time: each may have the terminal from its start.
+void programStart(int &, char **&) { handTerminalAtStart(); }
 
 void usageExtra() {}
 
@@ -21,6 +24,9 @@ std::unique_ptr<Sampler> makeSampler(const Args &args) {
   const std::string seedProblem = seedError();
   if (!seedProblem.empty())
     fail(seedProblem);
+  const std::string clash = TraceGuard(args.testFile, args).check(args.trace);
+  if (!clash.empty())
+    fail(clash);
   return std::make_unique<SerialSampler>(std::make_unique<Worker>(args));
 }
 

@@ -24,6 +24,7 @@
 // leaving its processor to the samples.
 #include <mpi.h>
 #include <omp.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -42,6 +43,7 @@
 #include "Seed.h"
 #include "TeamSampler.h"
 #include "Tools.h"
+#include "TraceGuard.h"
 #include "Worker.h"
 
 namespace smc {
@@ -76,14 +78,16 @@ bool announceStart(bool go) {
   return flag != 0;
 }
 
-// After a go: rank 0 sends the four arguments to every rank and hands each
+// After a go: rank 0 sends the arguments (the test file's name, for the
+// check of the traces, and the four of the tools) to every rank and hands each
 // rank its T seeds out of allSeeds (read on rank 0 only). On the other ranks
 // args is filled in. Returns this rank's seeds.
 std::vector<unsigned long> shareWork(Args &args, const std::vector<unsigned long> &allSeeds) {
   // The arguments travel as one text, each ended by a NUL character.
   std::string packed;
   if (rank == 0)
-    for (const std::string *part : {&args.model, &args.checker, &args.property, &args.trace})
+    for (const std::string *part :
+         {&args.testFile, &args.model, &args.checker, &args.property, &args.trace})
       packed += *part + '\0';
   unsigned long length = packed.size();
   MPI_Bcast(&length, 1, MPI_UNSIGNED_LONG, 0, MPI_COMM_WORLD);
@@ -91,7 +95,8 @@ std::vector<unsigned long> shareWork(Args &args, const std::vector<unsigned long
   MPI_Bcast(&packed[0], static_cast<int>(length), MPI_CHAR, 0, MPI_COMM_WORLD);
   if (rank != 0) {
     std::string::size_type at = 0;
-    for (std::string *part : {&args.model, &args.checker, &args.property, &args.trace}) {
+    for (std::string *part :
+         {&args.testFile, &args.model, &args.checker, &args.property, &args.trace}) {
       const std::string::size_type end = packed.find('\0', at);
       *part = packed.substr(at, end - at);
       at = end + 1;
@@ -105,10 +110,10 @@ std::vector<unsigned long> shareWork(Args &args, const std::vector<unsigned long
 }
 
 // The generator seeds of all workers, worker r*T + t at index r*T + t: from
-// the C library generator seeded with rank 0's base seed, rand() + 1 (never
-// 0), drawn again on a repeat so that no two workers share a seed.
+// the C library generator seeded from rank 0's base seed (seedCLibrary),
+// rand() + 1 (never 0), drawn again on a repeat so that no two workers share a seed.
 std::vector<unsigned long> drawSeeds(int count) {
-  std::srand(runSeed());
+  seedCLibrary(runSeed());
   std::vector<unsigned long> seeds;
   std::set<unsigned long> drawn;
   while (static_cast<int>(seeds.size()) < count) {
@@ -167,15 +172,38 @@ int shareState(int state) {
   return state;
 }
 
-// This rank's team: T threads, the trace of thread t prefixed with
-// "_r<rank>t<t>".
+// The trace of this rank's thread t: "_r<rank>t<t>" in front of the
+// trace's file name.
+std::string rankTraceName(const Args &args, int t) {
+  return workerTraceName(args.trace, "_r" + decimal(rank) + "t" + decimal(t));
+}
+
+// Before any team starts: every rank checks its own threads' traces (on its
+// own file system) against the inputs, and all learn together whether every
+// rank passed. A rank whose trace names an input writes its line and ends
+// the job; the others wait for that end.
+void guardTraces(const Args &args) {
+  const TraceGuard guard(args.testFile, args);
+  std::string clash;
+  for (int t = 0; t < threads && clash.empty(); ++t)
+    clash = guard.check(rankTraceName(args, t));
+  int passed = clash.empty() ? 1 : 0;
+  int everyRank = 0;
+  MPI_Allreduce(&passed, &everyRank, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+  if (!clash.empty())
+    fail(clash);
+  if (everyRank == 0)
+    for (;;)
+      pause();
+}
+
+// This rank's team: T threads, each with its rankTraceName.
 std::unique_ptr<TeamSampler> rankTeam(const Args &args, const std::vector<unsigned long> &seeds,
                                       std::vector<ReportField> fields) {
   return std::make_unique<TeamSampler>(
       threads,
       [args, seeds](int t) {
-        return std::make_unique<Worker>(
-            args, workerTraceName(args.trace, "_r" + decimal(rank) + "t" + decimal(t)), seeds[t]);
+        return std::make_unique<Worker>(args, rankTraceName(args, t), seeds[t]);
       },
       std::move(fields));
 }
@@ -241,6 +269,7 @@ void endJob(int status) {
     endProcess(0);
   Args args;
   const std::vector<unsigned long> seeds = shareWork(args, std::vector<unsigned long>());
+  guardTraces(args);
   const std::unique_ptr<TeamSampler> team = rankTeam(args, seeds, {});
   for (;;) {
     const Batch local = team->next();
@@ -296,6 +325,7 @@ std::unique_ptr<Sampler> makeSampler(const Args &args) {
   announceStart(true);
   Args sent = args;
   const std::vector<unsigned long> seeds = shareWork(sent, drawSeeds(processes * threads));
+  guardTraces(args);
   // Rank 0's processor time, all its threads together, over its T threads.
   return std::make_unique<MpiSampler>(
       rankTeam(args, seeds,

@@ -15,11 +15,21 @@
 #include "Seed.h"
 #include "TeamSampler.h"
 #include "Tools.h"
+#include "TraceGuard.h"
 #include "Worker.h"
 
 namespace smc {
 
 const char *const programName = "smcrun_par";
+
+namespace {
+
+// Thread t's trace: "_" + t in front of the trace's file name.
+std::string traceName(const Args &args, int t) {
+  return workerTraceName(args.trace, "_" + boost::lexical_cast<std::string>(t));
+}
+
+} // namespace
 
 void programStart(int &, char **&argv) { waitPassively(argv); }
 
@@ -35,15 +45,20 @@ std::unique_ptr<Sampler> makeSampler(const Args &args) {
     fail(seedProblem);
   omp_set_dynamic(0);
   const int threads = omp_get_max_threads();
-  std::srand(runSeed());
+  const TraceGuard guard(args.testFile, args);
+  for (int t = 0; t < threads; ++t) {
+    const std::string clash = guard.check(traceName(args, t));
+    if (!clash.empty())
+      fail(clash);
+  }
+  seedCLibrary(runSeed());
   std::vector<unsigned long> seeds(threads);
   for (int j = 0; j < threads; ++j)
     seeds[j] = static_cast<unsigned long>(std::rand()) + 1;
   return std::make_unique<TeamSampler>(
       threads,
       [args, seeds](int t) {
-        return std::make_unique<Worker>(
-            args, workerTraceName(args.trace, "_" + boost::lexical_cast<std::string>(t)), seeds[t]);
+        return std::make_unique<Worker>(args, traceName(args, t), seeds[t]);
       },
       std::vector<ReportField>{{"processors", "Number of processors", omp_get_num_procs()},
                                {"threads", "Number of threads", threads}});

@@ -202,6 +202,7 @@ ROWS
       case $old in
         file) echo 51 > "$t" ;;
         link) echo 51 > "target$t"; ln -s "target$t" "$t" ;;
+        dangling) ln -s "target$t" "$t" ;;
         fifo) mkfifo "$t" ;;
       esac
     done
@@ -218,7 +219,7 @@ ROWS
       expect_driver_err "$error"
     fi
     case $old in
-      link) for t in $TRACES; do [ -L "$t" ] || e2e_mismatch "the link $t must stay a link"; done ;;
+      link|dangling) for t in $TRACES; do [ -L "$t" ] || e2e_mismatch "the link $t must stay a link"; done ;;
       fifo) for t in $TRACES; do [ -p "$t" ] || e2e_mismatch "the FIFO $t must stay"; done ;;
     esac
   done 3<<ROWS
@@ -227,9 +228,65 @@ file|[ -e "\$1.ran" ] && exit 0; touch "\$1.ran"; echo 51 > "\$1"|Error: simulat
 none|exit 0|Error: simulator wrote no trace: $SIM|no trace before, none after
 file|echo 51 > "\$1"|ok|a model that writes every trace
 link|echo 51 > "\$1"|ok|a symbolic link stays and is written through
-link|exit 0|ok|a symbolic link that the model leaves alone is no missing trace
+link|exit 0|Error: simulator wrote no trace: $SIM|a symbolic link whose old target the model leaves alone (before, its old target was judged)
+dangling|exit 0|Error: simulator wrote no trace: $SIM|a symbolic link that leads nowhere and still does
+link|[ -e "\$1.ran" ] && exit 0; touch "\$1.ran"; echo 51 > "\$1"|Error: simulator wrote no trace: $SIM|a symbolic link written through on the first run only
+dangling|echo 51 > "\$1"|ok|a symbolic link that leads nowhere, written through
 fifo|exit 0|ok|a FIFO stays: it is part of the user's set-up
 ROWS
+
+  # --- a trace that names an input: refused before any tool runs, and the
+  # input stays as it was (before, the property was overwritten by the
+  # first trace, and a model given as the trace was removed). Each row: the
+  # five arguments, <T> standing for the prefix of this program's last
+  # worker (none in smcrun, _1 in smcrun_par), so that the trace that this
+  # worker writes is the input of the row; and what that input is.
+  while IFS='|' read -r line what why <&3; do
+    begin "$p: a trace that is also the $what: $why"
+    t=${TRACES##* }
+    pre=${t%trace}
+    mkdir -p sub bin
+    # Each input under its own name and, as a file of its own, under the
+    # worker's.
+    tests "SPRT 0.5 100 0.1"
+    model 'echo 51 > "$1"'
+    printf 'F<=1 A\n' > prop.bltl
+    cp chk bin/mychk
+    inputs=(tests.txt model.sh prop.bltl chk bin/mychk)
+    if [ -n "$pre" ]; then
+      for f in "${inputs[@]}"; do cp "$f" "$(dirname "$f")/$pre$(basename "$f")"; done
+      inputs+=("${pre}tests.txt" "${pre}model.sh" "${pre}prop.bltl" "${pre}chk" "bin/${pre}mychk")
+    fi
+    ln "${pre}prop.bltl" "${pre}hard.bltl"
+    read -r -a words <<< "${line//<T>/$pre}"
+    trace=${words[4]}
+    if [[ $trace == */* ]]; then shown=${trace%/*}/$pre${trace##*/}; else shown=$pre$trace; fi
+    sums=$(cksum "${inputs[@]}")
+    STUB_LOG=$CASE/log PATH="$CASE/bin:$PATH" run "$PROGRAM" "${words[@]}"
+    expect_rc 1
+    expect_out < /dev/null
+    expect_only_err "Error: trace file is also the $what: $(printf '%s' "$shown" | sed 's/[.]/\\./g')"
+    [ ! -e log ] || e2e_mismatch "no tool may run"
+    [ "$(cksum "${inputs[@]}")" = "$sums" ] || e2e_mismatch "an input changed"
+  done 3<<'ROWS'
+<T>tests.txt model.sh ./chk prop.bltl tests.txt|test file|the test file as the trace
+tests.txt <T>model.sh ./chk prop.bltl model.sh|model file|the model as the trace
+tests.txt model.sh ./chk <T>prop.bltl prop.bltl|property file|property and trace swapped
+tests.txt model.sh ./chk <T>prop.bltl ./prop.bltl|property file|the same path written another way
+tests.txt model.sh ./chk <T>prop.bltl sub/../prop.bltl|property file|a path through a folder
+tests.txt model.sh ./chk <T>prop.bltl hard.bltl|property file|a hard link of the property, the same inode
+tests.txt model.sh ./<T>chk prop.bltl chk|checker|the checker as the trace
+tests.txt model.sh <T>mychk prop.bltl bin/mychk|checker|the checker that PATH finds
+ROWS
+
+  begin "$p: a trace that is a symbolic link to the property is refused too"
+  tests "SPRT 0.5 100 0.1"
+  printf 'F<=1 A\n' > prop.bltl
+  for t in $TRACES; do ln -s prop.bltl "$t"; done
+  STUB_LOG=$CASE/log run "$PROGRAM" tests.txt model.sh ./chk prop.bltl trace
+  expect_rc 1
+  expect_only_err "Error: trace file is also the property file: _?[01]?trace"
+  [ "$(cat prop.bltl)" = 'F<=1 A' ] && [ ! -e log ] || e2e_mismatch "the property must stay, and no tool run"
 
   begin "$p: a misspelt model name and the traces of an earlier run"
   tests "SPRT 0.5 100 0.1"

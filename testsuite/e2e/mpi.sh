@@ -320,4 +320,19 @@ expect_out < /dev/null
 expect_own_err '^Error: SMC_SEED is not a whole number from 0 to 4294967295: 4294967296$'
 [ ! -e log ] || e2e_mismatch "no tool may run"
 
+# A trace that names an input is refused before any sample, by the rank
+# whose worker would write it: rank 0 for its own, rank 2 for the name of
+# its thread 1 (_r2t1 in front of the trace's file name).
+for r in 0 2; do
+  begin "a worker's trace that is the property: refused by rank $r before any tool runs"
+  tests "SPRT 0.5 100 0.1"
+  printf 'F<=1 A\n' > "_r${r}t1prop"
+  STUB_LOG=$CASE/log mpi 3 2 tests.txt model.sh ./chk "_r${r}t1prop" prop
+  expect_rc 1
+  expect_out < /dev/null
+  expect_own_err "^Error: trace file is also the property file: _r${r}t1prop\$"
+  [ ! -e log ] || e2e_mismatch "no tool may run"
+  [ "$(cat "_r${r}t1prop")" = 'F<=1 A' ] || e2e_mismatch "the property must stay"
+done
+
 finish

@@ -207,7 +207,8 @@ Elapsed wall time: <t>
 OUT
 
 # --- Seeds. Every run starts from its base seed x (srand(x), then
-# rand() + 1 per thread): SMC_SEED when set, otherwise the clock mixed with
+# rand() + 1 per thread; for x = 0, which srand takes as 1, srand(1) with its
+# first value dropped): SMC_SEED when set, otherwise the clock mixed with
 # the process id, so that runs started in the same second differ.
 begin "two runs started together draw different seeds"
 tests "SPRT 0.5 100 0.1"
@@ -224,7 +225,7 @@ for r in 1 2; do awk '{print $4}' "log$r" | sort > "seeds$r"; done
 begin "two runs with the same SMC_SEED draw the same seeds; another SMC_SEED others"
 tests "SPRT 0.5 100 0.1"
 model 'echo 51 > "$1"'
-for seed in 0 0 4294967295; do
+for seed in 0 0 4294967295 1; do
   SMC_SEED=$seed OMP_NUM_THREADS=4 STUB_LOG=$CASE/log run "$SMCRUN_PAR" tests.txt model.sh ./chk prop trace
   expect_rc 0
   # The counted samples: the first three of each thread (the threads may
@@ -236,6 +237,8 @@ done
 [ "$(wc -l < seeds0.0)" = 12 ] || e2e_mismatch "12 simulator runs expected"
 cmp -s seeds0.0 seeds0.1 || e2e_mismatch "SMC_SEED=0 twice drew different seeds"
 ! cmp -s seeds0.0 seeds4294967295.0 || e2e_mismatch "SMC_SEED=0 and 4294967295 drew the same seeds"
+# The C library takes srand(0) as srand(1): the driver must not.
+! cmp -s seeds0.0 seeds1.0 || e2e_mismatch "SMC_SEED=0 and 1 drew the same seeds"
 
 # --- Free-running threads. The outcome of each sample follows from its
 # seed alone; only the schedule changes: every sample alike (the threads

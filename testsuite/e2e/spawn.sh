@@ -2,6 +2,7 @@
 # How smcrun and smcrun_par start their tools, with no shell in between:
 # the interpreter that SMC_PYTHON names (a path outside PATH, a path with a
 # blank, a name looked for on PATH, one that is missing or cannot be run),
+# python3 where PATH has no python,
 # the driver's own line for a tool that cannot be started with the shell's
 # codes 127 and 126, and a checker script without a "#!" line.
 source "$(dirname "$0")/lib.sh"
@@ -32,6 +33,12 @@ expect_start_failure() {
   lines=$(grep -c -v -x -F -- "$start" err.txt)
   [ "$lines" = 1 ] && grep -q -x -F -- "$start" err.txt && tail -n 1 err.txt | grep -E -q -x -- "$error" ||
     { e2e_mismatch "the line '$start', then one line matching '$error' expected"; cat err.txt; }
+}
+
+# Standard error must be one line matching the extended regular expression.
+expect_only_line() {
+  [ "$(wc -l < err.txt)" = 1 ] && grep -E -q -x -- "$1" err.txt ||
+    { e2e_mismatch "the one line '$1' expected"; cat err.txt; }
 }
 
 # An interpreter of the user's own: the stub python under another name,
@@ -83,6 +90,52 @@ for p in smcrun smcrun_par; do
   expect_rc 0
   expect_err < /dev/null
   expect_calls stub.log -ge 1
+
+  # A system with Python 3 alone (Debian's python3, no python): with no
+  # SMC_PYTHON and no python on PATH the drivers run python3, and their
+  # messages name it. PATH holds nothing else, so the checker uses the
+  # shell's builtins only.
+  while IFS='|' read -r steps rc why <&3; do
+    begin "$p: no python on PATH, but python3: $why"
+    tests "SPRT 0.5 1.1 0.1"
+    model "$steps"
+    checker 'read -r code < "$2"; exit "$code"'
+    interpreter "$CASE/only/python3"
+    run env -u SMC_PYTHON PATH="$CASE/only" "$PROGRAM" tests.txt model.sh ./chk prop trace
+    expect_rc "$rc"
+    expect_calls interp.log -ge 1
+    expect_line "^model\.sh $TRACE\$" interp.log
+    if [ "$rc" = 0 ]; then
+      expect_err < /dev/null
+    else
+      expect_only_line "Error: system\(\) call to BooleanNet unsuccessful: python3 model\.sh $TRACE"
+    fi
+  done 3<<'ROWS'
+echo 51 > "$1"|0|python3 runs the model
+exit 1|1|the failure names python3 as run
+ROWS
+
+  begin "$p: python and python3 both on PATH: python, as always"
+  tests "SPRT 0.5 1.1 0.1"
+  model 'echo 51 > "$1"'
+  checker 'read -r code < "$2"; exit "$code"'
+  interpreter "$CASE/only/python3"
+  cp "$E2E_ROOT/bin/python" "$CASE/only/python"
+  export STUB_LOG=$CASE/stub.log
+  run env -u SMC_PYTHON PATH="$CASE/only" "$PROGRAM" tests.txt model.sh ./chk prop trace
+  expect_rc 0
+  expect_calls stub.log -ge 1
+  expect_calls interp.log -eq 0
+
+  begin "$p: neither python nor python3 on PATH: python not found, 127, as before"
+  tests "SPRT 0.5 1.1 0.1"
+  model 'echo 51 > "$1"'
+  mkdir empty
+  run env -u SMC_PYTHON PATH="$CASE/empty" "$PROGRAM" tests.txt model.sh ./chk prop trace
+  expect_rc 1
+  expect_out < /dev/null
+  expect_start_failure "$NAME: python: not found" \
+    "Error: system\(\) call to BooleanNet unsuccessful: python model\.sh $TRACE"
 
   begin "$p: SMC_PYTHON names a missing interpreter: 127, and both lines name it"
   tests "SPRT 0.5 1.1 0.1"

@@ -180,6 +180,22 @@ esac'
   expect_out < /dev/null
   expect_only_err 'Error: unknown return code from trace checker - return code: 1792'
 
+  # The thread that starts the team keeps a record per thread of the team
+  # on its own stack (GNU libgomp: some 128 bytes each), so a team too large
+  # for a stack of the default size (8 MiB: some 60000 threads) crashed with
+  # SIGSEGV in GOMP_parallel before any tool ran. A small stack limit (the
+  # default size of every new thread's stack) shows it with a small team:
+  # 1500 threads need some 190 KiB there. The team starts; Ctrl-C ends it.
+  # Not under memcheck, which runs threads one at a time.
+  if [ -z "${E2E_UNDER_VALGRIND:-}" ]; then
+    begin "smcrun_par: a team too large for a default stack starts (stack limit 128 KiB, 1500 threads)"
+    tests "SPRT 0.5 100 0.1"
+    model ': > "$1"'
+    checker 'echo > started; exec sleep 300'
+    STARTED=1 stop_when_started INT sh -c 'ulimit -s 128 && exec env OMP_NUM_THREADS=1500 "$0" "$@"' "$SMCRUN_PAR"
+    expect_only_err 'Error: (system\(\) call to (trace checker|BooleanNet) terminated abnormally: .*|interrupted)'
+  fi
+
   # Sixteen threads start their checkers in the same moment, so an
   # interrupt often falls while some of them are still starting theirs
   # (between the start of the shell and the moment the driver knows its

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gsl/gsl_rng.h>
 
@@ -85,6 +86,28 @@ TEST(Seed, ErrorLineForAnInvalidValue) {
     unsetenv("SMC_SEED");
 }
 
+// The C library takes srand(0) as srand(1); the base seed 0 must still start
+// a sequence of its own, and every other base seed must keep the sequence
+// that srand gives it (the seeds of earlier runs stay valid).
+TEST(Seed, EveryBaseSeedSeedsTheCLibraryGeneratorItsOwnWay) {
+  const auto firstValues = [](std::uint32_t x) {
+    smc::seedCLibrary(x);
+    std::vector<int> values;
+    for (int i = 0; i < 8; ++i)
+      values.push_back(std::rand());
+    return values;
+  };
+  EXPECT_NE(firstValues(0), firstValues(1)) << "0 and 1 must give different runs";
+  EXPECT_EQ(firstValues(0), firstValues(0)) << "0 is a seed like any other: repeatable";
+  for (std::uint32_t x : {1u, 2u, 7u, 4242u, 4294967295u}) {
+    std::srand(x);
+    std::vector<int> plain;
+    for (int i = 0; i < 8; ++i)
+      plain.push_back(std::rand());
+    EXPECT_EQ(firstValues(x), plain) << "x = " << x << " must keep srand(x)'s sequence";
+  }
+}
+
 TEST(Seed, FixedForTheWholeRun) { EXPECT_EQ(smc::runSeed(), smc::runSeed()); }
 
 // Lai's generator is seeded with rand() after srand(x), x the run's seed.
@@ -93,7 +116,7 @@ TEST(Seed, LaiTakesItsTieBreakingSeedFromTheRunSeed) {
   ASSERT_EQ(parsed.tests.size(), 2u);
   auto &first = dynamic_cast<smc::Lai &>(*parsed.tests[0]);
   auto &second = dynamic_cast<smc::Lai &>(*parsed.tests[1]);
-  std::srand(smc::runSeed());
+  smc::seedCLibrary(smc::runSeed());
   gsl_rng *expected = gsl_rng_alloc(gsl_rng_mt19937);
   gsl_rng_set(expected, static_cast<unsigned long>(std::rand()));
   const unsigned long value = gsl_rng_get(expected);
