@@ -9,6 +9,7 @@
 
 #include "Convert.h"
 #include "Check.h"
+#include "FindAttractors.h"
 #include "Simulate.h"
 #include "Version.h"
 
@@ -52,6 +53,8 @@ int main(int argc, char **argv) {
   CLI::App *convert = smc::cli::addConvert(app, conv);
   smc::cli::CheckOptions chk;
   CLI::App *check = smc::cli::addCheckCommand(app, chk);
+  smc::cli::AttractorsOptions attr;
+  CLI::App *attractors = smc::cli::addAttractors(app, attr);
 
   try {
     app.parse(argc, argv);
@@ -67,5 +70,7 @@ int main(int argc, char **argv) {
     return smc::cli::convert(conv);
   if (check->parsed())
     return smc::cli::check(chk, smc::cli::localDistribution());
+  if (attractors->parsed())
+    return smc::cli::attractors(attr);
   return 1;
 }
