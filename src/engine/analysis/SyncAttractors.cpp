@@ -52,30 +52,6 @@ private:
   std::unique_ptr<std::atomic<std::uint64_t>[]> data_;
 };
 
-constexpr std::uint64_t onWalk = 1, done = 3;
-
-// The cycle that the trajectory from x ends in, from its smallest code.
-std::vector<Code> cycleAhead(const StateSpace &space, Code x) {
-  // Brent: power-of-two windows until the hare meets the tortoise.
-  Code tortoise = x, hare = space.syncNext(x);
-  std::uint64_t power = 1, lambda = 1;
-  while (tortoise != hare) {
-    if (power == lambda) {
-      tortoise = hare;
-      power *= 2;
-      lambda = 0;
-    }
-    hare = space.syncNext(hare);
-    ++lambda;
-  }
-  // hare is on the cycle.
-  std::vector<Code> cycle{hare};
-  for (Code y = space.syncNext(hare); y != hare; y = space.syncNext(y))
-    cycle.push_back(y);
-  std::rotate(cycle.begin(), std::min_element(cycle.begin(), cycle.end()), cycle.end());
-  return cycle;
-}
-
 // Runs work(first, last) over the start numbers in chunks on T threads.
 template <class Work> void overStarts(std::uint64_t starts, unsigned threads, Work work) {
   const std::uint64_t chunk = 4096;
@@ -108,76 +84,85 @@ SyncResult syncAttractors(const StateSpace &space, unsigned threads) {
   }
   const unsigned bits = static_cast<unsigned>(moving);
   const std::uint64_t starts = std::uint64_t{1} << space.freeCount();
+  const bool identity = space.base() == 0 && space.freeCount() == moving;
   result.starts = starts;
   threads = std::max(1u, threads);
   if (starts < 4096 * std::uint64_t{threads})
     threads = static_cast<unsigned>(std::max<std::uint64_t>(1, starts / 4096));
 
-  // 1. Discovery.
-  std::map<Code, std::vector<Code>> found;
-  {
-    PackedArray mark(bits, 2);
+  for (unsigned width = 4; width <= 32; width *= 2) {
+    const std::uint64_t maxLabel = (std::uint64_t{1} << width) - 1;
+    PackedArray label(bits, width);
     std::mutex lock;
-    overStarts(starts, threads, [&](unsigned, std::uint64_t first, std::uint64_t last) {
+    std::map<Code, std::uint64_t> labelOf; // smallest state -> label
+    std::vector<std::vector<Code>> cycles; // by label - 1
+    std::atomic<bool> overflow{false};
+    std::vector<std::vector<std::uint64_t>> counts(threads);
+    overStarts(starts, threads, [&](unsigned t, std::uint64_t first, std::uint64_t last) {
       std::vector<Code> path;
-      for (std::uint64_t j = first; j < last; ++j) {
-        Code x = space.start(j);
-        path.clear();
-        for (;;) {
-          std::uint64_t m = mark.get(x);
-          if (m == done)
-            break;
-          if (m == onWalk) {
-            std::vector<Code> cycle = cycleAhead(space, x);
-            std::lock_guard<std::mutex> hold(lock);
-            found.emplace(cycle.front(), std::move(cycle));
-            break;
+      std::vector<std::uint64_t> &count = counts[t];
+      for (std::uint64_t j = first; j < last && !overflow.load(std::memory_order_relaxed); ++j) {
+        const Code x = identity ? j : space.start(j);
+        std::uint64_t l = label.get(x);
+        if (l == 0) {
+          // Follow the trajectory until a labelled state, or until Brent's
+          // hare meets the tortoise: then the cycle is new to this walk.
+          path.assign(1, x);
+          Code tortoise = x, hare = space.syncNext(x);
+          std::uint64_t power = 1, lambda = 1;
+          for (;;) {
+            if ((l = label.get(hare)) != 0)
+              break;
+            if (hare == tortoise) {
+              std::vector<Code> cycle{hare};
+              for (Code y = space.syncNext(hare); y != hare; y = space.syncNext(y))
+                cycle.push_back(y);
+              std::rotate(cycle.begin(), std::min_element(cycle.begin(), cycle.end()), cycle.end());
+              std::lock_guard<std::mutex> hold(lock);
+              auto it = labelOf.find(cycle.front());
+              if (it != labelOf.end()) {
+                l = it->second;
+              } else if (cycles.size() + 1 <= maxLabel) {
+                l = cycles.size() + 1;
+                labelOf.emplace(cycle.front(), l);
+                cycles.push_back(std::move(cycle));
+              } else {
+                overflow = true;
+              }
+              break;
+            }
+            path.push_back(hare);
+            if (power == lambda) {
+              tortoise = hare;
+              power *= 2;
+              lambda = 0;
+            }
+            hare = space.syncNext(hare);
+            ++lambda;
           }
-          if (!mark.claim(x, onWalk))
-            continue;
-          path.push_back(x);
-          x = space.syncNext(x);
+          if (l == 0)
+            break;
+          for (Code y : path)
+            label.orIn(y, l);
         }
-        for (Code y : path)
-          mark.orIn(y, done);
+        if (count.size() <= l)
+          count.resize(l + 1, 0);
+        ++count[l];
       }
     });
-  }
-
-  // 2. Basins.
-  const std::uint64_t labels = found.size() + 1;
-  unsigned width = 1;
-  while (width < 32 && (std::uint64_t{1} << width) < labels)
-    width *= 2;
-  if ((std::uint64_t{1} << width) < labels) {
-    result.error = "more than 2^32 attractors";
+    if (overflow)
+      continue;
+    // By smallest state; basins summed over the threads.
+    for (const auto &[front, l] : labelOf) {
+      SyncAttractor a{cycles[l - 1], 0};
+      for (const auto &count : counts)
+        if (l < count.size())
+          a.basin += count[l];
+      result.attractors.push_back(std::move(a));
+    }
     return result;
   }
-  for (auto &entry : found)
-    result.attractors.push_back(SyncAttractor{std::move(entry.second), 0});
-  PackedArray label(bits, width);
-  for (std::size_t a = 0; a < result.attractors.size(); ++a)
-    for (Code y : result.attractors[a].cycle)
-      label.orIn(y, a + 1);
-  std::vector<std::vector<std::uint64_t>> counts(threads, std::vector<std::uint64_t>(labels, 0));
-  overStarts(starts, threads, [&](unsigned t, std::uint64_t first, std::uint64_t last) {
-    std::vector<Code> path;
-    for (std::uint64_t j = first; j < last; ++j) {
-      Code x = space.start(j);
-      path.clear();
-      std::uint64_t l;
-      while ((l = label.get(x)) == 0) {
-        path.push_back(x);
-        x = space.syncNext(x);
-      }
-      for (Code y : path)
-        label.orIn(y, l);
-      ++counts[t][l];
-    }
-  });
-  for (const auto &c : counts)
-    for (std::size_t a = 0; a < result.attractors.size(); ++a)
-      result.attractors[a].basin += c[a + 1];
+  result.error = "more than 2^32 - 1 attractors";
   return result;
 }
 

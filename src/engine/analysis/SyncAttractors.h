@@ -4,20 +4,20 @@
 // exactly, on T threads, with a result that does not depend on T or on
 // the schedule.
 //
-// Two passes over the start states, each thread taking chunks of them:
-//   1. discovery, two bits per state of the space (untouched, on a walk,
-//      done): a walk marks the states it passes until it meets a done state
-//      (whose attractor is known) or a marked one (its own path or
-//      another's); there it finds the cycle ahead by Brent's algorithm
-//      (R. P. Brent, BIT 20:176-184, 1980), registers it by its smallest
-//      code, and marks its path done;
-//   2. basins, w bits per state (w the smallest of 1, 2, 4, 8, 16, 32 that
-//      numbers every attractor, 0 for unknown): the cycles' states are
-//      labelled first, so every walk ends at a labelled state, whose label
-//      it writes on its path and counts for its start.
-// Labels are only ever set to the one value the state's trajectory
-// decides, so concurrent walks agree. The memory is 2^moving states times
-// max(2, w) bits (a 30-node space with fewer than 16 attractors: 512 MiB).
+// One pass over the start states, each thread taking chunks of them, with
+// w label bits per state of the space (0: not known yet): a walk follows
+// the trajectory until a labelled state, whose label it writes on its
+// path, or, with Brent's cycle detection running along it (R. P. Brent,
+// BIT 20:176-184, 1980), until it closes a cycle, which it registers by
+// its smallest state (a new label) and writes on its path; the label found
+// is counted for the walk's start. Labels are only ever set to the one
+// value the state's trajectory decides, so concurrent walks agree (two
+// walks into the same unlabelled states only repeat work), and the basins
+// do not depend on the schedule; the labels are numbered in the order the
+// attractors are found, and the result by smallest state. w starts at 4
+// bits (15 attractors); a pass that finds more starts again with twice as
+// many. The memory is 2^moving states times w bits (30 moving nodes and
+// at most 15 attractors: 512 MiB).
 #ifndef SMC_ENGINE_ANALYSIS_SYNCATTRACTORS_H
 #define SMC_ENGINE_ANALYSIS_SYNCATTRACTORS_H
 

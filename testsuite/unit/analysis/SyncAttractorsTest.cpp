@@ -74,11 +74,15 @@ TEST(SyncAttractors, EqualTheTrajectoriesOneByOne) {
        {I::True, I::False, I::Random, I::True, I::Random, I::False, I::Random, I::Random, I::True}},
       {"enough start states for every thread", 16, 2, 6, 0.0, {}},
       {"a single node", 1, 1, 7, 0.0, {}},
+      {"hundreds of steady states: the labels widen", 12, 2, 9, 0.7, {}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.why);
     Network net = test::randomNetwork(c.n, c.k, c.seed, c.noRule, c.inits);
     auto want = reference(net);
+    if (c.noRule > 0.5) {
+      EXPECT_GT(want.size(), 255u) << "too few attractors to widen the labels twice";
+    }
     for (unsigned threads : {1u, 3u, 8u})
       EXPECT_EQ(ours(net, threads), want) << threads << " threads";
   }
