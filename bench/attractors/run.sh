@@ -17,7 +17,8 @@ SMC=$BUILD/src/smc/smc
 command -v Rscript > /dev/null || { echo "Rscript is not installed" >&2; exit 1; }
 mkdir -p "$WORK"
 cd "$WORK"
-CORES=$(nproc)
+# At most 6 threads: the machine is shared.
+CORES=$(( $(nproc) < 6 ? $(nproc) : 6 ))
 
 Rscript - << 'R'
 suppressPackageStartupMessages(library(BoolNet))
@@ -28,11 +29,13 @@ R
 
 now() { date +%s.%N; }
 boolnet=() ours1=() oursT=()
+rm -f boolnet.inner
 for r in $(seq "$REPEATS"); do
   t0=$(now)
   Rscript -e 'suppressPackageStartupMessages(library(BoolNet))
     net <- loadNetwork("net25.txt")
-    a <- getAttractors(net, type = "synchronous")
+    t <- system.time(a <- getAttractors(net, type = "synchronous"))[["elapsed"]]
+    cat(t, file = "boolnet.inner", append = TRUE); cat("\n", file = "boolnet.inner", append = TRUE)
     b <- sort(sapply(a$attractors, function(x) x$basinSize), decreasing = TRUE)
     writeLines(format(b, scientific = FALSE, trim = TRUE), "boolnet.basins")' > /dev/null
   t1=$(now)
@@ -47,9 +50,11 @@ cmp -s ours.basins boolnet.basins || { echo "the basins differ" >&2; diff ours.b
 cmp -s ours1.json oursT.json || { echo "one thread and $CORES threads differ" >&2; exit 1; }
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 b=$(median "${boolnet[@]}") o1=$(median "${ours1[@]}") oT=$(median "${oursT[@]}")
+bi=$(median $(cat boolnet.inner))
 echo "attractors: $(wc -l < ours.basins), basins equal; $REPEATS repeats, median wall seconds"
-echo "| program | seconds | BoolNet / program |"
-echo "|---|---|---|"
-echo "| BoolNet getAttractors (R, one thread, incl. R start-up) | $b | 1 |"
-echo "| smc attractors --threads 1 | $o1 | $(echo "scale=1; $b / $o1" | bc) |"
-echo "| smc attractors --threads $CORES | $oT | $(echo "scale=1; $b / $oT" | bc) |"
+echo "| program | seconds | BoolNet's getAttractors alone / program | BoolNet's whole Rscript / program |"
+echo "|---|---|---|---|"
+echo "| BoolNet getAttractors (inside R, system.time) | $bi | 1 | |"
+echo "| BoolNet, the whole Rscript (start-up, loadNetwork) | $b | | 1 |"
+echo "| smc attractors --threads 1 (whole process) | $o1 | $(echo "scale=2; $bi / $o1" | bc) | $(echo "scale=2; $b / $o1" | bc) |"
+echo "| smc attractors --threads $CORES (whole process) | $oT | $(echo "scale=2; $bi / $oT" | bc) | $(echo "scale=2; $b / $oT" | bc) |"
