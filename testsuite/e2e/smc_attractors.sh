@@ -6,9 +6,52 @@
 # JSON Lines and on any number of threads, steady states by SAT beyond the
 # exact size, sampled runs with their intervals, and every bad option as
 # one line with status 1.
+#
+#   smc_attractors.sh [large]
+# "large" runs the cases of seconds to a minute instead (label stress,
+# outside the default run): a 25-node space on 1 and 6 threads, T-LGL's
+# survival attractors by sampling.
 source "$(dirname "$0")/lib.sh"
 : "${SMC:?SMC is not set}" "${SMC_SOURCE_DIR:?}"
 EXAMPLES=$SMC_SOURCE_DIR/examples
+
+if [ "${1:-}" = large ]; then
+  begin "a 25-node space: every start state counted once, the same on 1 and 6 threads, its steady states those of SAT"
+  {
+    echo "targets, factors"
+    for i in $(seq 0 24); do
+      echo "x$i, (x$(((7 * i + 1) % 25)) & !x$(((11 * i + 2) % 25))) | (x$(((3 * i + 4) % 25)) & x$(((i + 5) % 25)))"
+    done
+  } > net25.bnet
+  run "$SMC" attractors net25.bnet --json --threads 1
+  expect_rc 0
+  cp out.txt one.txt
+  run "$SMC" attractors net25.bnet --json --threads 6
+  cmp -s one.txt out.txt || e2e_mismatch "6 threads give another answer"
+  total=$(grep -o '"basin":[0-9]*' one.txt | cut -d: -f2 | paste -sd+ | bc)
+  [ "$total" = 33554432 ] || e2e_mismatch "the basins add up to $total, not 2^25"
+  grep '"kind":"steady"' one.txt | grep -o '"states":\[[^]]*\]' > exact.txt
+  run "$SMC" attractors net25.bnet --steady --json
+  grep -o '"states":\[[^]]*\]' out.txt > steady.txt
+  cmp -s exact.txt steady.txt || e2e_mismatch "the exact steady states are not SAT's"
+
+  begin "T-LGL under single updates: apoptosis and the survival attractors (Saadatpour et al. 2011)"
+  run "$SMC" attractors "$EXAMPLES/tlgl.sbml" --scheme single --samples 200 --seed 1 --threads 6 --json
+  expect_rc 0
+  apoptosis=$(sed -n '/"Apoptosis"/{s/.*"nodes":\[\(.*\)\].*/\1/;s/,/\n/g;p}' out.txt | grep -n '"Apoptosis"' | cut -d: -f1)
+  grep -q '"kind":"steady"' out.txt || e2e_mismatch "no apoptosis steady state"
+  survival=0
+  while read -r line; do
+    states=$(printf '%s\n' "$line" | grep -o '"[01]*"' | tr -d '"')
+    alive=1
+    for state in $states; do
+      [ "${state:$((apoptosis - 1)):1}" = 0 ] || alive=0
+    done
+    [ $alive = 1 ] && survival=$((survival + 1))
+  done < <(grep '"kind":"complex"' out.txt)
+  [ $survival -ge 1 ] || e2e_mismatch "no complex attractor with Apoptosis off"
+  finish
+fi
 
 begin "the yeast cell cycle: Li et al.'s seven steady states and basins"
 run "$SMC" attractors "$EXAMPLES/yeast.bnet" --threads 2

@@ -62,7 +62,11 @@ SampleResult sampleAttractors(const StateSpace &space, const SampleOptions &o) {
         if (rng.getrandbits(1))
           x |= Code{1} << k;
       std::iota(order.begin(), order.end(), 0u);
-      std::uint64_t check = 0;
+      // The j-th check explores at most 256 * 2^j states (up to maxStates):
+      // early in a run, when the reachable set is still large, a check
+      // costs little; later, with the run deep in its attractor, the
+      // exploration is small anyway.
+      std::uint64_t check = 0, bound = 256;
       for (std::uint64_t t = 0; t <= o.maxSteps; ++t) {
         if (t == check) {
           check = 2 * check + 1;
@@ -75,7 +79,8 @@ SampleResult sampleAttractors(const StateSpace &space, const SampleOptions &o) {
               break;
             }
           }
-          SccResult r = terminalSccs(space, o.scheme, {x}, o.maxStates);
+          SccResult r = terminalSccs(space, o.scheme, {x}, std::min(bound, o.maxStates));
+          bound = std::min(2 * bound, o.maxStates);
           if (r.complete && r.attractors.size() == 1) {
             std::vector<Code> &states = r.attractors.front();
             outcome[i] = states.front();

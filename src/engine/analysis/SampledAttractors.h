@@ -5,7 +5,7 @@
 // moving node drawn uniformly; async: the moving nodes in a shuffled
 // order; sync: the map). At steps 0, 1, 3, 7, ..., 2^j - 1 the set of
 // states reachable from the current state is explored (TerminalSccs, at
-// most maxStates states); when that exploration is complete and holds
+// most min(256 * 2^j, maxStates) states); when that exploration is complete and holds
 // exactly one terminal component, the run reaches that component with
 // probability 1, and that is its attractor. A run that has not settled
 // after maxSteps steps is counted as unsettled. The outcome of run i
