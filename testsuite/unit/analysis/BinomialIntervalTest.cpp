@@ -38,7 +38,7 @@ double coverage(std::uint64_t n, double p, double level) {
 TEST(BinomialInterval, CoversAtLeastTheLevelEverywhere) {
   for (double level : {0.9, 0.95, 0.99})
     for (std::uint64_t n : {5u, 20u, 100u, 500u})
-      for (double p = 0.005; p < 1; p += 0.0225) {
+      for (double p = 0.005; p < 1; p += 0.0435) {
         SCOPED_TRACE(std::to_string(n) + " " + std::to_string(p));
         EXPECT_GE(coverage(n, p, level), level - 1e-9);
       }

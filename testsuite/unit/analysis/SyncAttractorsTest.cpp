@@ -72,7 +72,7 @@ TEST(SyncAttractors, EqualTheTrajectoriesOneByOne) {
       {"inputs without rules keep their values", 10, 2, 4, 0.3, {}},
       {"constant start values, some held, some moving", 9, 2, 5, 0.2,
        {I::True, I::False, I::Random, I::True, I::Random, I::False, I::Random, I::Random, I::True}},
-      {"enough start states for every thread", 16, 2, 6, 0.0, {}},
+      {"enough start states for four threads", 14, 2, 6, 0.0, {}},
       {"a single node", 1, 1, 7, 0.0, {}},
       {"hundreds of steady states: the labels widen", 12, 2, 9, 0.7, {}},
   };

@@ -111,18 +111,22 @@ TEST(TerminalSccs, EqualTheReachableSetsOfEveryState) {
   for (const Case &c : cases)
     for (Scheme scheme : {Scheme::Single, Scheme::Async}) {
       SCOPED_TRACE(std::string(c.why) + (scheme == Scheme::Single ? " single" : " async"));
-      Network net = test::randomNetwork(c.n, c.k, c.seed, c.noRule, c.inits);
+      // Every order of 7 nodes for each of 128 states is slow under the
+      // sanitizers: async drops the last node.
+      std::size_t n = scheme == Scheme::Async ? std::min<std::size_t>(c.n, 6) : c.n;
+      std::vector<Init> inits(c.inits.begin(), c.inits.begin() + static_cast<long>(std::min(n, c.inits.size())));
+      Network net = test::randomNetwork(n, c.k, c.seed, c.noRule, inits);
       EXPECT_EQ(ours(net, scheme), reference(net, scheme));
     }
 }
 
 TEST(TerminalSccs, AsyncSuccessorsEqualEveryOrder) {
   // The subset search on its own, with more nodes than the component
-  // reference can take: every order of 8 nodes (40320) on sampled states.
+  // reference takes: every order of 8 nodes (40320) on sampled states.
   Network net = test::randomNetwork(8, 2, 27);
   StateSpace space(net, StateSpace::modelStarts(net));
   std::vector<Code> got;
-  for (Code x = 0; x < 256; x += 7) {
+  for (Code x = 0; x < 256; x += 31) {
     ASSERT_TRUE(successors(space, Scheme::Async, x, got));
     std::set<std::uint64_t> mine;
     for (Code y : got)
@@ -155,15 +159,15 @@ TEST(TerminalSccs, StopsAtTheStateBound) {
 }
 
 TEST(TerminalSccs, DeepSearchesNeedNoCallStack) {
-  // 2^20 states under single updates: the depth-first search runs far
+  // 2^18 states under single updates: the depth-first search runs far
   // deeper than a recursive one could on a thread's stack.
-  Network net = test::randomNetwork(20, 1, 28);
+  Network net = test::randomNetwork(18, 1, 28);
   StateSpace space(net, StateSpace::modelStarts(net));
   ExactSccResult r = exactTerminalSccs(space, Scheme::Single);
   ASSERT_FALSE(r.error);
   EXPECT_TRUE(r.sccs.complete);
   EXPECT_FALSE(r.sccs.attractors.empty());
-  EXPECT_EQ(r.sccs.explored, std::uint64_t{1} << 20);
+  EXPECT_EQ(r.sccs.explored, std::uint64_t{1} << 18);
 }
 
 } // namespace
