@@ -130,6 +130,7 @@ StateSpace::StateSpace(const Network &net, const std::vector<Init> &start)
   if (!codable())
     return;
   readers_.assign(moving_.size(), 0);
+  inputMask_.assign(moving_.size(), 0);
   for (std::size_t k = 0; k < moving_.size(); ++k) {
     const std::size_t i = moving_[k];
     if (start[i] == Init::Random) {
@@ -143,8 +144,10 @@ StateSpace::StateSpace(const Network &net, const std::vector<Init> &start)
                                : Expr::variable(static_cast<int>(k));
     std::vector<std::uint8_t> in;
     collectInputs(e, in);
-    for (std::uint8_t b : in)
+    for (std::uint8_t b : in) {
       readers_[b] |= Code{1} << k;
+      inputMask_[k] |= Code{1} << b;
+    }
     if (in.size() > tableInputs) {
       r.kind = Rule::Kind::Tree;
       r.tree = std::move(e);

@@ -71,8 +71,10 @@ public:
       y |= static_cast<Code>(next(x, k)) << k;
     return y;
   }
-  // The moving nodes whose rules read moving node k.
+  // The moving nodes whose rules read moving node k, and those that node
+  // k's rule reads.
   Code readers(std::size_t k) const { return readers_[k]; }
+  Code inputs(std::size_t k) const { return inputMask_[k]; }
   // The moving nodes whose update changes x (bit k: node k).
   Code unstable(Code x) const { return syncNext(x) ^ x; }
 
@@ -96,7 +98,7 @@ private:
   std::vector<Rule> rules_;
   std::vector<std::uint8_t> inputs_;
   std::vector<std::uint64_t> tables_;
-  std::vector<Code> readers_;
+  std::vector<Code> readers_, inputMask_;
   Code base_ = 0, freeMask_ = 0;
   unsigned freeCount_ = 0;
 };

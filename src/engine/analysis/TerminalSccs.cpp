@@ -184,9 +184,24 @@ bool successors(const StateSpace &space, Scheme scheme, Code x, std::vector<Code
         out.push_back(y);
       continue;
     }
-    for (std::size_t k = 0; k < m; ++k) {
-      if (((updated | ~all) >> k) & 1u)
+    // A node whose inputs still to update are none (its next value is
+    // final) and whose update either changes nothing or is read by no
+    // node still to update commutes with every other update: it alone
+    // is taken (a partial-order reduction that keeps every final state).
+    const Code left = all & ~updated;
+    Code choices = left;
+    for (Code l = left; l; l &= l - 1) {
+      const auto k = static_cast<std::size_t>(__builtin_ctzll(l));
+      const Code others = left & ~(Code{1} << k);
+      if (space.inputs(k) & others)
         continue;
+      if (space.next(y, k) == ((y >> k) & 1u) || !(space.readers(k) & others)) {
+        choices = Code{1} << k;
+        break;
+      }
+    }
+    for (Code l = choices; l; l &= l - 1) {
+      const auto k = static_cast<std::size_t>(__builtin_ctzll(l));
       Code z = space.next(y, k) ? y | (Code{1} << k) : y & ~(Code{1} << k);
       std::pair<Code, Code> p{updated | (Code{1} << k), z};
       if (seen.insert(p).second)

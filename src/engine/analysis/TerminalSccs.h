@@ -9,7 +9,10 @@
 //           not the n! orders; only the nodes that can change within the
 //           step are searched over (those downstream, through the rules'
 //           inputs, of a node whose update changes x: every other node
-//           keeps its inputs and its value whenever it is updated);
+//           keeps its inputs and its value whenever it is updated), and a
+//           node whose next value is already final and that changes
+//           nothing or is read by no node still to update is taken alone
+//           (it commutes with the rest);
 //   sync:   the one synchronous successor.
 // Self-loops are left out: they never join or leave a component.
 //
@@ -52,7 +55,7 @@ SccResult terminalSccs(const StateSpace &space, Scheme scheme, const std::vector
 // The largest numbers of moving nodes of the exact searches from every
 // start state.
 constexpr unsigned maxSingleMoving = 25;
-constexpr unsigned maxAsyncMoving = 15;
+constexpr unsigned maxAsyncMoving = 13;
 
 // Every terminal component reachable from the start states; error when the
 // space is larger than the scheme's exact size.
