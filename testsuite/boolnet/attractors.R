@@ -9,7 +9,7 @@
 #                from every state (networks of at most 10 genes): one line
 #                per attractor, its states in any order
 #   NAME.random  the same from BoolNet's default random start states
-#                (networks of at most 12 genes)
+#                (networks of at most 10 genes)
 # States are 0/1 strings in gene order. Networks with fixed genes are
 # left out: BoolNet leaves them out of its state space, which smc counts
 # whole.
@@ -44,8 +44,9 @@ export <- function(net, name) {
     writeAsync(getAttractors(net, type = "asynchronous", method = "chosen", startStates = every),
                n, path(name, "all"))
   }
-  # BoolNet's random-start search slows down sharply with the genes.
-  if (n <= 12)
+  # BoolNet's random-start search slows down sharply with the genes
+  # (8 s for 12 here).
+  if (n <= 10)
     writeAsync(getAttractors(net, type = "asynchronous"), n, path(name, "random"))
 }
 
@@ -53,8 +54,8 @@ e <- new.env()
 data(cellcycle, envir = e)
 export(e$cellcycle, "cellcycle")
 set.seed(25)
-for (spec in list(c(8, 2), c(9, 3), c(10, 2), c(10, 1), c(12, 3), c(16, 2), c(18, 2))) {
-  net <- generateRandomNKNetwork(spec[1], spec[2], readableFunctions = TRUE)
+for (shape in list(c(8, 2), c(9, 3), c(10, 2), c(10, 1), c(12, 3), c(16, 2), c(18, 2))) {
+  net <- generateRandomNKNetwork(shape[1], shape[2], readableFunctions = TRUE)
   if (all(net$fixed == -1))
-    export(net, sprintf("nk%d-%d", spec[1], spec[2]))
+    export(net, sprintf("nk%d-%d", shape[1], shape[2]))
 }

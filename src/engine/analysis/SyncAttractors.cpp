@@ -32,18 +32,6 @@ public:
     std::uint64_t old = data_[x / perWord_].fetch_or(v << shift(x), std::memory_order_acq_rel);
     return (old >> shift(x)) & mask();
   }
-  // Sets x from 0 to v; false when it was not 0.
-  bool claim(Code x, std::uint64_t v) {
-    std::atomic<std::uint64_t> &word = data_[x / perWord_];
-    std::uint64_t w = word.load(std::memory_order_acquire);
-    for (;;) {
-      if ((w >> shift(x)) & mask())
-        return false;
-      if (word.compare_exchange_weak(w, w | (v << shift(x)), std::memory_order_acq_rel))
-        return true;
-    }
-  }
-
 private:
   unsigned shift(Code x) const { return static_cast<unsigned>(x % perWord_) * width_; }
   std::uint64_t mask() const { return width_ == 64 ? ~0ull : (std::uint64_t{1} << width_) - 1; }
