@@ -320,7 +320,7 @@ int report(const engine::Network &net, const std::vector<engine::Init> &start,
     }
   } else {
     l.method = "exact";
-    analysis::ExactSccResult s = analysis::exactTerminalSccs(space, r.scheme);
+    analysis::ExactSccResult s = analysis::exactTerminalSccs(space, r.scheme, r.threads);
     if (s.error) {
       error = *s.error;
       return 1;

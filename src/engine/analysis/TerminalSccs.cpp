@@ -3,6 +3,8 @@
 #include "TerminalSccs.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -39,8 +41,10 @@ private:
   std::unordered_map<Code, std::uint32_t> v_;
 };
 
-template <class Index>
-SccResult tarjan(const StateSpace &space, Scheme scheme, Index &index, const std::vector<Code> &roots,
+// successorsOf(x, out) fills out with x's successors; false when they
+// are incomplete.
+template <class Index, class Successors>
+SccResult tarjan(Successors &&successorsOf, Index &index, const std::vector<Code> &roots,
                  std::uint64_t maxStates) {
   SccResult result;
   // By visit number (from 1): lowest reachable visit number on the stack,
@@ -62,7 +66,7 @@ SccResult tarjan(const StateSpace &space, Scheme scheme, Index &index, const std
     onStack.push_back(1);
     exits.push_back(0);
     stack.push_back(x);
-    if (!successors(space, scheme, x, scratch, maxStates))
+    if (!successorsOf(x, scratch))
       result.complete = false;
     const std::size_t begin = pool.size();
     pool.insert(pool.end(), scratch.begin(), scratch.end());
@@ -216,10 +220,12 @@ bool successors(const StateSpace &space, Scheme scheme, Code x, std::vector<Code
 SccResult terminalSccs(const StateSpace &space, Scheme scheme, const std::vector<Code> &roots,
                        std::uint64_t maxStates) {
   SparseIndex index;
-  return tarjan(space, scheme, index, roots, maxStates);
+  return tarjan(
+      [&](Code x, std::vector<Code> &out) { return successors(space, scheme, x, out, maxStates); },
+      index, roots, maxStates);
 }
 
-ExactSccResult exactTerminalSccs(const StateSpace &space, Scheme scheme) {
+ExactSccResult exactTerminalSccs(const StateSpace &space, Scheme scheme, unsigned threads) {
   ExactSccResult r;
   const std::size_t moving = space.moving().size();
   const unsigned limit = scheme == Scheme::Async    ? maxAsyncMoving
@@ -238,7 +244,38 @@ ExactSccResult exactTerminalSccs(const StateSpace &space, Scheme scheme) {
   for (std::uint64_t j = 0; j < r.starts; ++j)
     roots.push_back(space.start(j));
   DenseIndex index(moving);
-  r.sccs = tarjan(space, scheme, index, roots, ~std::uint64_t{0} >> 32);
+  const std::uint64_t unbounded = ~std::uint64_t{0} >> 32;
+  if (scheme != Scheme::Async || threads <= 1) {
+    r.sccs = tarjan(
+        [&](Code x, std::vector<Code> &out) { return successors(space, scheme, x, out); }, index,
+        roots, unbounded);
+    return r;
+  }
+  // The async successor sets, the costly part, of every state of the space
+  // first, on every thread; the search then reads them.
+  std::vector<std::vector<Code>> all(std::size_t{1} << moving);
+  std::atomic<std::size_t> next{0};
+  auto work = [&]() {
+    for (;;) {
+      const std::size_t first = next.fetch_add(64);
+      if (first >= all.size())
+        return;
+      for (std::size_t x = first; x < std::min(all.size(), first + 64); ++x)
+        successors(space, scheme, x, all[x]);
+    }
+  };
+  std::vector<std::thread> team;
+  for (unsigned t = 1; t < threads; ++t)
+    team.emplace_back(work);
+  work();
+  for (std::thread &th : team)
+    th.join();
+  r.sccs = tarjan(
+      [&](Code x, std::vector<Code> &out) {
+        out = all[x];
+        return true;
+      },
+      index, roots, unbounded);
   return r;
 }
 

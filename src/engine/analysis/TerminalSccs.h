@@ -55,16 +55,17 @@ SccResult terminalSccs(const StateSpace &space, Scheme scheme, const std::vector
 // The largest numbers of moving nodes of the exact searches from every
 // start state.
 constexpr unsigned maxSingleMoving = 25;
-constexpr unsigned maxAsyncMoving = 13;
+constexpr unsigned maxAsyncMoving = 14;
 
 // Every terminal component reachable from the start states; error when the
-// space is larger than the scheme's exact size.
+// space is larger than the scheme's exact size. Under async the successor
+// sets of every state are found first, on T threads.
 struct ExactSccResult {
   SccResult sccs;
   std::uint64_t starts = 0;
   std::optional<std::string> error;
 };
-ExactSccResult exactTerminalSccs(const StateSpace &space, Scheme scheme);
+ExactSccResult exactTerminalSccs(const StateSpace &space, Scheme scheme, unsigned threads = 1);
 
 } // namespace smc::engine::analysis
 

@@ -75,9 +75,9 @@ std::set<std::set<std::uint64_t>> reference(const Network &net, Scheme scheme) {
   return out;
 }
 
-std::set<std::set<std::uint64_t>> ours(const Network &net, Scheme scheme) {
+std::set<std::set<std::uint64_t>> ours(const Network &net, Scheme scheme, unsigned threads) {
   StateSpace space(net, StateSpace::modelStarts(net));
-  ExactSccResult r = exactTerminalSccs(space, scheme);
+  ExactSccResult r = exactTerminalSccs(space, scheme, threads);
   EXPECT_FALSE(r.error);
   EXPECT_TRUE(r.sccs.complete);
   std::set<std::set<std::uint64_t>> out;
@@ -116,7 +116,9 @@ TEST(TerminalSccs, EqualTheReachableSetsOfEveryState) {
       std::size_t n = scheme == Scheme::Async ? std::min<std::size_t>(c.n, 6) : c.n;
       std::vector<Init> inits(c.inits.begin(), c.inits.begin() + static_cast<long>(std::min(n, c.inits.size())));
       Network net = test::randomNetwork(n, c.k, c.seed, c.noRule, inits);
-      EXPECT_EQ(ours(net, scheme), reference(net, scheme));
+      const auto want = reference(net, scheme);
+      EXPECT_EQ(ours(net, scheme, 1), want);
+      EXPECT_EQ(ours(net, scheme, 3), want) << "3 threads";
     }
 }
 
