@@ -11,6 +11,7 @@
 #include "Check.h"
 #include "CommandLine.h"
 #include "Convert.h"
+#include "FindAttractors.h"
 #include "OutputFile.h"
 #include "Simulate.h"
 #include "Version.h"
@@ -20,7 +21,8 @@ namespace {
 int run(int argc, char **argv) {
   CLI::App app{"smc: statistical model checking of Boolean networks, in one process.\n"
                "simulate runs a model once and writes its trace, check estimates or tests the\n"
-               "probability that a BLTL property holds, convert writes a model in another format;\n"
+               "probability that a BLTL property holds, convert writes a model in another format,\n"
+               "attractors lists the attractors of its noise-free dynamics;\n"
                "smc SUBCOMMAND --help lists the options of each.\n"
                "A model is a .bn file (rules, initial values, @steps/@scheme/@noise settings),\n"
                "a .bnet, BoolNet text or SBML-qual file."};
@@ -33,6 +35,8 @@ int run(int argc, char **argv) {
   CLI::App *convert = smc::cli::addConvert(app, conv);
   smc::cli::CheckOptions chk;
   CLI::App *check = smc::cli::addCheckCommand(app, chk);
+  smc::cli::AttractorsOptions attr;
+  CLI::App *attractors = smc::cli::addAttractors(app, attr);
   smc::cli::addVersionFlags(app, std::string("smc ") + SMC_VERSION);
 
   try {
@@ -49,6 +53,8 @@ int run(int argc, char **argv) {
     return smc::cli::convert(conv);
   if (check->parsed())
     return smc::cli::check(chk, smc::cli::localDistribution());
+  if (attractors->parsed())
+    return smc::cli::attractors(attr);
   return 1;
 }
 

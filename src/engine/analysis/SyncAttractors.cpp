@@ -1,0 +1,157 @@
+// The exact synchronous attractors and basins (see SyncAttractors.h).
+#include "SyncAttractors.h"
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace smc::engine::analysis {
+
+namespace {
+
+// 2^bits states of `width` bits each, packed in 64-bit words that many
+// threads set bits in.
+class PackedArray {
+public:
+  PackedArray(unsigned bits, unsigned width)
+      : width_(width), perWord_(64 / width),
+        words_(((std::uint64_t{1} << bits) + perWord_ - 1) / perWord_),
+        data_(new std::atomic<std::uint64_t>[words_]) {
+    for (std::uint64_t i = 0; i < words_; ++i)
+      data_[i].store(0, std::memory_order_relaxed);
+  }
+  std::uint64_t get(Code x) const {
+    std::uint64_t w = data_[x / perWord_].load(std::memory_order_acquire);
+    return (w >> shift(x)) & mask();
+  }
+  // Sets bits (never clears); returns the value before.
+  std::uint64_t orIn(Code x, std::uint64_t v) {
+    std::uint64_t old = data_[x / perWord_].fetch_or(v << shift(x), std::memory_order_acq_rel);
+    return (old >> shift(x)) & mask();
+  }
+private:
+  unsigned shift(Code x) const { return static_cast<unsigned>(x % perWord_) * width_; }
+  std::uint64_t mask() const { return width_ == 64 ? ~0ull : (std::uint64_t{1} << width_) - 1; }
+  unsigned width_;
+  std::uint64_t perWord_, words_;
+  std::unique_ptr<std::atomic<std::uint64_t>[]> data_;
+};
+
+// Runs work(first, last) over the start numbers in chunks on T threads.
+template <class Work> void overStarts(std::uint64_t starts, unsigned threads, Work work) {
+  const std::uint64_t chunk = 4096;
+  std::atomic<std::uint64_t> nextChunk{0};
+  auto loop = [&](unsigned t) {
+    for (;;) {
+      std::uint64_t first = nextChunk.fetch_add(chunk);
+      if (first >= starts)
+        return;
+      work(t, first, std::min(starts, first + chunk));
+    }
+  };
+  std::vector<std::thread> team;
+  for (unsigned t = 1; t < threads; ++t)
+    team.emplace_back(loop, t);
+  loop(0);
+  for (std::thread &th : team)
+    th.join();
+}
+
+} // namespace
+
+SyncResult syncAttractors(const StateSpace &space, unsigned threads) {
+  SyncResult result;
+  const std::size_t moving = space.moving().size();
+  if (moving > maxSyncMoving) {
+    result.error = "the exact synchronous search takes at most " + std::to_string(maxSyncMoving) +
+                   " nodes that can change; this network has " + std::to_string(moving);
+    return result;
+  }
+  const unsigned bits = static_cast<unsigned>(moving);
+  const std::uint64_t starts = std::uint64_t{1} << space.freeCount();
+  const bool identity = space.base() == 0 && space.freeCount() == moving;
+  result.starts = starts;
+  threads = std::max(1u, threads);
+  if (starts < 4096 * std::uint64_t{threads})
+    threads = static_cast<unsigned>(std::max<std::uint64_t>(1, starts / 4096));
+
+  for (unsigned width = 4; width <= 32; width *= 2) {
+    const std::uint64_t maxLabel = (std::uint64_t{1} << width) - 1;
+    PackedArray label(bits, width);
+    std::mutex lock;
+    std::map<Code, std::uint64_t> labelOf; // smallest state -> label
+    std::vector<std::vector<Code>> cycles; // by label - 1
+    std::atomic<bool> overflow{false};
+    std::vector<std::vector<std::uint64_t>> counts(threads);
+    overStarts(starts, threads, [&](unsigned t, std::uint64_t first, std::uint64_t last) {
+      std::vector<Code> path;
+      std::vector<std::uint64_t> &count = counts[t];
+      for (std::uint64_t j = first; j < last && !overflow.load(std::memory_order_relaxed); ++j) {
+        const Code x = identity ? j : space.start(j);
+        std::uint64_t l = label.get(x);
+        if (l == 0) {
+          // Follow the trajectory until a labelled state, or until Brent's
+          // hare meets the tortoise: then the cycle is new to this walk.
+          path.assign(1, x);
+          Code tortoise = x, hare = space.syncNext(x);
+          std::uint64_t power = 1, lambda = 1;
+          for (;;) {
+            if ((l = label.get(hare)) != 0)
+              break;
+            if (hare == tortoise) {
+              std::vector<Code> cycle{hare};
+              for (Code y = space.syncNext(hare); y != hare; y = space.syncNext(y))
+                cycle.push_back(y);
+              std::rotate(cycle.begin(), std::min_element(cycle.begin(), cycle.end()), cycle.end());
+              std::lock_guard<std::mutex> hold(lock);
+              auto it = labelOf.find(cycle.front());
+              if (it != labelOf.end()) {
+                l = it->second;
+              } else if (cycles.size() + 1 <= maxLabel) {
+                l = cycles.size() + 1;
+                labelOf.emplace(cycle.front(), l);
+                cycles.push_back(std::move(cycle));
+              } else {
+                overflow = true;
+              }
+              break;
+            }
+            path.push_back(hare);
+            if (power == lambda) {
+              tortoise = hare;
+              power *= 2;
+              lambda = 0;
+            }
+            hare = space.syncNext(hare);
+            ++lambda;
+          }
+          if (l == 0)
+            break;
+          for (Code y : path)
+            label.orIn(y, l);
+        }
+        if (count.size() <= l)
+          count.resize(l + 1, 0);
+        ++count[l];
+      }
+    });
+    if (overflow)
+      continue;
+    // By smallest state; basins summed over the threads.
+    for (const auto &[front, l] : labelOf) {
+      SyncAttractor a{cycles[l - 1], 0};
+      for (const auto &count : counts)
+        if (l < count.size())
+          a.basin += count[l];
+      result.attractors.push_back(std::move(a));
+    }
+    return result;
+  }
+  result.error = "more than 2^32 - 1 attractors";
+  return result;
+}
+
+} // namespace smc::engine::analysis

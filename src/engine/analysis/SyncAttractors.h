@@ -1,0 +1,51 @@
+// SyncAttractors: every attractor of the synchronous map reached from the
+// start states of a StateSpace, with its states in order around the cycle
+// and its basin (the number of start states whose trajectory ends in it),
+// exactly, on T threads, with a result that does not depend on T or on
+// the schedule.
+//
+// One pass over the start states, each thread taking chunks of them, with
+// w label bits per state of the space (0: not known yet): a walk follows
+// the trajectory until a labelled state, whose label it writes on its
+// path, or, with Brent's cycle detection running along it (R. P. Brent,
+// BIT 20:176-184, 1980), until it closes a cycle, which it registers by
+// its smallest state (a new label) and writes on its path; the label found
+// is counted for the walk's start. Labels are only ever set to the one
+// value the state's trajectory decides, so concurrent walks agree (two
+// walks into the same unlabelled states only repeat work), and the basins
+// do not depend on the schedule; the labels are numbered in the order the
+// attractors are found, and the result by smallest state. w starts at 4
+// bits (15 attractors); a pass that finds more starts again with twice as
+// many. The memory is 2^moving states times w bits (30 moving nodes and
+// at most 15 attractors: 512 MiB).
+#ifndef SMC_ENGINE_ANALYSIS_SYNCATTRACTORS_H
+#define SMC_ENGINE_ANALYSIS_SYNCATTRACTORS_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "StateSpace.h"
+
+namespace smc::engine::analysis {
+
+struct SyncAttractor {
+  std::vector<Code> cycle; // from its smallest code, in update order
+  std::uint64_t basin = 0; // start states leading to it
+};
+
+struct SyncResult {
+  std::vector<SyncAttractor> attractors; // by smallest code
+  std::uint64_t starts = 0;
+  std::optional<std::string> error;      // the space is too large
+};
+
+// The largest number of moving nodes the exact search takes.
+constexpr unsigned maxSyncMoving = 32;
+
+SyncResult syncAttractors(const StateSpace &space, unsigned threads);
+
+} // namespace smc::engine::analysis
+
+#endif

@@ -1,0 +1,61 @@
+// `smc attractors`: the attractors of a model's noise-free dynamics and
+// how many start states lead to each. Exact under every scheme up to its
+// documented size (sync: basins by walking the whole space; single and
+// async: terminal strongly connected components), steady states by SAT for
+// any size, and sampled runs beyond. The command line checks each
+// option's form and range; the checks that need the model are here. The network and its
+// start states reach the analysis from outside (report()), so that
+// options which change either plug in before it.
+#ifndef SMC_FINDATTRACTORS_H
+#define SMC_FINDATTRACTORS_H
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Network.h"
+
+namespace CLI {
+class App;
+}
+
+namespace smc::cli {
+
+struct AttractorsOptions {
+  std::string model;
+  std::optional<engine::Scheme> scheme;
+  std::optional<std::uint64_t> maxStates, samples, seed; // checked by the command line
+  std::optional<unsigned> threads;
+  bool json = false, steady = false;
+};
+
+// Declares the subcommand `attractors` and its options on app.
+CLI::App *addAttractors(CLI::App &app, AttractorsOptions &options);
+
+// Runs the command; returns the exit status (0, or 1 after one error line
+// on standard error).
+int attractors(const AttractorsOptions &options);
+
+// What to compute, every option decided.
+struct AttractorRequest {
+  engine::Scheme scheme = engine::Scheme::Sync;
+  bool json = false, steady = false;
+  std::uint64_t samples = 0; // 0: exact (or steady states beyond the exact size)
+  std::uint64_t seed = 0;
+  std::uint64_t maxStates = 100000;
+  unsigned threads = 1;
+  std::string source; // the model's path, for the header
+};
+
+// The attractors of net from the start states start (one Init per node)
+// written to out; notes go to note. Returns the exit status; error holds
+// the one line of a failure.
+int report(const engine::Network &net, const std::vector<engine::Init> &start,
+           const AttractorRequest &request, std::ostream &out, std::ostream &note,
+           std::string &error);
+
+} // namespace smc::cli
+
+#endif

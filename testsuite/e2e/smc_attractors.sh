@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# smc attractors: the published attractor tables of the example networks
+# (the yeast cell cycle's seven steady states and basins, Li et al. 2004;
+# the mammalian cell cycle's cycle and complex attractor, Faure et al.
+# 2006; T-LGL's apoptosis steady state), the same answer as a table, as
+# JSON Lines and on any number of threads, steady states by SAT beyond the
+# exact size, sampled runs with their intervals, and every bad option as
+# one line with status 1.
+#
+#   smc_attractors.sh [large]
+# "large" runs the cases of seconds to a minute instead (label stress,
+# outside the default run): a 25-node space on 1 and 6 threads, T-LGL's
+# survival attractors by sampling.
+source "$(dirname "$0")/lib.sh"
+: "${SMC:?SMC is not set}" "${SMC_SOURCE_DIR:?}"
+EXAMPLES=$SMC_SOURCE_DIR/examples
+
+if [ "${1:-}" = large ]; then
+  begin "a 25-node space: every start state counted once, the same on 1 and 6 threads, its steady states those of SAT"
+  {
+    echo "targets, factors"
+    for i in $(seq 0 24); do
+      echo "x$i, (x$(((7 * i + 1) % 25)) & !x$(((11 * i + 2) % 25))) | (x$(((3 * i + 4) % 25)) & x$(((i + 5) % 25)))"
+    done
+  } > net25.bnet
+  run "$SMC" attractors net25.bnet --json --threads 1
+  expect_rc 0
+  cp out.txt one.txt
+  run "$SMC" attractors net25.bnet --json --threads 6
+  cmp -s one.txt out.txt || e2e_mismatch "6 threads give another answer"
+  total=$(grep -o '"basin":[0-9]*' one.txt | cut -d: -f2 | paste -sd+ | bc)
+  [ "$total" = 33554432 ] || e2e_mismatch "the basins add up to $total, not 2^25"
+  grep '"kind":"steady"' one.txt | grep -o '"states":\[[^]]*\]' > exact.txt
+  run "$SMC" attractors net25.bnet --steady --json
+  grep -o '"states":\[[^]]*\]' out.txt > steady.txt
+  cmp -s exact.txt steady.txt || e2e_mismatch "the exact steady states are not SAT's"
+
+  begin "T-LGL under single updates: apoptosis and the survival attractors (Saadatpour et al. 2011)"
+  run "$SMC" attractors "$EXAMPLES/tlgl.sbml" --scheme single --samples 200 --seed 1 --threads 6 --json
+  expect_rc 0
+  apoptosis=$(sed -n '/"Apoptosis"/{s/.*"nodes":\[\(.*\)\].*/\1/;s/,/\n/g;p}' out.txt | grep -n '"Apoptosis"' | cut -d: -f1)
+  grep -q '"kind":"steady"' out.txt || e2e_mismatch "no apoptosis steady state"
+  survival=0
+  while read -r line; do
+    states=$(printf '%s\n' "$line" | grep -o '"[01]*"' | tr -d '"')
+    alive=1
+    for state in $states; do
+      [ "${state:$((apoptosis - 1)):1}" = 0 ] || alive=0
+    done
+    [ $alive = 1 ] && survival=$((survival + 1))
+  done < <(grep '"kind":"complex"' out.txt)
+  [ $survival -ge 1 ] || e2e_mismatch "no complex attractor with Apoptosis off"
+  finish
+fi
+
+begin "the yeast cell cycle: Li et al.'s seven steady states and basins"
+run "$SMC" attractors "$EXAMPLES/yeast.bnet" --threads 2
+expect_rc 0
+expect_err < /dev/null
+sed 1d out.txt > table.txt
+cat > expected <<'TABLE'
+#  kind    size  basin  Cln3  MBF  SBF  Cln12  Cdh1  Swi5  Cdc20  Clb56  Sic1  Clb12  Mcm1
+1  steady     1      7  0     0    0    0      0     0     0      0      0     0      0   
+2  steady     1    151  0     0    1    1      0     0     0      0      0     0      0   
+3  steady     1      1  0     0    0    0      1     0     0      0      0     0      0   
+4  steady     1      9  0     0    0    0      0     0     0      0      1     0      0   
+5  steady     1      7  0     1    0    0      0     0     0      0      1     0      0   
+6  steady     1   1764  0     0    0    0      1     0     0      0      1     0      0   
+7  steady     1    109  0     1    0    0      1     0     0      0      1     0      0   
+TABLE
+diff -u expected table.txt || e2e_mismatch "the yeast table differs"
+expect_line '^smc attractors: .*yeast.bnet, scheme sync, exact, 2048 start states: 7 attractors$'
+
+begin "JSON Lines: the nodes and scheme, then one line per attractor, on any number of threads"
+run "$SMC" attractors "$EXAMPLES/yeast.bnet" --json --threads 1
+expect_rc 0
+cp out.txt one.txt
+head -1 one.txt | grep -q '"nodes":\["Cln3","MBF","SBF","Cln12","Cdh1","Swi5","Cdc20","Clb56","Sic1","Clb12","Mcm1"\]' ||
+  e2e_mismatch "no node list"
+head -1 one.txt | grep -q '"scheme":"sync"' || e2e_mismatch "no scheme"
+[ "$(grep -o '"basin":[0-9]*' one.txt | cut -d: -f2 | sort -rn | tr '\n' ' ')" = "1764 151 109 9 7 7 1 " ] ||
+  e2e_mismatch "basins $(grep -o '"basin":[0-9]*' one.txt | tr '\n' ' ')"
+grep -q '"basin":1764,"index":6,"kind":"steady","size":1,"states":\["00001000100"\]' one.txt ||
+  e2e_mismatch "the G1 state is not 00001000100"
+for threads in 3 7; do
+  run "$SMC" attractors "$EXAMPLES/yeast.bnet" --json --threads $threads
+  cmp -s one.txt out.txt || e2e_mismatch "$threads threads give another answer"
+done
+
+begin "the mammalian cell cycle: the synchronous 7-cycle, the asynchronous complex attractor"
+# Faure et al. 2006: with the growth signal CycD a cycle of seven states
+# (sync) or a complex attractor (BoolNet's 112 states under single
+# updates; 70 under async, where every node is updated once per step);
+# without it the quiescent steady state.
+for pair in "sync cycle 7" "single complex 112" "async complex 70"; do
+  set -- $pair
+  run "$SMC" attractors "$EXAMPLES/cellcycle.bn" --scheme "$1" --json
+  expect_rc 0
+  expect_err < /dev/null
+  [ "$(wc -l < out.txt)" = 3 ] || e2e_mismatch "$1: not two attractors"
+  grep -q "\"index\":1,\"kind\":\"$2\",\"size\":$3," out.txt || e2e_mismatch "$1: no $2 of $3 states"
+  grep -q '"index":2,"kind":"steady","size":1,"states":\["0100010100"\]' out.txt ||
+    e2e_mismatch "$1: no quiescent steady state"
+done
+
+begin "T-LGL beyond the exact size: its steady states by SAT, with the caveat"
+run "$SMC" attractors "$EXAMPLES/tlgl.sbml"
+expect_rc 0
+expect_err < /dev/null
+cat > expected <<'TABLE'
+#  kind    size  basin  active nodes
+1  steady     1      -  Apoptosis IL15 PDGF Stimuli
+TABLE
+grep -v '^note: \|^smc attractors: ' out.txt > table.txt
+diff -u expected table.txt || e2e_mismatch "the T-LGL table differs"
+expect_line '^note: 51 nodes can change, more than the exact sync search takes \(32\)'
+expect_line '^note: steady states only .*cycles and complex attractors are not covered$'
+run "$SMC" attractors "$EXAMPLES/tlgl.sbml" --json
+head -1 out.txt | grep -q '"complete":false,"method":"steady"' || e2e_mismatch "JSON does not say it is partial"
+
+begin "--steady lists the same steady states as the exact search"
+run "$SMC" attractors "$EXAMPLES/yeast.bnet" --steady --json
+expect_rc 0
+grep -o '"states":\[[^]]*\]' out.txt > steady.txt
+run "$SMC" attractors "$EXAMPLES/yeast.bnet" --json
+grep -o '"states":\[[^]]*\]' out.txt > exact.txt
+cmp -s steady.txt exact.txt || e2e_mismatch "SAT and the exact search differ"
+
+begin "sampled runs: fractions with intervals, the same for any number of threads"
+run "$SMC" attractors "$EXAMPLES/yeast.bnet" --samples 2000 --seed 1 --threads 1 --json
+expect_rc 0
+expect_err < /dev/null
+cp out.txt one.txt
+run "$SMC" attractors "$EXAMPLES/yeast.bnet" --samples 2000 --seed 1 --threads 4 --json
+cmp -s one.txt out.txt || e2e_mismatch "4 threads give another answer"
+head -1 one.txt | grep -q '"complete":false,"confidence":0.95,"interval":"Clopper-Pearson","method":"samples","nodes":' ||
+  e2e_mismatch "the first line does not describe the sampling"
+# The G1 state's basin, 1764 of 2048 = 0.861, lies in its interval.
+grep '"states":\["00001000100"\]' one.txt | grep -q '"interval":\[0\.8[0-9]*,0\.8[0-9]*\]' ||
+  e2e_mismatch "the G1 interval is off: $(grep 00001000100 one.txt)"
+run "$SMC" attractors "$EXAMPLES/yeast.bnet" --samples 100 --seed 1
+expect_line '^note: the list holds only the attractors the sampled runs reached: it may be incomplete$'
+expect_line '^smc attractors: .*100 sampled runs \(seed 1\), 95% Clopper-Pearson intervals: [0-9]+ attractors?$'
+
+begin "the model's noise is ignored, with a note"
+cat > noisy.bn <<'BN'
+@steps 10
+@noise 0.1
+A = True
+B = False
+A* = B
+B* = A
+BN
+run "$SMC" attractors noisy.bn --json
+expect_rc 0
+expect_err <<'ERR'
+smc: note: the model's noise is ignored: attractors are those of the noise-free dynamics
+ERR
+grep -q '"kind":"cycle","size":2,"states":\["10","01"\]' out.txt || e2e_mismatch "no 2-cycle"
+
+begin "bad options and models: one line, status 1"
+printf 'targets, factors\nA, !A\n' > net.bnet
+while IFS='|' read -r args message; do
+  # shellcheck disable=SC2086
+  run "$SMC" attractors $args
+  expect_rc 1
+  printf '%s\n' "$message" | expect_err
+  expect_out < /dev/null
+done <<'CASES'
+net.bnet --scheme random|smc: --scheme: random not in {sync,async,single}
+net.bnet --samples 0|smc: --samples: Value 0 not in range 1 to 9223372036854775807
+net.bnet --samples x|smc: --samples: Value x is not a decimal whole number
+net.bnet --seed 3|smc: --seed is for --samples
+net.bnet --samples 5 --seed -1|smc: --seed: Value -1 is not a decimal whole number
+net.bnet --steady --samples 5|smc: --steady and --samples exclude each other
+net.bnet --threads 0|smc: --threads: Value 0 not in range 1 to 4096
+net.bnet --max-states 0|smc: --max-states: Value 0 not in range 1 to 4294967295
+missing.bnet|smc: missing.bnet: cannot read the model: No such file or directory
+CASES
+
+finish
