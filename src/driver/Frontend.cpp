@@ -1,4 +1,4 @@
-// The seed programs' front end: usage, help and version texts and the
+// The driver programs' front end: usage, help and version texts and the
 // start-up.
 #include "Frontend.h"
 #include "Seed.h"

@@ -1,4 +1,4 @@
-// The front end that the seed programs share: the command line, the usage,
+// The front end that the driver programs share: the command line, the usage,
 // help and version texts, and the start-up that reads the test file (through
 // the session layer's TestFile.h).
 #ifndef SMC_FRONTEND_H

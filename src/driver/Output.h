@@ -11,7 +11,7 @@
 
 namespace smc {
 
-// The seed programs' status line (on when standard error is a terminal),
+// The driver programs' status line (on when standard error is a terminal),
 // which fail erases before its line.
 StatusLine &statusLine();
 

@@ -2,7 +2,7 @@
 // output. Every program writes through a ResultWriter: the decisions as the
 // tests make them, the tests left undecided when a run stops, the interval
 // lines of the estimators and the closing report. TextWriter writes the
-// lines the programs have always written (the seed programs' timing report,
+// lines the programs have always written (the driver programs' timing report,
 // or smc's summary); JsonLinesWriter writes one JSON object per line for
 // programs that read the output (nlohmann-json).
 #ifndef SMC_RESULTWRITER_H
@@ -80,7 +80,7 @@ public:
 // The error line of a result that cannot be written: an undecided one.
 std::string undecidedError(const Result &result);
 
-// How the text report reads: the seed programs' timing lines, or smc's
+// How the text report reads: the driver programs' timing lines, or smc's
 // summary.
 enum class ReportStyle { Timing, Summary };
 

@@ -5,7 +5,7 @@
 // not a terminal, or a process that does not write) it writes nothing.
 //
 // Two texts, one per kind of program, both measured from the start of
-// sampling: the seed programs show the counts, the rate and how many tests
+// sampling: the driver programs show the counts, the rate and how many tests
 // have decided; smc shows the samples, the rate, the elapsed time, the
 // running estimate and, when an undecided test knows its sample size in
 // advance (Test::plannedSamples), the time left at the present rate.
@@ -30,7 +30,7 @@ enum class StatusStyle {
   Estimate,
 };
 
-// The text of the seed programs' line, without control characters.
+// The text of the driver programs' line, without control characters.
 std::string statusText(unsigned long samples, unsigned long successes, double perSecond,
                        int decided, int total);
 

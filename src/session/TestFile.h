@@ -1,7 +1,7 @@
 // Test files and test lines: a file read whole and split into lines, each
 // line classified, and the candidates turned into tests through the
 // registry, in order, each checked and built before the next is looked at.
-// Every program that reads tests (the seed programs' test file, smc's -t
+// Every program that reads tests (the driver programs' test file, smc's -t
 // lines and -f files) goes through here.
 #ifndef SMC_TESTFILE_H
 #define SMC_TESTFILE_H
@@ -40,7 +40,7 @@ struct ParsedTests {
 };
 
 // How a number that cannot be read is taken: as 0, left to the row's
-// checks (the seed programs' rule: "CHB 0.01 : must have c > 0"), or
+// checks (the driver programs' rule: "CHB 0.01 : must have c > 0"), or
 // refused by naming the parameter ("CHB 0.01: missing the coverage
 // probability", smc's).
 enum class Unread { ToChecks, Named };

@@ -132,7 +132,7 @@ bool readProperty(const CheckOptions &o, Setup &s, std::string &error) {
 }
 
 // The tests of every -t and -f, in command-line order, each source parsed
-// with the seed programs' parser. Lai's coin is seeded from the run's seed
+// with the driver programs' parser. Lai's coin is seeded from the run's seed
 // and the number of coins seeded before it.
 bool readTests(const CheckOptions &o, Setup &s, std::string &error, bool &noneInFiles) {
   auto coins = std::make_shared<std::uint64_t>(0);

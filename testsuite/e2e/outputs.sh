@@ -30,7 +30,7 @@ big_model() {
     print "@steps 5" }' > big.bn
 }
 
-# The seed programs' stub model and checker: every sample a success.
+# The driver programs' stub model and checker: every sample a success.
 seed_run_files() {
   tests "CHB 0.1 0.9"
   model 'echo 51 > "$1"'

@@ -175,7 +175,7 @@ if [ ${#CPUS[@]} -ge 2 ]; then
   expect_line '^Threads: 3$'
 fi
 
-begin "a test file without tests: the seed programs' line, status 0; with --json a record"
+begin "a test file without tests: the driver programs' line, status 0; with --json a record"
 printf '# nothing\n\n' > none.txt
 run "$SMC" check "$EX/tiny.bn" "$EX/tiny-half.bltl" -f none.txt
 expect_rc 0

@@ -1,4 +1,4 @@
-// The seed programs' front end: Lai's seed and the texts.
+// The driver programs' front end: Lai's seed and the texts.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

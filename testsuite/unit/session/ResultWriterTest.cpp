@@ -250,7 +250,7 @@ TEST(Writers, UndecidedIntervalAndSummaryLines) {
                 "parameters":{"theta":0.5},"verdict":"undecided","successes":12,"samples":40})"));
 }
 
-// The record of a session without tests: the seed programs' line in text,
+// The record of a session without tests: the driver programs' line in text,
 // a JSON object in JSON Lines, so that every line of that output is JSON.
 TEST(Writers, NoTestRecord) {
   std::ostringstream text, json;

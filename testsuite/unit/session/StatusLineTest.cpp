@@ -1,4 +1,4 @@
-// The status line's texts: the seed programs' counts and rate, smc's
+// The status line's texts: the driver programs' counts and rate, smc's
 // estimate with the time left, and the planned sample count it is read
 // from, which only undecided tests that know their size give.
 #include <gtest/gtest.h>

@@ -64,7 +64,7 @@ TEST(Registry, ALineWithoutNumbersFailsTheFirstCheck) {
 
 // The first number that cannot be read is named with its row's usage
 // phrase, whether it is missing or malformed; the checks still run on the
-// zeros, so the seed programs' refusal is unchanged. A line read in full
+// zeros, so the driver programs' refusal is unchanged. A line read in full
 // (extra words after the last number included) has nothing unread.
 TEST(Registry, NamesTheFirstNumberThatCannotBeRead) {
   struct Case {
