@@ -1,5 +1,5 @@
 // smc: the command line of the in-process engine (simulate, check,
-// convert). It declares the subcommands, whose options each command
+// convert, timecourse). It declares the subcommands, whose options each command
 // declares itself (CLI11), and hands the options to their commands;
 // CLI11 reports bad command lines by exceptions, caught here and turned
 // into the usual one error line and status 1.
@@ -13,6 +13,7 @@
 #include "Convert.h"
 #include "OutputFile.h"
 #include "Simulate.h"
+#include "Timecourse.h"
 #include "Version.h"
 
 namespace {
@@ -33,6 +34,8 @@ int run(int argc, char **argv) {
   CLI::App *convert = smc::cli::addConvert(app, conv);
   smc::cli::CheckOptions chk;
   CLI::App *check = smc::cli::addCheckCommand(app, chk);
+  smc::cli::TimecourseOptions tc;
+  CLI::App *timecourse = smc::cli::addTimecourseCommand(app, tc);
   smc::cli::addVersionFlags(app, std::string("smc ") + SMC_VERSION);
 
   try {
@@ -49,6 +52,8 @@ int run(int argc, char **argv) {
     return smc::cli::convert(conv);
   if (check->parsed())
     return smc::cli::check(chk, smc::cli::localDistribution());
+  if (timecourse->parsed())
+    return smc::cli::timecourse(tc);
   return 1;
 }
 
