@@ -279,8 +279,8 @@ double hoeffdingHalfWidth(double cells, std::uint64_t n, double alpha) {
 CLI::App *addTimecourseCommand(CLI::App &app, TimecourseOptions &o) {
   CLI::App *c = app.add_subcommand(
       "timecourse",
-      "The probability that each node is on at every step, every cell within --delta at once "
-      "with probability --confidence (Hoeffding's bound, union bound over the cells)");
+      "Estimate the probability that each node is on at every step of a run, every cell "
+      "within --delta at once (Hoeffding's bound with a union bound)");
   addModelArgument(*c, o.model);
   c->add_option("--delta", o.delta,
                 "half-width D of every interval, above 0 and below 0.5")

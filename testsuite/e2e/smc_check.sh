@@ -54,6 +54,7 @@ Subcommands:
   simulate                    Run the model once and write its trace (the trace boolsim writes for the same seed)
   convert                     Convert a model between .bn, .bnet, BoolNet text and SBML-qual
   check                       Estimate or test the probability that a BLTL property holds on a run of the model, with the statistical tests of smcrun
+  timecourse                  Estimate the probability that each node is on at every step of a run, every cell within --delta at once (Hoeffding's bound with a union bound)
 
 OUT
 # On one CPU the default thread count is 1.
