@@ -14,12 +14,23 @@ std::string escapeXml(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-    case '&': out += "&amp;"; break;
-    case '<': out += "&lt;"; break;
-    case '>': out += "&gt;"; break;
-    case '"': out += "&quot;"; break;
-    case '\'': out += "&apos;"; break;
-    default: out += c;
+    case '&':
+      out += "&amp;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    case '"':
+      out += "&quot;";
+      break;
+    case '\'':
+      out += "&apos;";
+      break;
+    default:
+      out += c;
     }
   }
   return out;
@@ -62,25 +73,23 @@ std::vector<double> ticks(double lo, double hi, int target) {
 Document::Document(double width, double height) {
   out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-         coord(width) + "\" height=\"" + coord(height) + "\" viewBox=\"0 0 " + coord(width) +
-         " " + coord(height) +
+         coord(width) + "\" height=\"" + coord(height) + "\" viewBox=\"0 0 " + coord(width) + " " +
+         coord(height) +
          "\" font-family=\"sans-serif\">\n"
          "<rect x=\"0\" y=\"0\" width=\"" +
          coord(width) + "\" height=\"" + coord(height) + "\" fill=\"white\"/>\n";
 }
 
-void Document::text(double x, double y, std::string_view content, const char *anchor,
-                    double size, const std::string &extra) {
+void Document::text(double x, double y, std::string_view content, const char *anchor, double size,
+                    const std::string &extra) {
   out_ += "<text x=\"" + coord(x) + "\" y=\"" + coord(y) + "\" font-size=\"" + coord(size) +
           "\" text-anchor=\"" + anchor + "\"" + (extra.empty() ? "" : " " + extra) + ">" +
           escapeXml(content) + "</text>\n";
 }
 
-void Document::line(double x1, double y1, double x2, double y2, const char *stroke,
-                    double width) {
-  out_ += "<line x1=\"" + coord(x1) + "\" y1=\"" + coord(y1) + "\" x2=\"" + coord(x2) +
-          "\" y2=\"" + coord(y2) + "\" stroke=\"" + stroke + "\" stroke-width=\"" +
-          coord(width) + "\"/>\n";
+void Document::line(double x1, double y1, double x2, double y2, const char *stroke, double width) {
+  out_ += "<line x1=\"" + coord(x1) + "\" y1=\"" + coord(y1) + "\" x2=\"" + coord(x2) + "\" y2=\"" +
+          coord(y2) + "\" stroke=\"" + stroke + "\" stroke-width=\"" + coord(width) + "\"/>\n";
 }
 
 void Document::rect(double x, double y, double w, double h, const char *fill, const char *stroke,
@@ -110,13 +119,13 @@ void Document::polyline(const std::vector<std::pair<double, double>> &points, co
 
 void Document::polygon(const std::vector<std::pair<double, double>> &points, const char *fill,
                        double opacity) {
-  out_ += "<polygon points=\"" + pointList(points) + "\" fill=\"" + fill +
-          "\" fill-opacity=\"" + coord(opacity) + "\" stroke=\"none\"/>\n";
+  out_ += "<polygon points=\"" + pointList(points) + "\" fill=\"" + fill + "\" fill-opacity=\"" +
+          coord(opacity) + "\" stroke=\"none\"/>\n";
 }
 
 void Document::circle(double x, double y, double r, const char *fill) {
-  out_ += "<circle cx=\"" + coord(x) + "\" cy=\"" + coord(y) + "\" r=\"" + coord(r) +
-          "\" fill=\"" + fill + "\"/>\n";
+  out_ += "<circle cx=\"" + coord(x) + "\" cy=\"" + coord(y) + "\" r=\"" + coord(r) + "\" fill=\"" +
+          fill + "\"/>\n";
 }
 
 void Document::begin(const std::string &cls, const std::string &title) {
@@ -130,9 +139,7 @@ void Document::end() { out_ += "</g>\n"; }
 
 std::string Document::finish() { return out_ + "</svg>\n"; }
 
-double Frame::px(double v) const {
-  return xhi > xlo ? x + (v - xlo) / (xhi - xlo) * width : x;
-}
+double Frame::px(double v) const { return xhi > xlo ? x + (v - xlo) / (xhi - xlo) * width : x; }
 
 double Frame::py(double v) const {
   return yhi > ylo ? y + height - (v - ylo) / (yhi - ylo) * height : y + height;

@@ -65,9 +65,9 @@ struct Frame {
 };
 
 struct AxisLabels {
-  std::string x, y;       // axis titles, empty for none
-  bool xNumbers = true;   // tick numbers under the x axis
-  bool yNumbers = true;   // tick numbers left of the y axis
+  std::string x, y;     // axis titles, empty for none
+  bool xNumbers = true; // tick numbers under the x axis
+  bool yNumbers = true; // tick numbers left of the y axis
   int xTicks = 5, yTicks = 5;
 };
 

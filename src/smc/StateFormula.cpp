@@ -12,11 +12,16 @@ namespace {
 
 const char *temporalName(bltl::Op op) {
   switch (op) {
-  case bltl::Op::Next: return "X";
-  case bltl::Op::Until: return "U";
-  case bltl::Op::Eventually: return "F";
-  case bltl::Op::Always: return "G";
-  default: return nullptr;
+  case bltl::Op::Next:
+    return "X";
+  case bltl::Op::Until:
+    return "U";
+  case bltl::Op::Eventually:
+    return "F";
+  case bltl::Op::Always:
+    return "G";
+  default:
+    return nullptr;
   }
 }
 
@@ -54,8 +59,7 @@ std::optional<StateFormula> StateFormula::parse(std::string_view text,
   return f;
 }
 
-bool StateFormula::holds(std::uint64_t t, const std::uint8_t *state,
-                         std::vector<double> &v) const {
+bool StateFormula::holds(std::uint64_t t, const std::uint8_t *state, std::vector<double> &v) const {
   using bltl::Op;
   const std::vector<bltl::Node> &nodes = formula_.nodes;
   v.resize(nodes.size());
@@ -65,29 +69,69 @@ bool StateFormula::holds(std::uint64_t t, const std::uint8_t *state,
     const double b = n.right >= 0 ? v[static_cast<std::size_t>(n.right)] : 0;
     double r = 0;
     switch (n.op) {
-    case Op::Number: r = n.value; break;
-    case Op::Name: r = n.column == 0 ? static_cast<double>(t) : state[n.column - 1] ? 1 : 0; break;
-    case Op::Negate: r = -a; break;
-    case Op::Add: r = a + b; break;
-    case Op::Sub: r = a - b; break;
-    case Op::Mul: r = a * b; break;
-    case Op::Div: r = a / b; break;
-    case Op::Less: r = a < b; break;
-    case Op::LessEq: r = a <= b; break;
-    case Op::Greater: r = a > b; break;
-    case Op::GreaterEq: r = a >= b; break;
-    case Op::Equal: r = a == b; break;
-    case Op::NotEqual: r = a != b; break;
-    case Op::True: r = 1; break;
-    case Op::False: r = 0; break;
-    case Op::Not: r = a == 0; break;
-    case Op::And: r = a != 0 && b != 0; break;
-    case Op::Or: r = a != 0 || b != 0; break;
-    case Op::Implies: r = a == 0 || b != 0; break;
+    case Op::Number:
+      r = n.value;
+      break;
+    case Op::Name:
+      r = n.column == 0 ? static_cast<double>(t) : state[n.column - 1] ? 1 : 0;
+      break;
+    case Op::Negate:
+      r = -a;
+      break;
+    case Op::Add:
+      r = a + b;
+      break;
+    case Op::Sub:
+      r = a - b;
+      break;
+    case Op::Mul:
+      r = a * b;
+      break;
+    case Op::Div:
+      r = a / b;
+      break;
+    case Op::Less:
+      r = a < b;
+      break;
+    case Op::LessEq:
+      r = a <= b;
+      break;
+    case Op::Greater:
+      r = a > b;
+      break;
+    case Op::GreaterEq:
+      r = a >= b;
+      break;
+    case Op::Equal:
+      r = a == b;
+      break;
+    case Op::NotEqual:
+      r = a != b;
+      break;
+    case Op::True:
+      r = 1;
+      break;
+    case Op::False:
+      r = 0;
+      break;
+    case Op::Not:
+      r = a == 0;
+      break;
+    case Op::And:
+      r = a != 0 && b != 0;
+      break;
+    case Op::Or:
+      r = a != 0 || b != 0;
+      break;
+    case Op::Implies:
+      r = a == 0 || b != 0;
+      break;
     case Op::Next:
     case Op::Until:
     case Op::Eventually:
-    case Op::Always: r = 0; break; // refused by parse
+    case Op::Always:
+      r = 0;
+      break; // refused by parse
     }
     v[i] = r;
   }

@@ -22,9 +22,8 @@ public:
   // The formula of text over the nodes, or nullopt with error set to one
   // line ("col 3: unknown variable 'X': ...", "'F' is a temporal
   // operator: ...").
-  static std::optional<StateFormula> parse(std::string_view text,
-                                           const std::vector<std::string> &nodes,
-                                           std::string &error);
+  static std::optional<StateFormula>
+  parse(std::string_view text, const std::vector<std::string> &nodes, std::string &error);
 
   // Whether the formula holds in state (one 0/1 byte per node) at step t.
   // scratch: the caller's (one per thread), resized as needed.

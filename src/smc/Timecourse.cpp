@@ -282,8 +282,7 @@ CLI::App *addTimecourseCommand(CLI::App &app, TimecourseOptions &o) {
       "Estimate the probability that each node is on at every step of a run, every cell "
       "within --delta at once (Hoeffding's bound with a union bound)");
   addModelArgument(*c, o.model);
-  c->add_option("--delta", o.delta,
-                "half-width D of every interval, above 0 and below 0.5")
+  c->add_option("--delta", o.delta, "half-width D of every interval, above 0 and below 0.5")
       ->required();
   c->add_option("--confidence", o.confidence,
                 "probability C, above 0 and below 1, that every cell lies within D at once")
@@ -432,8 +431,9 @@ int timecourse(const TimecourseOptions &o) {
       const std::string pv = formatNumber(v), lo = formatNumber(std::max(0.0, v - o.delta)),
                         hi = formatNumber(std::min(1.0, v + o.delta));
       if (o.json)
-        out += "{\"step\":" + std::to_string(t) + ",\"node\":" + nlohmann::json(rows.names[r]).dump() +
-               ",\"probability\":" + pv + ",\"lower\":" + lo + ",\"upper\":" + hi + "}\n";
+        out += "{\"step\":" + std::to_string(t) +
+               ",\"node\":" + nlohmann::json(rows.names[r]).dump() + ",\"probability\":" + pv +
+               ",\"lower\":" + lo + ",\"upper\":" + hi + "}\n";
       else
         out += std::to_string(t) + "," + rows.names[r] + "," + pv + "," + lo + "," + hi + "\n";
     }
@@ -453,16 +453,16 @@ int timecourse(const TimecourseOptions &o) {
                             rows.names, steps, p, o.delta, band));
   }
   if (std::optional<OutputFailure> failed = commitAll({&tableFile, &svgFile}))
-    return failed->index == 0
-               ? fail("cannot write table " + quoted(*o.output) + ": " +
-                      std::strerror(failed->error))
-               : fail("cannot write drawing " + quoted(*o.svg) + ": " + std::strerror(failed->error));
+    return failed->index == 0 ? fail("cannot write table " + quoted(*o.output) + ": " +
+                                     std::strerror(failed->error))
+                              : fail("cannot write drawing " + quoted(*o.svg) + ": " +
+                                     std::strerror(failed->error));
 
-  const std::string method =
-      "Hoeffding's two-sided bound with a union bound over the " + std::to_string(cellCount) +
-      " cells (" + std::to_string(width) + " rows, steps 0.." + std::to_string(steps) + ")";
-  std::string summary = "smc: " + std::to_string(samples) + " samples, seed " +
-                        std::to_string(seed) + "; " + method;
+  const std::string method = "Hoeffding's two-sided bound with a union bound over the " +
+                             std::to_string(cellCount) + " cells (" + std::to_string(width) +
+                             " rows, steps 0.." + std::to_string(steps) + ")";
+  std::string summary =
+      "smc: " + std::to_string(samples) + " samples, seed " + std::to_string(seed) + "; " + method;
   int status = statusDecided;
   if (samples < needed) {
     summary += ": stopped by --max-samples before the " + std::to_string(needed) +
