@@ -1,5 +1,5 @@
 // smc: the command line of the in-process engine (simulate, check,
-// convert). It declares the subcommands, whose options each command
+// convert, timecourse). It declares the subcommands, whose options each command
 // declares itself (CLI11), and hands the options to their commands;
 // CLI11 reports bad command lines by exceptions, caught here and turned
 // into the usual one error line and status 1.
@@ -14,6 +14,7 @@
 #include "FindAttractors.h"
 #include "OutputFile.h"
 #include "Simulate.h"
+#include "Timecourse.h"
 #include "Version.h"
 
 namespace {
@@ -22,7 +23,8 @@ int run(int argc, char **argv) {
   CLI::App app{"smc: statistical model checking of Boolean networks, in one process.\n"
                "simulate runs a model once and writes its trace, check estimates or tests the\n"
                "probability that a BLTL property holds, convert writes a model in another format,\n"
-               "attractors lists the attractors of its noise-free dynamics;\n"
+               "attractors lists the attractors of its noise-free dynamics, timecourse the\n"
+               "probability that each node is on at each step;\n"
                "smc SUBCOMMAND --help lists the options of each.\n"
                "A model is a .bn file (rules, initial values, @steps/@scheme/@noise settings),\n"
                "a .bnet, BoolNet text or SBML-qual file."};
@@ -37,6 +39,8 @@ int run(int argc, char **argv) {
   CLI::App *check = smc::cli::addCheckCommand(app, chk);
   smc::cli::AttractorsOptions attr;
   CLI::App *attractors = smc::cli::addAttractors(app, attr);
+  smc::cli::TimecourseOptions tc;
+  CLI::App *timecourse = smc::cli::addTimecourseCommand(app, tc);
   smc::cli::addVersionFlags(app, std::string("smc ") + SMC_VERSION);
 
   try {
@@ -55,6 +59,8 @@ int run(int argc, char **argv) {
     return smc::cli::check(chk, smc::cli::localDistribution());
   if (attractors->parsed())
     return smc::cli::attractors(attr);
+  if (timecourse->parsed())
+    return smc::cli::timecourse(tc);
   return 1;
 }
 

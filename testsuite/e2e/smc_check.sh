@@ -41,7 +41,8 @@ expect_out <<'OUT'
 smc: statistical model checking of Boolean networks, in one process.
 simulate runs a model once and writes its trace, check estimates or tests the
 probability that a BLTL property holds, convert writes a model in another format,
-attractors lists the attractors of its noise-free dynamics;
+attractors lists the attractors of its noise-free dynamics, timecourse the
+probability that each node is on at each step;
 smc SUBCOMMAND --help lists the options of each.
 A model is a .bn file (rules, initial values, @steps/@scheme/@noise settings),
 a .bnet, BoolNet text or SBML-qual file.
@@ -56,6 +57,7 @@ Subcommands:
   convert                     Convert a model between .bn, .bnet, BoolNet text and SBML-qual
   check                       Estimate or test the probability that a BLTL property holds on a run of the model, with the statistical tests of smcrun
   attractors                  List the attractors of the model's noise-free dynamics and their basins
+  timecourse                  Estimate the probability that each node is on at every step of a run, every cell within --delta at once (Hoeffding's bound with a union bound)
 
 OUT
 # On one CPU the default thread count is 1.

@@ -1,0 +1,101 @@
+// Plot: the drawing primitives of smc's charts (a time course, and later a
+// sweep): an SVG document with text as text, a plot frame that maps data to
+// the page, axes with round-numbered ticks, polylines, shaded bands between
+// two curves, markers, a legend, and XML escaping. Everything is written
+// into a string; the caller writes it to its file.
+#ifndef SMC_PLOT_H
+#define SMC_PLOT_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace smc::plot {
+
+// Text with &, <, >, " and ' replaced by their XML entities.
+std::string escapeXml(std::string_view text);
+
+// A coordinate as written in the document (at most two decimals).
+std::string coord(double v);
+
+// Colour i of a palette of distinguishable colours (cycling).
+const char *color(std::size_t i);
+
+// Round tick values covering [lo, hi]: about `target` of them, at steps of
+// 1, 2 or 5 times a power of ten (the "nice numbers" of Heckbert, Graphics
+// Gems, 1990), each within [lo, hi].
+std::vector<double> ticks(double lo, double hi, int target);
+
+// An SVG document of the given size in pixels, built element by element.
+class Document {
+public:
+  Document(double width, double height);
+  // Text at (x, y); anchor is "start", "middle" or "end".
+  void text(double x, double y, std::string_view content, const char *anchor = "start",
+            double size = 11, const std::string &extra = "");
+  void line(double x1, double y1, double x2, double y2, const char *stroke, double width = 1);
+  void rect(double x, double y, double w, double h, const char *fill, const char *stroke = "none",
+            double opacity = 1);
+  // An open line through the points.
+  void polyline(const std::vector<std::pair<double, double>> &points, const char *stroke,
+                double width = 1.5);
+  // A closed, filled shape through the points.
+  void polygon(const std::vector<std::pair<double, double>> &points, const char *fill,
+               double opacity);
+  void circle(double x, double y, double r, const char *fill);
+  // Opens / closes a group (<g>) with a class attribute, so that a reader
+  // (or a test) finds each part by its class.
+  void begin(const std::string &cls, const std::string &title = "");
+  void end();
+  // The whole document.
+  std::string finish();
+
+private:
+  std::string out_;
+};
+
+// A rectangle of the page and the data range it shows.
+struct Frame {
+  double x = 0, y = 0, width = 0, height = 0; // page, y downwards
+  double xlo = 0, xhi = 1, ylo = 0, yhi = 1;  // data
+  double px(double v) const;
+  double py(double v) const;
+};
+
+struct AxisLabels {
+  std::string x, y;     // axis titles, empty for none
+  bool xNumbers = true; // tick numbers under the x axis
+  bool yNumbers = true; // tick numbers left of the y axis
+  int xTicks = 5, yTicks = 5;
+};
+
+// The frame's border, ticks with their numbers and the axis titles.
+void axes(Document &doc, const Frame &frame, const AxisLabels &labels);
+
+// The curve (xs[i], ys[i]) in the frame.
+void series(Document &doc, const Frame &frame, const std::vector<double> &xs,
+            const std::vector<double> &ys, const char *stroke, double width = 1.5);
+
+// The band between lower and upper over xs, shaded.
+void band(Document &doc, const Frame &frame, const std::vector<double> &xs,
+          const std::vector<double> &lower, const std::vector<double> &upper, const char *fill,
+          double opacity = 0.2);
+
+struct LegendEntry {
+  std::string label;
+  const char *color;
+  bool swatch = false; // a shaded square (a band) instead of a line
+};
+
+// A legend at (x, y), one entry per row of `rowHeight` pixels.
+void legend(Document &doc, double x, double y, const std::vector<LegendEntry> &entries,
+            double rowHeight = 16);
+
+// The width in pixels that text of `size` takes, roughly (for layout).
+double textWidth(std::string_view text, double size = 11);
+
+} // namespace smc::plot
+
+#endif

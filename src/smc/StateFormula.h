@@ -1,0 +1,38 @@
+// StateFormula: a formula of the property language without temporal
+// operators (a phenotype such as `Apoptosis & !Proliferation`, or a count
+// `CycD + CycE >= 2`), evaluated on one state of a run. It is parsed by the
+// checker's parser and its names bound to the model's nodes (and `time`,
+// the step) as bltlcheck binds them; it is true where bltlcheck's verdict on
+// a trace starting at that state would be.
+#ifndef SMC_STATEFORMULA_H
+#define SMC_STATEFORMULA_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Formula.h"
+
+namespace smc::cli {
+
+class StateFormula {
+public:
+  // The formula of text over the nodes, or nullopt with error set to one
+  // line ("col 3: unknown variable 'X': ...", "'F' is a temporal
+  // operator: ...").
+  static std::optional<StateFormula>
+  parse(std::string_view text, const std::vector<std::string> &nodes, std::string &error);
+
+  // Whether the formula holds in state (one 0/1 byte per node) at step t.
+  // scratch: the caller's (one per thread), resized as needed.
+  bool holds(std::uint64_t t, const std::uint8_t *state, std::vector<double> &scratch) const;
+
+private:
+  bltl::Formula formula_;
+};
+
+} // namespace smc::cli
+
+#endif
