@@ -1,5 +1,5 @@
 // smc: the command line of the in-process engine (simulate, check,
-// convert). It declares the subcommands, whose options each command
+// compare, convert). It declares the subcommands, whose options each command
 // declares itself (CLI11), and hands the options to their commands;
 // CLI11 reports bad command lines by exceptions, caught here and turned
 // into the usual one error line and status 1.
@@ -10,6 +10,7 @@
 
 #include "Check.h"
 #include "CommandLine.h"
+#include "Compare.h"
 #include "Convert.h"
 #include "OutputFile.h"
 #include "Simulate.h"
@@ -20,7 +21,8 @@ namespace {
 int run(int argc, char **argv) {
   CLI::App app{"smc: statistical model checking of Boolean networks, in one process.\n"
                "simulate runs a model once and writes its trace, check estimates or tests the\n"
-               "probability that a BLTL property holds, convert writes a model in another format;\n"
+               "probability that a BLTL property holds, compare estimates it on two models and\n"
+               "their difference, convert writes a model in another format;\n"
                "smc SUBCOMMAND --help lists the options of each.\n"
                "A model is a .bn file (rules, initial values, @steps/@scheme/@noise settings),\n"
                "a .bnet, BoolNet text or SBML-qual file."};
@@ -33,6 +35,8 @@ int run(int argc, char **argv) {
   CLI::App *convert = smc::cli::addConvert(app, conv);
   smc::cli::CheckOptions chk;
   CLI::App *check = smc::cli::addCheckCommand(app, chk);
+  smc::cli::CompareOptions cmp;
+  CLI::App *compare = smc::cli::addCompareCommand(app, cmp);
   smc::cli::addVersionFlags(app, std::string("smc ") + SMC_VERSION);
 
   try {
@@ -49,6 +53,8 @@ int run(int argc, char **argv) {
     return smc::cli::convert(conv);
   if (check->parsed())
     return smc::cli::check(chk, smc::cli::localDistribution());
+  if (compare->parsed())
+    return smc::cli::compare(cmp);
   return 1;
 }
 
