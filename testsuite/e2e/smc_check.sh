@@ -40,7 +40,8 @@ expect_err < /dev/null
 expect_out <<'OUT'
 smc: statistical model checking of Boolean networks, in one process.
 simulate runs a model once and writes its trace, check estimates or tests the
-probability that a BLTL property holds, convert writes a model in another format;
+probability that a BLTL property holds, compare estimates it on two models and
+their difference, convert writes a model in another format;
 smc SUBCOMMAND --help lists the options of each.
 A model is a .bn file (rules, initial values, @steps/@scheme/@noise settings),
 a .bnet, BoolNet text or SBML-qual file.
@@ -54,6 +55,7 @@ Subcommands:
   simulate                    Run the model once and write its trace (the trace boolsim writes for the same seed)
   convert                     Convert a model between .bn, .bnet, BoolNet text and SBML-qual
   check                       Estimate or test the probability that a BLTL property holds on a run of the model, with the statistical tests of smcrun
+  compare                     Estimate the probability that a BLTL property holds on two models with the same nodes, and their difference with an anytime-valid confidence interval
 
 OUT
 # On one CPU the default thread count is 1.
