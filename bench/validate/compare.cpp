@@ -17,6 +17,7 @@
 //       margin from Chernoff's bound that a correct interval exceeds by
 //       chance with probability below 1e-9 per point; exit status 1 on a
 //       failure
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -189,8 +190,23 @@ int main(int argc, char **argv) {
       ++failures;
     }
   }
-  if (!check)
+  if (!check) {
+    std::printf("\n| law | worst miss rate | fewest mean samples | most mean samples |\n"
+                "|---|---|---|---|\n");
+    for (Law l : {Law::Independent, Law::Comonotone, Law::Antithetic}) {
+      double w = 0, fewest = INFINITY, most = 0;
+      for (const Point &p : points) {
+        if (p.law != l)
+          continue;
+        w = std::max(w, static_cast<double>(p.misses) / static_cast<double>(st.runs));
+        const double mean = p.stopped ? p.stopSum / static_cast<double>(p.stopped) : NAN;
+        fewest = std::min(fewest, mean);
+        most = std::max(most, mean);
+      }
+      std::printf("| %s | %.4f | %.0f | %.0f |\n", lawName(l), w, fewest, most);
+    }
     std::printf("\nworst miss rate %.4f, promised at most %.4f\n", worst, allowed);
+  }
   else
     std::printf("validate_compare: %zu points, worst miss rate %g, allowed %g + %g: %s\n",
                 points.size(), worst, allowed, margin, failures ? "FAILED" : "ok");

@@ -137,6 +137,22 @@ expect_rc 0
 expect_line '^A: estimate = 0, successes = 0, samples = 1025$'
 expect_line '^B: estimate = 0.496585, successes = 509, samples = 1025$'
 
+begin "end to end: over 40 seeds the interval holds the exact difference 3/4 - 1/2 in most runs"
+fixtures
+misses=0
+for seed in $(seq 1 40); do
+  run "$SMC" compare tiny.bn tiny-mutant.bn tiny-half.bltl --delta 0.05 --confidence 0.8 \
+    --seed "$seed" --threads 2
+  expect_rc 0
+  interval=$(sed -n 's/^B - A: .*interval = \[\([^,]*\), \([^]]*\)\].*/\1 \2/p' out.txt)
+  [ -n "$interval" ] || e2e_mismatch "no interval for seed $seed"
+  awk -v i="$interval" 'BEGIN { split(i, b, " "); exit !(b[1] <= 0.25 && 0.25 <= b[2]) }' ||
+    misses=$((misses + 1))
+done
+# The promise allows 8 misses in expectation (1 - 0.8 of 40); 20 would
+# happen by chance with a probability below 1e-5.
+[ "$misses" -le 20 ] || e2e_mismatch "$misses of 40 intervals miss 0.25"
+
 begin "errors: one line, status 1, nothing on standard output"
 fixtures
 printf '@steps 10\nA = Random\nB = False\nD = False\nB* = A\nD* = B\n' > other.bn
