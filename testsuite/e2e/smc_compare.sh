@@ -153,6 +153,27 @@ done
 # happen by chance with a probability below 1e-5.
 [ "$misses" -le 20 ] || e2e_mismatch "$misses of 40 intervals miss 0.25"
 
+# A signal goes to a run in the background once it has surely started
+# (longer under valgrind, whose wrapper cannot pass SIGINT on).
+delay=1 signals="INT TERM"
+[ -z "${E2E_UNDER_VALGRIND:-}" ] || delay=15 signals="TERM"
+
+begin "a signal ends a run, even inside a sample that never ends: status 1, one line"
+# B never comes on, so the property decides only at an end that never comes.
+printf 'B = False\n@steps 9223372036854775807\n' > still.bn
+for sig in $signals; do
+  "$SMC" compare still.bn still.bn -e 'F<=1000000000000000000 B' --delta 0.1 --confidence 0.9 \
+    --threads 2 > out.txt 2> err.txt &
+  pid=$!
+  sleep $delay
+  kill -s $sig $pid
+  wait $pid
+  RC=$?
+  expect_rc 1
+  expect_out < /dev/null
+  printf 'smc: interrupted after 0 samples\n' | expect_err
+done
+
 begin "errors: one line, status 1, nothing on standard output"
 fixtures
 printf '@steps 10\nA = Random\nB = False\nD = False\nB* = A\nD* = B\n' > other.bn
