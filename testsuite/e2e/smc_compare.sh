@@ -137,10 +137,15 @@ expect_rc 0
 expect_line '^A: estimate = 0, successes = 0, samples = 1025$'
 expect_line '^B: estimate = 0.496585, successes = 509, samples = 1025$'
 
-begin "end to end: over 40 seeds the interval holds the exact difference 3/4 - 1/2 in most runs"
+# 40 seeds (10 under valgrind, where a run takes seconds) and the most
+# misses allowed: 20 of 40 (7 of 10) happen by chance with a probability
+# below 1e-5 (1e-4) when each run misses with the promised 1 - 0.8 at most.
+seeds=40 most=20
+[ -z "${E2E_UNDER_VALGRIND:-}" ] || seeds=10 most=7
+begin "end to end: over $seeds seeds the interval holds the exact difference 3/4 - 1/2 in most runs"
 fixtures
 misses=0
-for seed in $(seq 1 40); do
+for seed in $(seq 1 "$seeds"); do
   run "$SMC" compare tiny.bn tiny-mutant.bn tiny-half.bltl --delta 0.05 --confidence 0.8 \
     --seed "$seed" --threads 2
   expect_rc 0
@@ -149,9 +154,7 @@ for seed in $(seq 1 40); do
   awk -v i="$interval" 'BEGIN { split(i, b, " "); exit !(b[1] <= 0.25 && 0.25 <= b[2]) }' ||
     misses=$((misses + 1))
 done
-# The promise allows 8 misses in expectation (1 - 0.8 of 40); 20 would
-# happen by chance with a probability below 1e-5.
-[ "$misses" -le 20 ] || e2e_mismatch "$misses of 40 intervals miss 0.25"
+[ "$misses" -le "$most" ] || e2e_mismatch "$misses of $seeds intervals miss 0.25"
 
 # A signal goes to a run in the background once it has surely started
 # (longer under valgrind, whose wrapper cannot pass SIGINT on).
