@@ -54,9 +54,9 @@ struct Mix {
 struct Point {
   double pA, pB;
   Law law;
-  unsigned long misses = 0;   // runs with p_B - p_A outside the interval at some n <= H
-  double stopSum = 0;         // sample counts at the stop, over the runs that stopped
-  unsigned long stopped = 0;  // runs whose interval was 2 delta wide by H
+  unsigned long misses = 0;  // runs with p_B - p_A outside the interval at some n <= H
+  double stopSum = 0;        // sample counts at the stop, over the runs that stopped
+  unsigned long stopped = 0; // runs whose interval was 2 delta wide by H
 };
 
 struct Study {
@@ -170,8 +170,8 @@ int main(int argc, char **argv) {
   const double margin = marginAbove(allowed, st.runs, 1e-9);
   int failures = 0;
   if (!check) {
-    std::printf("C = %g, delta = %g, %lu runs per point, horizon %lu\n\n", st.confidence,
-                st.delta, st.runs, st.horizon);
+    std::printf("C = %g, delta = %g, %lu runs per point, horizon %lu\n\n", st.confidence, st.delta,
+                st.runs, st.horizon);
     std::printf("| law | p_A | p_B | miss rate (any n <= H) | mean samples to width 2 delta | "
                 "stopped by H |\n|---|---|---|---|---|---|\n");
   }
@@ -181,8 +181,8 @@ int main(int argc, char **argv) {
     worst = std::max(worst, rate);
     const double mean = p.stopped ? p.stopSum / static_cast<double>(p.stopped) : NAN;
     if (!check)
-      std::printf("| %s | %g | %g | %.4f | %.0f | %.3f |\n", lawName(p.law), p.pA, p.pB, rate,
-                  mean, static_cast<double>(p.stopped) / static_cast<double>(st.runs));
+      std::printf("| %s | %g | %g | %.4f | %.0f | %.3f |\n", lawName(p.law), p.pA, p.pB, rate, mean,
+                  static_cast<double>(p.stopped) / static_cast<double>(st.runs));
     if (rate > allowed + margin) {
       std::fprintf(stderr,
                    "validate_compare: %s p_A %g p_B %g: miss rate %g above %g (margin %g)\n",
@@ -206,8 +206,7 @@ int main(int argc, char **argv) {
       std::printf("| %s | %.4f | %.0f | %.0f |\n", lawName(l), w, fewest, most);
     }
     std::printf("\nworst miss rate %.4f, promised at most %.4f\n", worst, allowed);
-  }
-  else
+  } else
     std::printf("validate_compare: %zu points, worst miss rate %g, allowed %g + %g: %s\n",
                 points.size(), worst, allowed, margin, failures ? "FAILED" : "ok");
   return failures ? 1 : 0;

@@ -109,14 +109,15 @@ CLI::App *addCompareCommand(CLI::App &app, CompareOptions &o) {
       ->type_name("FILE");
   text("-e,--expression", o.expression, "the property as TEXT, instead of a file");
   auto number = [c](const std::string &name, double &into, const std::string &help) {
-    return c->add_option_function<std::string>(
-                name,
-                [&into](const std::string &v) {
-                  double p = 0;
-                  engine::parseProbability(v, p);
-                  into = p;
-                },
-                help)
+    return c
+        ->add_option_function<std::string>(
+            name,
+            [&into](const std::string &v) {
+              double p = 0;
+              engine::parseProbability(v, p);
+              into = p;
+            },
+            help)
         ->check(openUnit())
         ->type_name("NUMBER")
         ->required();

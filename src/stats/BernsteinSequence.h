@@ -60,13 +60,13 @@ public:
 private:
   double logTerm_, truncation_;
   std::uint64_t n_ = 0;
-  double sum_ = 0;          // sum X_i
-  double squares_ = 0;      // sum (X_i - mu_i)^2
-  double mu_ = 0.5;         // mu_{t}
-  double sigma2_ = 0.25;    // sigma2_{t}
-  double weights_ = 0;      // sum lambda_i
-  double weighted_ = 0;     // sum lambda_i X_i
-  double penalty_ = 0;      // sum v_i psi(lambda_i)
+  double sum_ = 0;       // sum X_i
+  double squares_ = 0;   // sum (X_i - mu_i)^2
+  double mu_ = 0.5;      // mu_{t}
+  double sigma2_ = 0.25; // sigma2_{t}
+  double weights_ = 0;   // sum lambda_i
+  double weighted_ = 0;  // sum lambda_i X_i
+  double penalty_ = 0;   // sum v_i psi(lambda_i)
   double lower_ = 0, upper_ = 1, rawLower_ = 0, rawUpper_ = 1;
 };
 
