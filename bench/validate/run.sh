@@ -17,7 +17,9 @@ mkdir -p "$BUILD" "$OUT"
 
 cmake -S "$SRC" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release > "$BUILD/configure.log" 2>&1 ||
   { cat "$BUILD/configure.log"; exit 1; }
-cmake --build "$BUILD" --target validate -j8 > "$BUILD/build.log"
+cmake --build "$BUILD" --target validate validate_compare -j8 > "$BUILD/build.log"
 "$BUILD/testsuite/validation/validate" --out "$OUT" "$@"
+"$BUILD/testsuite/validation/validate_compare" --threads 8 > "$OUT/compare.md.new"
+{ printf "# smc compare: coverage and sample counts (bench/validate/compare.cpp)\n\n"; cat "$OUT/compare.md.new"; } > "$OUT/compare.md" && rm "$OUT/compare.md.new"
 gnuplot -e "dir='$OUT'" "$SRC/bench/validate/plot.gp"
 echo "run.sh: tables in $OUT/tables.md, plots in $OUT/*.png"

@@ -83,7 +83,7 @@ void work(Shared &sh, const SamplerConfig &config, const SampleFactory &factory)
       if (sh.stop.load(std::memory_order_relaxed) ||
           (config.cancel && config.cancel->load(std::memory_order_acquire)))
         break;
-      slot.outcomes[count++] = outcome(i) ? 1 : 0;
+      slot.outcomes[count++] = outcome(i);
     }
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

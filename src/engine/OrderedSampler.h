@@ -40,12 +40,14 @@ struct SamplerConfig {
   const std::atomic<bool> *cancel = nullptr;
 };
 
-// One thread's sampling routine: the outcome of sample `index`.
-using SampleFunction = std::function<bool(std::uint64_t index)>;
+// One thread's sampling routine: the outcome of sample `index`, 0 or 1 for
+// one property (or a small code of several outcomes: smc compare's bit 0 is
+// model A's, bit 1 model B's).
+using SampleFunction = std::function<std::uint8_t(std::uint64_t index)>;
 // Called once in every thread to make that thread's routine, which may own
 // the thread's scratch (a Simulator, a property monitor).
 using SampleFactory = std::function<SampleFunction()>;
-// Receives the outcomes (0 or 1) of samples first .. first + count - 1;
+// Receives the outcomes of samples first .. first + count - 1;
 // returns false to stop the run. A consumer that stops inside a batch has
 // simply not consumed the rest of it.
 using Consumer =

@@ -131,8 +131,11 @@ void TextWriter::interval(const Result &result) {
 }
 
 void TextWriter::report(const SessionReport &report) {
-  if (style == ReportStyle::Summary)
-    out << "Samples: " << report.samples << "\nSuccesses: " << report.successes << "\n";
+  if (style == ReportStyle::Summary) {
+    out << "Samples: " << report.samples << "\n";
+    if (!report.paired)
+      out << "Successes: " << report.successes << "\n";
+  }
   for (const ReportField &field : report.extra) {
     if (field.title.empty())
       continue;
@@ -150,6 +153,32 @@ void TextWriter::report(const SessionReport &report) {
 }
 
 void TextWriter::noTests() { out << noTestLine << std::endl; }
+
+void TextWriter::comparison(const Comparison &c) {
+  out << "A: estimate = " << formatNumber(c.estimateA) << ", successes = " << c.successesA
+      << ", samples = " << c.samples << std::endl;
+  out << "B: estimate = " << formatNumber(c.estimateB) << ", successes = " << c.successesB
+      << ", samples = " << c.samples << std::endl;
+  out << "B - A: estimate = " << formatNumber(c.estimate) << ", interval = ["
+      << formatNumber(c.lower) << ", " << formatNumber(c.upper) << "], coverage at least "
+      << formatNumber(c.coverage) << " (anytime-valid)" << std::endl;
+  switch (c.end) {
+  case ComparisonEnd::Narrow:
+    break;
+  case ComparisonEnd::Raises:
+    out << "B - A: B raises the probability" << std::endl;
+    break;
+  case ComparisonEnd::Lowers:
+    out << "B - A: B lowers the probability" << std::endl;
+    break;
+  case ComparisonEnd::Within:
+    out << "B - A: no difference larger than " << formatNumber(c.delta) << std::endl;
+    break;
+  case ComparisonEnd::Undecided:
+    out << "B - A: undecided" << std::endl;
+    break;
+  }
+}
 
 std::string JsonLinesWriter::decision(const Result &result) {
   if (result.verdict == Verdict::Undecided)
@@ -177,7 +206,8 @@ void JsonLinesWriter::report(const SessionReport &report) {
   nlohmann::ordered_json record;
   record["record"] = "report";
   record["samples"] = report.samples;
-  record["successes"] = report.successes;
+  if (!report.paired)
+    record["successes"] = report.successes;
   record["cpu_seconds"] = report.cpuSeconds;
   record["wall_seconds"] = report.wallSeconds;
   for (const ReportField &field : report.extra)
@@ -190,6 +220,32 @@ void JsonLinesWriter::noTests() {
   nlohmann::ordered_json record;
   record["record"] = "no_test";
   record["message"] = noTestLine;
+  out << record.dump() << std::endl;
+}
+
+void JsonLinesWriter::comparison(const Comparison &c) {
+  auto side = [&](const char *label, double estimate, unsigned long successes) {
+    nlohmann::ordered_json record;
+    record["record"] = "estimate";
+    record["label"] = label;
+    record["estimate"] = estimate;
+    record["successes"] = successes;
+    record["samples"] = c.samples;
+    out << record.dump() << std::endl;
+  };
+  side("A", c.estimateA, c.successesA);
+  side("B", c.estimateB, c.successesB);
+  static const char *const ends[] = {"narrow", "raises", "lowers", "within", "undecided"};
+  nlohmann::ordered_json record;
+  record["record"] = "difference";
+  record["label"] = "B - A";
+  record["estimate"] = c.estimate;
+  record["interval"] = {c.lower, c.upper};
+  record["coverage"] = c.coverage;
+  record["anytime_valid"] = true;
+  record["samples"] = c.samples;
+  record["end"] = ends[static_cast<int>(c.end)];
+  record["delta"] = c.delta;
   out << record.dump() << std::endl;
 }
 

@@ -58,6 +58,22 @@ struct SessionReport {
   // Written before the times in the text report, after them in JSON, in
   // this order.
   std::vector<ReportField> extra;
+  // A comparison's report: its successes are those of two models, given in
+  // its result lines, so the report gives the samples alone.
+  bool paired = false;
+};
+
+// How a comparison of two models ended: its interval narrow enough, one of
+// the decisions of a deciding run, or stopped at the sample limit first.
+enum class ComparisonEnd { Narrow, Raises, Lowers, Within, Undecided };
+
+// The result of comparing one property's probability on models A and B:
+// each model's counts and estimate, and the interval for p_B - p_A.
+struct Comparison {
+  unsigned long samples = 0, successesA = 0, successesB = 0;
+  double estimateA = 0, estimateB = 0, estimate = 0, lower = -1, upper = 1;
+  double coverage = 0, delta = 0;
+  ComparisonEnd end = ComparisonEnd::Undecided;
 };
 
 class ResultWriter {
@@ -75,6 +91,8 @@ public:
   virtual void report(const SessionReport &report) = 0;
   // Writes that the test files held no test: the run ends there.
   virtual void noTests() = 0;
+  // Writes the result of a comparison of two models.
+  virtual void comparison(const Comparison &comparison) = 0;
 };
 
 // The error line of a result that cannot be written: an undecided one.
@@ -95,6 +113,12 @@ enum class ReportStyle { Timing, Summary };
 // Summary: "Samples: " n  "Successes: " x  [title ": " value] ...
 //          "CPU time: " s.sss " s"  "Wall time: " s.sss " s"
 //   "No test requested - exiting ..."
+// A comparison (the report then has no "Successes:" line):
+//   "A: estimate = " e ", successes = " x ", samples = " n     (and B)
+//   "B - A: estimate = " e ", interval = [" lower ", " upper "], coverage at least " C
+//       " (anytime-valid)"
+//   ["B - A: B raises the probability" | "B - A: B lowers the probability" |
+//    "B - A: no difference larger than " D | "B - A: undecided"]
 class TextWriter : public ResultWriter {
 public:
   explicit TextWriter(std::ostream &out, ReportStyle style = ReportStyle::Timing)
@@ -104,6 +128,7 @@ public:
   void interval(const Result &result) override;
   void report(const SessionReport &report) override;
   void noTests() override;
+  void comparison(const Comparison &comparison) override;
 
 private:
   std::ostream &out;
@@ -117,6 +142,11 @@ private:
 //   {"record":"report","samples":n,"successes":x,"cpu_seconds":s,"wall_seconds":s
 //    [,key: value]..}
 //   {"record":"no_test","message":"No test requested - exiting ..."}
+//   {"record":"estimate","label":"A"|"B","estimate":e,"successes":x,"samples":n}
+//   {"record":"difference","label":"B - A","estimate":e,"interval":[lower,upper],
+//    "coverage":C,"anytime_valid":true,"samples":n,
+//    "end":"narrow"|"raises"|"lowers"|"within"|"undecided","delta":D}
+//   (a comparison's report has no "successes")
 // The intervals are in the decision records already: interval() writes
 // nothing. A number that is not finite is written as null.
 class JsonLinesWriter : public ResultWriter {
@@ -127,6 +157,7 @@ public:
   void interval(const Result &) override {}
   void report(const SessionReport &report) override;
   void noTests() override;
+  void comparison(const Comparison &comparison) override;
 
 private:
   std::ostream &out;

@@ -29,6 +29,7 @@
 #include "ReadFile.h"
 #include "Registry.h"
 #include "ResultWriter.h"
+#include "Run.h"
 #include "Sample.h"
 #include "StatusLine.h"
 #include "TestFile.h"
@@ -40,40 +41,7 @@ using namespace smc::engine;
 
 namespace {
 
-// Set by SIGINT, SIGTERM and SIGHUP; polled by the sampler and the runs.
-std::atomic<bool> interrupted{false};
-
-extern "C" void onSignal(int) { interrupted.store(true); }
-
-void installSignals() {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = onSignal;
-  sigemptyset(&action.sa_mask);
-  // A second signal of the same kind ends the process at once.
-  action.sa_flags = SA_RESETHAND;
-  for (int s : {SIGINT, SIGTERM, SIGHUP})
-    sigaction(s, &action, nullptr);
-}
-
-double cpuSeconds() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 std::string quoted(const std::string &s) { return "'" + s + "'"; }
-
-// One line about a place in a property text: "FILE:LINE:COL: message".
-std::string placed(const std::string &file, const bltl::Diag &d) {
-  std::string out = file;
-  if (d.line > 0) {
-    out += ":" + std::to_string(d.line);
-    if (d.col > 0)
-      out += ":" + std::to_string(d.col);
-  }
-  return out + ": " + d.message;
-}
 
 // Everything a run needs, checked.
 struct Setup {
@@ -88,47 +56,9 @@ struct Setup {
 };
 
 bool readProperty(const CheckOptions &o, Setup &s, std::string &error) {
-  std::string file, text;
-  if (o.expression && o.property) {
-    error = "give the property either as a file or with -e, not both";
-    return false;
-  }
-  if (o.expression) {
-    file = "-e";
-    text = *o.expression;
-  } else if (o.property) {
-    file = *o.property;
-    int err = 0;
-    switch (readWholeFile(file, text, bltl::maxInputBytes, &err)) {
-    case ReadStatus::CannotOpen:
-      error = file + ": cannot open: " + std::strerror(err);
-      return false;
-    case ReadStatus::CannotRead:
-      error = file + ": cannot read: " + std::strerror(err);
-      return false;
-    case ReadStatus::TooLarge:
-      error = file + ": the file is larger than the limit of " + bltl::sizeText(bltl::maxInputBytes);
-      return false;
-    case ReadStatus::Ok:
-      break;
-    }
-  } else {
-    error = "no property: give a PROPERTY file or -e TEXT";
-    return false;
-  }
-  bltl::ParseResult parsed = bltl::parseProperty(text);
-  if (!parsed.diags.empty()) {
-    error = placed(file, parsed.diags.front());
-    return false;
-  }
-  bltl::MonitorBuild built = bltl::Monitor::build(parsed.formula, s.program->names(), text);
-  if (!built.monitor) {
-    error = placed(file, built.error);
-    return false;
-  }
-  s.monitor = std::move(built.monitor);
-  s.horizon = bltl::horizon(parsed.formula);
-  return true;
+  PropertySource source;
+  return readPropertySource(o.property, o.expression, source, error) &&
+         buildMonitor(source, s.program->names(), s.monitor, error, &s.horizon);
 }
 
 // The tests of every -t and -f, in command-line order, each source parsed
@@ -174,6 +104,8 @@ bool readTests(const CheckOptions &o, Setup &s, std::string &error, bool &noneIn
   return true;
 }
 
+} // namespace
+
 // What was run, for the report: the model file and its format, the
 // horizon, the scheme and the noise (the probability of every node, then
 // the nodes whose own probability differs, in column order).
@@ -199,8 +131,6 @@ std::vector<ReportField> runFields(const std::string &path, const ModelRun &m) {
           {"noise", "", m.noise},
           {"node_noise", "", ReportValue(nodes)}};
 }
-
-} // namespace
 
 unsigned defaultThreads() { return std::min(usableCpus(), maxThreads); }
 

@@ -16,6 +16,7 @@
 
 #include "Model.h"
 #include "OrderedSampler.h"
+#include "ResultWriter.h"
 
 namespace CLI {
 class App;
@@ -78,6 +79,10 @@ Distribution localDistribution();
 constexpr int statusDecided = 0;
 constexpr int statusError = 1;
 constexpr int statusUndecided = 3;
+
+// What was run, for the report: the model file and its format, the
+// horizon, the scheme and the noise (smc compare writes them for each model).
+std::vector<ReportField> runFields(const std::string &path, const ModelRun &m);
 
 // Runs the command; returns the exit status.
 int check(const CheckOptions &options, const Distribution &distribution);

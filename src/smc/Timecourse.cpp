@@ -6,7 +6,6 @@
 // number of threads.
 #include "Timecourse.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -32,6 +31,7 @@
 #include "Plot.h"
 #include "Program.h"
 #include "Result.h"
+#include "Run.h"
 #include "Simulator.h"
 #include "StateFormula.h"
 
@@ -44,20 +44,6 @@ namespace {
 // The most cells (rows times steps) of one run: each sampling thread keeps
 // a count per cell.
 constexpr std::uint64_t maxCells = 1u << 20;
-
-std::atomic<bool> interrupted{false};
-
-extern "C" void onTimecourseSignal(int) { interrupted.store(true); }
-
-void installSignals() {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = onTimecourseSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;
-  for (int s : {SIGINT, SIGTERM, SIGHUP})
-    sigaction(s, &action, nullptr);
-}
 
 int fail(const std::string &line) {
   std::fprintf(stderr, "smc: %s\n", line.c_str());

@@ -1,5 +1,6 @@
-// smc: the command line of the in-process engine (simulate, check,
-// convert, timecourse). It declares the subcommands, whose options each command
+// smc: the command line of the in-process engine (simulate, check, compare,
+// convert, attractors, timecourse). It declares the subcommands, whose
+// options each command
 // declares itself (CLI11), and hands the options to their commands;
 // CLI11 reports bad command lines by exceptions, caught here and turned
 // into the usual one error line and status 1.
@@ -10,6 +11,7 @@
 
 #include "Check.h"
 #include "CommandLine.h"
+#include "Compare.h"
 #include "Convert.h"
 #include "FindAttractors.h"
 #include "OutputFile.h"
@@ -22,9 +24,10 @@ namespace {
 int run(int argc, char **argv) {
   CLI::App app{"smc: statistical model checking of Boolean networks, in one process.\n"
                "simulate runs a model once and writes its trace, check estimates or tests the\n"
-               "probability that a BLTL property holds, convert writes a model in another format,\n"
-               "attractors lists the attractors of its noise-free dynamics, timecourse the\n"
-               "probability that each node is on at each step;\n"
+               "probability that a BLTL property holds, compare estimates it on two models and\n"
+               "their difference, convert writes a model in another format, attractors lists\n"
+               "the attractors of its noise-free dynamics, timecourse the probability that each\n"
+               "node is on at each step;\n"
                "smc SUBCOMMAND --help lists the options of each.\n"
                "A model is a .bn file (rules, initial values, @steps/@scheme/@noise settings),\n"
                "a .bnet, BoolNet text or SBML-qual file."};
@@ -41,6 +44,8 @@ int run(int argc, char **argv) {
   CLI::App *attractors = smc::cli::addAttractors(app, attr);
   smc::cli::TimecourseOptions tc;
   CLI::App *timecourse = smc::cli::addTimecourseCommand(app, tc);
+  smc::cli::CompareOptions cmp;
+  CLI::App *compare = smc::cli::addCompareCommand(app, cmp);
   smc::cli::addVersionFlags(app, std::string("smc ") + SMC_VERSION);
 
   try {
@@ -61,6 +66,8 @@ int run(int argc, char **argv) {
     return smc::cli::attractors(attr);
   if (timecourse->parsed())
     return smc::cli::timecourse(tc);
+  if (compare->parsed())
+    return smc::cli::compare(cmp);
   return 1;
 }
 

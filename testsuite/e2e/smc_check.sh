@@ -40,9 +40,10 @@ expect_err < /dev/null
 expect_out <<'OUT'
 smc: statistical model checking of Boolean networks, in one process.
 simulate runs a model once and writes its trace, check estimates or tests the
-probability that a BLTL property holds, convert writes a model in another format,
-attractors lists the attractors of its noise-free dynamics, timecourse the
-probability that each node is on at each step;
+probability that a BLTL property holds, compare estimates it on two models and
+their difference, convert writes a model in another format, attractors lists
+the attractors of its noise-free dynamics, timecourse the probability that each
+node is on at each step;
 smc SUBCOMMAND --help lists the options of each.
 A model is a .bn file (rules, initial values, @steps/@scheme/@noise settings),
 a .bnet, BoolNet text or SBML-qual file.
@@ -58,6 +59,7 @@ Subcommands:
   check                       Estimate or test the probability that a BLTL property holds on a run of the model, with the statistical tests of smcrun
   attractors                  List the attractors of the model's noise-free dynamics and their basins
   timecourse                  Estimate the probability that each node is on at every step of a run, every cell within --delta at once (Hoeffding's bound with a union bound)
+  compare                     Estimate the probability that a BLTL property holds on two models with the same nodes, and their difference with an anytime-valid confidence interval
 
 OUT
 # On one CPU the default thread count is 1.

@@ -243,6 +243,7 @@ public:
   void interval(const smc::Result &) override {}
   void report(const smc::SessionReport &) override {}
   void noTests() override {}
+  void comparison(const smc::Comparison &) override {}
 };
 
 // Hands out the given batches in order and counts the finishes.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -285,6 +286,78 @@ TEST(JsonLinesWriter, NumbersThatAreNotFiniteBecomeNull) {
   r.parameters.add("T", std::nan(""));
   writer.decision(r);
   EXPECT_TRUE(nlohmann::json::parse(out.str())["parameters"]["T"].is_null());
+}
+
+} // namespace
+
+namespace {
+
+// A comparison's lines in both writers, for every way a run ends: the
+// decision line of text (none for a narrow interval) and the "end" of JSON;
+// the paired report leaves out the successes.
+TEST(Writers, ComparisonLinesAndPairedReport) {
+  struct Row {
+    smc::ComparisonEnd end;
+    const char *textLine; // empty: no fourth line
+    const char *jsonEnd;
+  };
+  const Row rows[] = {
+      {smc::ComparisonEnd::Narrow, "", "narrow"},
+      {smc::ComparisonEnd::Raises, "B - A: B raises the probability\n", "raises"},
+      {smc::ComparisonEnd::Lowers, "B - A: B lowers the probability\n", "lowers"},
+      {smc::ComparisonEnd::Within, "B - A: no difference larger than 0.05\n", "within"},
+      {smc::ComparisonEnd::Undecided, "B - A: undecided\n", "undecided"},
+  };
+  for (const Row &row : rows) {
+    smc::Comparison c;
+    c.samples = 3750;
+    c.successesA = 1496;
+    c.successesB = 1875;
+    c.estimateA = 1496.0 / 3750;
+    c.estimateB = 0.5;
+    c.estimate = 379.0 / 3750;
+    c.lower = 0.0812345;
+    c.upper = 0.121;
+    c.coverage = 0.95;
+    c.delta = 0.05;
+    c.end = row.end;
+    std::ostringstream text, json;
+    smc::TextWriter(text, smc::ReportStyle::Summary).comparison(c);
+    EXPECT_EQ(text.str(),
+              std::string("A: estimate = 0.398933, successes = 1496, samples = 3750\n"
+                          "B: estimate = 0.5, successes = 1875, samples = 3750\n"
+                          "B - A: estimate = 0.101067, interval = [0.0812345, 0.121], coverage "
+                          "at least 0.95 (anytime-valid)\n") +
+                  row.textLine)
+        << row.jsonEnd;
+    smc::JsonLinesWriter(json).comparison(c);
+    std::istringstream lines(json.str());
+    std::string line;
+    std::vector<nlohmann::json> records;
+    while (std::getline(lines, line))
+      records.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0]["record"], "estimate");
+    EXPECT_EQ(records[0]["label"], "A");
+    EXPECT_EQ(records[0]["successes"], 1496);
+    EXPECT_EQ(records[1]["label"], "B");
+    EXPECT_EQ(records[1]["estimate"], 0.5);
+    EXPECT_EQ(records[2]["record"], "difference");
+    EXPECT_EQ(records[2]["interval"], nlohmann::json::array({0.0812345, 0.121}));
+    EXPECT_EQ(records[2]["end"], row.jsonEnd);
+    EXPECT_EQ(records[2]["samples"], 3750);
+  }
+  smc::SessionReport report;
+  report.samples = 3750;
+  report.successes = 7;
+  report.paired = true;
+  std::ostringstream text, json;
+  smc::TextWriter(text, smc::ReportStyle::Summary).report(report);
+  EXPECT_EQ(text.str(), "Samples: 3750\nCPU time: 0.000 s\nWall time: 0.000 s\n");
+  smc::JsonLinesWriter(json).report(report);
+  const nlohmann::json r = nlohmann::json::parse(json.str());
+  EXPECT_EQ(r["samples"], 3750);
+  EXPECT_FALSE(r.contains("successes"));
 }
 
 } // namespace

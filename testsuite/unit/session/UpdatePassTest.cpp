@@ -68,6 +68,7 @@ public:
   void interval(const smc::Result &) override { log.push_back("interval"); }
   void report(const smc::SessionReport &) override { log.push_back("report"); }
   void noTests() override { log.push_back("no tests"); }
+  void comparison(const smc::Comparison &) override { log.push_back("comparison"); }
 
 private:
   Log &log;

@@ -1,0 +1,270 @@
+// `smc compare` (see Compare.h): the command line, the checks of both
+// models and the property before the first sample, the consumer that feeds
+// the paired outcomes to the confidence sequence in index order, and the
+// result lines and report.
+#include "Compare.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <set>
+
+#include <CLI/CLI.hpp>
+
+#include "BernsteinSequence.h"
+#include "BnReader.h"
+#include "Check.h"
+#include "CommandLine.h"
+#include "ResultWriter.h"
+#include "Run.h"
+#include "Sample.h"
+
+namespace smc::cli {
+
+using namespace smc::engine;
+
+namespace {
+
+// A number written as a model file writes a probability, above 0 and
+// below 1.
+CLI::Validator openUnit() {
+  return CLI::Validator(
+      [](std::string &input) {
+        double p;
+        if (!engine::parseProbability(input, p) || p <= 0 || p >= 1)
+          return "Value " + input + " is not a decimal number above 0 and below 1";
+        return std::string();
+      },
+      "(0 - 1)");
+}
+
+// Empty when both models have the same node names (in any order), else the
+// line naming the first name of A missing from B, or else of B from A.
+std::string nodeDifference(const std::string &pathA, const Network &a, const std::string &pathB,
+                           const Network &b) {
+  std::set<std::string> inA, inB;
+  for (const auto &n : a.nodes)
+    inA.insert(n.name);
+  for (const auto &n : b.nodes)
+    inB.insert(n.name);
+  for (const auto &n : a.nodes)
+    if (!inB.count(n.name))
+      return "the models have different nodes: '" + n.name + "' is in " + pathA + " but not in " +
+             pathB;
+  for (const auto &n : b.nodes)
+    if (!inA.count(n.name))
+      return "the models have different nodes: '" + n.name + "' is in " + pathB + " but not in " +
+             pathA;
+  return "";
+}
+
+bool sameValue(const ReportValue &x, const ReportValue &y) {
+  return x.kind == y.kind && x.integer == y.integer && x.real == y.real && x.text == y.text &&
+         x.table == y.table;
+}
+
+// The run fields of both models: the model lines of each ("Model A",
+// "model_a"), and each other line once where the models agree, else once
+// for each ("Noise A", "noise_a").
+std::vector<ReportField> pairedFields(const std::vector<ReportField> &a,
+                                      const std::vector<ReportField> &b) {
+  std::vector<ReportField> out;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    const bool model = a[i].key == "model" || a[i].key == "format" || a[i].title == "Model";
+    if (!model && sameValue(a[i].value, b[i].value)) {
+      out.push_back(a[i]);
+      continue;
+    }
+    for (const auto &[f, side] : {std::pair{&a[i], "a"}, std::pair{&b[i], "b"}}) {
+      ReportField g = *f;
+      if (!g.key.empty())
+        g.key += std::string("_") + side;
+      if (!g.title.empty())
+        g.title += std::string(" ") + (side[0] == 'a' ? "A" : "B");
+      out.push_back(g);
+    }
+  }
+  return out;
+}
+
+} // namespace
+
+CLI::App *addCompareCommand(CLI::App &app, CompareOptions &o) {
+  CLI::App *c = app.add_subcommand(
+      "compare", "Estimate the probability that a BLTL property holds on two models with the "
+                 "same nodes, and their difference with an anytime-valid confidence interval");
+  c->add_option("MODEL_A", o.model.path, modelHelp)->type_name("FILE")->required();
+  c->add_option("MODEL_B", o.pathB, "the second model, in any format the first may have")
+      ->type_name("FILE")
+      ->required();
+  auto text = [c](const std::string &name, std::optional<std::string> &into,
+                  const std::string &help) {
+    return c->add_option_function<std::string>(
+        name, [&into](const std::string &v) { into = v; }, help);
+  };
+  text("PROPERTY", o.property, "the property file (BLTL, as bltlcheck reads it)")
+      ->type_name("FILE");
+  text("-e,--expression", o.expression, "the property as TEXT, instead of a file");
+  auto number = [c](const std::string &name, double &into, const std::string &help) {
+    return c
+        ->add_option_function<std::string>(
+            name,
+            [&into](const std::string &v) {
+              double p = 0;
+              engine::parseProbability(v, p);
+              into = p;
+            },
+            help)
+        ->check(openUnit())
+        ->type_name("NUMBER")
+        ->required();
+  };
+  number("--delta", o.delta,
+         "half the width of the difference's interval at which the run stops; with --decide, "
+         "the difference that counts as none");
+  number("--confidence", o.confidence,
+         "the probability that the interval holds p_B - p_A at every sample count");
+  c->add_flag("--decide", o.decide,
+              "stop as soon as the interval excludes 0 or lies inside [-delta, delta], and say "
+              "which");
+  c->add_option_function<unsigned>(
+       "--threads", [&o](const unsigned &v) { o.threads = v; },
+       "sampling threads (default: one per CPU this process may run on, " +
+           std::to_string(defaultThreads()) + " here)")
+      ->transform(decimal())
+      ->check(range(1, maxThreads, std::to_string(maxThreads)));
+  c->add_option_function<std::uint64_t>(
+       "--seed", [&o](const std::uint64_t &v) { o.seed = v; },
+       "seed of the run (default: a fresh seed, given in the report)")
+      ->transform(decimal())
+      ->check(range(0, maxSeed, "2^63-1"));
+  c->add_option_function<std::uint64_t>(
+       "--max-samples", [&o](const std::uint64_t &v) { o.maxSamples = v; },
+       "stop after N sample pairs; an undecided run is reported so (exit status 3) (default: "
+       "no limit)")
+      ->transform(decimal())
+      ->check(range(1, maxSeed, "2^63-1"));
+  c->add_flag("--json", o.json, "write JSON Lines (default: text)");
+  addOverrides(*c, o.model, "horizon of both models: runs of steps 0..H");
+  return c;
+}
+
+int compare(const CompareOptions &o) {
+  auto fail = [](const std::string &line) {
+    std::fprintf(stderr, "smc: %s\n", line.c_str());
+    std::fflush(stderr);
+    return statusError;
+  };
+  std::uint64_t seed = 0;
+  if (o.seed) {
+    seed = *o.seed;
+  } else {
+    std::random_device device;
+    seed = ((std::uint64_t{device()} << 32) | device()) & maxSeed;
+  }
+  const unsigned threads = o.threads ? *o.threads : defaultThreads();
+
+  // Both models under the same overrides.
+  ModelOptions optionsB = o.model;
+  optionsB.path = o.pathB;
+  ModelRun a, b;
+  std::string error;
+  if (!loadRun(o.model, a, error) || !loadRun(optionsB, b, error))
+    return fail(error);
+  error = nodeDifference(o.model.path, a.network, o.pathB, b.network);
+  if (!error.empty())
+    return fail(error);
+  const Program programA(a.network, a.settings), programB(b.network, b.settings);
+  PropertySource source;
+  std::optional<bltl::Monitor> monitorA, monitorB;
+  if (!readPropertySource(o.property, o.expression, source, error) ||
+      !buildMonitor(source, programA.names(), monitorA, error) ||
+      !buildMonitor(source, programB.names(), monitorB, error))
+    return fail(error);
+
+  installSignals();
+  DifferenceSequence sequence(o.confidence);
+  ComparisonEnd end = ComparisonEnd::Undecided;
+  const double delta = o.delta;
+  auto ended = [&]() {
+    const double lo = sequence.lower(), hi = sequence.upper();
+    if (o.decide) {
+      if (lo > 0)
+        return ComparisonEnd::Raises;
+      if (hi < 0)
+        return ComparisonEnd::Lowers;
+      if (lo >= -delta && hi <= delta)
+        return ComparisonEnd::Within;
+      return ComparisonEnd::Undecided;
+    }
+    return hi - lo <= 2 * delta ? ComparisonEnd::Narrow : ComparisonEnd::Undecided;
+  };
+
+  const double cpuStart = cpuSeconds();
+  const auto wallStart = std::chrono::steady_clock::now();
+  SampleFactory factory = [&]() -> SampleFunction {
+    auto sampleA = std::make_shared<PropertySample>(programA, *monitorA, seed, &interrupted);
+    auto sampleB = std::make_shared<PropertySample>(programB, *monitorB, seed, &interrupted);
+    return [sampleA, sampleB](std::uint64_t i) {
+      return static_cast<std::uint8_t>((*sampleA)(i) | ((*sampleB)(i) << 1));
+    };
+  };
+  Consumer consumer = [&](std::uint64_t, const std::uint8_t *outcomes, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) {
+      sequence.add(outcomes[k] & 1u, outcomes[k] & 2u);
+      end = ended();
+      if (end != ComparisonEnd::Undecided)
+        return false;
+    }
+    return true;
+  };
+  SamplerConfig config;
+  config.threads = threads;
+  if (o.maxSamples)
+    config.maxSamples = *o.maxSamples;
+  config.cancel = &interrupted;
+  config.adaptive = true;
+  config.block = 1u << 16;
+  const SamplerResult ran = runSampler(config, factory, consumer);
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  const double cpu = cpuSeconds() - cpuStart;
+  const bool decided = end != ComparisonEnd::Undecided;
+  if (ran.cancelled || (interrupted.load() && !decided))
+    return fail("interrupted after " + std::to_string(sequence.samples()) + " samples");
+
+  TextWriter text(std::cout, ReportStyle::Summary);
+  JsonLinesWriter json(std::cout);
+  ResultWriter &writer = o.json ? static_cast<ResultWriter &>(json) : text;
+  Comparison c;
+  c.samples = sequence.samples();
+  c.successesA = sequence.successesA();
+  c.successesB = sequence.successesB();
+  const double n = static_cast<double>(c.samples);
+  c.estimateA = c.samples ? static_cast<double>(c.successesA) / n : 0;
+  c.estimateB = c.samples ? static_cast<double>(c.successesB) / n : 0;
+  c.estimate = sequence.estimate();
+  c.lower = sequence.lower();
+  c.upper = sequence.upper();
+  c.coverage = o.confidence;
+  c.delta = delta;
+  c.end = end;
+  writer.comparison(c);
+  SessionReport report;
+  report.paired = true;
+  report.samples = c.samples;
+  report.cpuSeconds = cpu;
+  report.wallSeconds = wall;
+  report.extra = pairedFields(runFields(o.model.path, a), runFields(o.pathB, b));
+  report.extra.insert(report.extra.end(),
+                      {{"seed", "Seed", seed},
+                       {"threads", "Threads", threads},
+                       {"wall_milliseconds", "", static_cast<long long>(wall * 1000)}});
+  writer.report(report);
+  return decided ? statusDecided : statusUndecided;
+}
+
+} // namespace smc::cli

@@ -1,0 +1,106 @@
+// Run (see Run.h): signals, the processor clock and the property, for
+// smc check and smc compare.
+#include "Run.h"
+
+#include <signal.h>
+#include <time.h>
+
+#include <cstring>
+
+#include "Diag.h"
+#include "Limits.h"
+#include "Parser.h"
+#include "ReadFile.h"
+
+namespace smc::cli {
+
+std::atomic<bool> interrupted{false};
+
+namespace {
+
+extern "C" void onSignal(int) { interrupted.store(true); }
+
+// One line about a place in a property text: "FILE:LINE:COL: message".
+std::string placed(const std::string &file, const bltl::Diag &d) {
+  std::string out = file;
+  if (d.line > 0) {
+    out += ":" + std::to_string(d.line);
+    if (d.col > 0)
+      out += ":" + std::to_string(d.col);
+  }
+  return out + ": " + d.message;
+}
+
+} // namespace
+
+void installSignals() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  // A second signal of the same kind ends the process at once.
+  action.sa_flags = SA_RESETHAND;
+  for (int s : {SIGINT, SIGTERM, SIGHUP})
+    sigaction(s, &action, nullptr);
+}
+
+double cpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+bool readPropertySource(const std::optional<std::string> &property,
+                        const std::optional<std::string> &expression, PropertySource &source,
+                        std::string &error) {
+  if (expression && property) {
+    error = "give the property either as a file or with -e, not both";
+    return false;
+  }
+  if (expression) {
+    source.file = "-e";
+    source.text = *expression;
+    return true;
+  }
+  if (!property) {
+    error = "no property: give a PROPERTY file or -e TEXT";
+    return false;
+  }
+  const std::string &file = source.file = *property;
+  int err = 0;
+  switch (readWholeFile(file, source.text, bltl::maxInputBytes, &err)) {
+  case ReadStatus::CannotOpen:
+    error = file + ": cannot open: " + std::strerror(err);
+    return false;
+  case ReadStatus::CannotRead:
+    error = file + ": cannot read: " + std::strerror(err);
+    return false;
+  case ReadStatus::TooLarge:
+    error = file + ": the file is larger than the limit of " + bltl::sizeText(bltl::maxInputBytes);
+    return false;
+  case ReadStatus::Ok:
+    break;
+  }
+  return true;
+}
+
+bool buildMonitor(const PropertySource &source, const std::vector<std::string> &columns,
+                  std::optional<bltl::Monitor> &monitor, std::string &error,
+                  std::int64_t *horizon) {
+  bltl::ParseResult parsed = bltl::parseProperty(source.text);
+  if (!parsed.diags.empty()) {
+    error = placed(source.file, parsed.diags.front());
+    return false;
+  }
+  bltl::MonitorBuild built = bltl::Monitor::build(parsed.formula, columns, source.text);
+  if (!built.monitor) {
+    error = placed(source.file, built.error);
+    return false;
+  }
+  monitor = std::move(built.monitor);
+  if (horizon)
+    *horizon = bltl::horizon(parsed.formula);
+  return true;
+}
+
+} // namespace smc::cli
