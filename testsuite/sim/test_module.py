@@ -83,7 +83,8 @@ class Module(unittest.TestCase):
             (["m.bn", "t.csv", "--steps", "3"], usage,
              "options after the model are arguments"),
             (["--seed", "1", "m.bn", "t.csv"], "boolsim: unknown option "
-             "'--seed' (use --steps, --scheme or --noise)", "unknown option"),
+             "'--seed' (use --steps, --scheme, --noise, --init or --fix)",
+             "unknown option"),
             (["--steps"], "boolsim: --steps needs a value", "missing value"),
             (["--steps", "1", "--steps=2", "m.bn", "t.csv"],
              "boolsim: --steps given twice", "repeated option"),
