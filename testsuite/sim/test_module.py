@@ -73,7 +73,8 @@ class Module(unittest.TestCase):
 
     def test_failures(self):
         usage = ("usage: python -m boolsim [--steps N] [--scheme X] "
-                 "[--noise Q] MODEL TRACE [SEED]")
+                 "[--noise Q] [--init NODE=VALUE,...] [--fix NODE=0|1,...] "
+                 "MODEL TRACE [SEED]")
         # arguments, error line, why.
         cases = [
             ([], usage, "no arguments"),
