@@ -115,8 +115,12 @@ ReadResult readBnText(std::string_view text, const std::string &path, bool named
   }
   for (const auto &[node, value] : over.fix)
     s.fix[node] = value;
-  for (const auto &[node, value] : over.init)
+  // The initial values go on the nodes (what a conversion writes) and stay
+  // in the settings (what a run reports).
+  for (const auto &[node, value] : over.init) {
     s.init[node] = value;
+    model.net.nodes[static_cast<std::size_t>(model.net.indexOf(node))].init = value;
+  }
   return model;
 }
 
