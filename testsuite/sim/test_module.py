@@ -1,7 +1,8 @@
 # Tests of `python -m boolsim [--steps N] [--scheme X] [--noise Q]
-# [--init ...] [--fix ...] MODEL TRACE [SEED]`: the trace of a model file without a script, the options
-# that override its settings, and the protocol of a model script: every
-# failure is one line on standard error and status 1, with no trace left.
+# [--init ...] [--fix ...] MODEL TRACE [SEED]`: the trace of a model file
+# without a script, the options that override its settings, and the
+# protocol of a model script: every failure is one line on standard error
+# and status 1, with no trace left.
 import os
 import unittest
 
