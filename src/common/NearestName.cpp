@@ -28,8 +28,8 @@ std::size_t distance(const std::string &a, const std::string &b) {
   for (std::size_t i = 1; i <= a.size(); ++i) {
     current[0] = i;
     for (std::size_t j = 1; j <= b.size(); ++j)
-      current[j] = std::min({previous[j] + 1, current[j - 1] + 1,
-                             previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      current[j] = std::min(
+          {previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
     std::swap(previous, current);
   }
   return previous[b.size()];
@@ -47,7 +47,8 @@ std::optional<std::string> nearestName(const std::string &name,
   std::size_t bestDistance = cutoff + 1;
   for (const std::string &n : names) {
     // Names whose lengths differ by more than the cutoff cannot be close.
-    const std::size_t gap = n.size() > name.size() ? n.size() - name.size() : name.size() - n.size();
+    const std::size_t gap =
+        n.size() > name.size() ? n.size() - name.size() : name.size() - n.size();
     if (gap > cutoff)
       continue;
     const std::size_t d = distance(name, n);

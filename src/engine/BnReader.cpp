@@ -383,7 +383,8 @@ void Reader::settingLineErrors(int number, std::string_view line) {
     if (first(settingLine, "@model", number, "second @model setting"))
       model = ModelReference{std::string(rest), number, {}, {}, {}};
   } else {
-    error(number, "unknown setting " + quoted(word) + " (use @steps, @scheme, @noise, @fix or @model)");
+    error(number,
+          "unknown setting " + quoted(word) + " (use @steps, @scheme, @noise, @fix or @model)");
   }
 }
 

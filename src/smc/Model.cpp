@@ -323,8 +323,7 @@ namespace {
 // The command line's pairs of one option, each node once: false, with the
 // error line, for a node given two values or one that is no node of net.
 bool collect(const char *option, const std::vector<std::string> &texts, const Network &net,
-             const std::string &path, std::map<std::string, std::string> &out,
-             std::string &error) {
+             const std::string &path, std::map<std::string, std::string> &out, std::string &error) {
   std::vector<std::string> names;
   for (const engine::Node &n : net.nodes)
     names.push_back(n.name);
@@ -353,8 +352,9 @@ bool collect(const char *option, const std::vector<std::string> &texts, const Ne
 }
 
 engine::Init initOf(const std::string &shown) {
-  return shown == "1" ? engine::Init::True : shown == "0" ? engine::Init::False
-                                                          : engine::Init::Random;
+  return shown == "1"   ? engine::Init::True
+         : shown == "0" ? engine::Init::False
+                        : engine::Init::Random;
 }
 
 const char *shownInit(engine::Init v) {
