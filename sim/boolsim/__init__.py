@@ -9,8 +9,9 @@
 # standard error and exits 1. With a seed the run is reproducible; without
 # one it draws fresh randomness from the operating system. The model is a
 # model file (main(file="model.bn"), read by load()) or a rule text
-# (main(rules, steps, scheme, noise)); `python -m boolsim MODEL TRACE
-# [SEED]` runs a model file without a script (__main__.py).
+# (main(rules, steps, scheme, noise)), with study conditions init= and fix=
+# (conditions.py); `python -m boolsim MODEL TRACE [SEED]` runs a model
+# file without a script (__main__.py).
 #
 # Every sample of the driver starts a new interpreter, so this package
 # imports nothing beyond what the interpreter has loaded at start-up and
@@ -21,6 +22,7 @@ import os
 import sys
 
 from . import bnfile as _bnfile
+from . import conditions as _conditions
 from . import rules as _rules
 from . import schemes as _schemes
 from . import trace as _trace
@@ -135,6 +137,12 @@ def _follow(path, settings):
     errors = [(line, "noise names '%s', which is not a node" % node)
               for node, line in settings.node_line.items()
               if node not in model.index]
+    errors += [(line, "@fix names '%s', which is not a node" % node)
+               for node, line in settings.fix_line.items()
+               if node not in model.index]
+    errors += [(line, "initial value for '%s', which is not a node" % node)
+               for node, line in settings.init_line.items()
+               if node not in model.index]
     if errors:
         return None, None, min(errors)
     for name in ("steps", "scheme"):
@@ -142,6 +150,8 @@ def _follow(path, settings):
             setattr(own, name, getattr(settings, name))
     if settings.noise is not None or settings.node_noise:
         own.noise, own.node_noise = settings.noise, dict(settings.node_noise)
+    own.fix.update(settings.fix)
+    own.init.update(settings.init)
     return model, own, None
 
 
@@ -201,47 +211,63 @@ def _check_scheme(scheme):
     return None
 
 
-def _from_rules(rules, steps, scheme, noise):
-    """The run of a rule text: (model, steps, scheme, flips, None) or
-    (None, ..., message without the program's name)."""
+def _from_rules(rules, steps, scheme, noise, init=None, fix=None):
+    """The run of a rule text: (model, steps, scheme, flips, fixed, None)
+    or (None, ..., message without the program's name)."""
     if not isinstance(rules, str):
-        return None, None, None, None, "the rules must be a string"
+        return None, None, None, None, None, "the rules must be a string"
     model, error = _rules.parse(rules)
     if error is not None:
         line, message = error
         where = "rules line %d: " % line if line else "rules: "
-        return None, None, None, None, where + message
+        return None, None, None, None, None, where + message
     scheme = "sync" if scheme is None else scheme
     noise = 0.0 if noise is None else noise
     error = _check_steps(steps) or _check_scheme(scheme)
     if error is not None:
-        return None, None, None, None, error
+        return None, None, None, None, None, error
+    fixed, error = _conditions.apply(model, None, init, fix, "the rules")
+    if error is not None:
+        return None, None, None, None, None, error
     flips, error = _flips(model, noise)
-    return model, steps, scheme, flips, error
+    return model, steps, scheme, flips, fixed, error
 
 
-def _from_file(path, steps, scheme, noise):
+def _from_file(path, steps, scheme, noise, init=None, fix=None):
     """The run of a model file, the keyword arguments overriding its
-    settings (noise replaces the global and every per-node rate)."""
+    settings (noise replaces the global and every per-node rate; init and
+    fix go over the file's initial values and fixes): (model, steps,
+    scheme, flips, fixed, None) or (None, ..., message)."""
+    run = _file_run(path, steps, scheme, noise)
+    if run[-1] is not None:
+        return run[:4] + (None, run[-1])
+    model, steps, scheme, flips, settings, _ = run
+    fixed, error = _conditions.apply(model, settings, init, fix, path)
+    return model, steps, scheme, flips, fixed, error
+
+
+def _file_run(path, steps, scheme, noise):
+    """_from_file() before the conditions, with the file's settings in
+    place of fixed."""
     model, settings, error = load(path)
     if error is not None:
         line, message = error
         where = "%s:%d: " % (path, line) if line else "%s: " % path
-        return None, None, None, None, where + message
+        return None, None, None, None, None, where + message
     if steps is None:
         steps = settings.steps
         if steps is None:
-            return None, None, None, None, (
+            return None, None, None, None, None, (
                 "%s: the model sets no horizon: add '@steps N'" % path)
     if scheme is None:
         scheme = settings.scheme or "sync"
     error = _check_steps(steps) or _check_scheme(scheme)
     if error is not None:
-        return None, None, None, None, error
+        return None, None, None, None, None, error
     if noise is None:
-        return model, steps, scheme, settings.flip_rates(model), None
+        return model, steps, scheme, settings.flip_rates(model), settings, None
     flips, error = _flips(model, noise)
-    return model, steps, scheme, flips, error
+    return model, steps, scheme, flips, settings, error
 
 
 def _beside(argv, file):
@@ -266,13 +292,14 @@ def execute(prog, trace, seed_text, model_args, path=None):
             return 1, ("%s: bad seed '%s': expected a decimal integer "
                        "0 or greater" % (prog, seed_text))
     if path is None:
-        model, steps, scheme, flips, error = _from_rules(*model_args)
+        model, steps, scheme, flips, fixed, error = _from_rules(*model_args)
     else:
-        model, steps, scheme, flips, error = _from_file(path, *model_args)
+        model, steps, scheme, flips, fixed, error = _from_file(path,
+                                                               *model_args)
     if error is not None:
         return 1, "%s: %s" % (prog, error)
     rng = _Random() if seed is None else _Random(seed)
-    states = _schemes.simulate(model, steps, scheme, flips, rng)
+    states = _schemes.simulate(model, steps, scheme, flips, rng, fixed)
     error = _trace.write(trace, _trace.render(model.names, states))
     if error is not None:
         return 1, "%s: cannot write trace '%s': %s" % (prog, trace, error)
@@ -280,7 +307,7 @@ def execute(prog, trace, seed_text, model_args, path=None):
 
 
 def run(argv, rules=_NO_RULES, steps=None, scheme=None, noise=None,
-        file=None):
+        file=None, init=None, fix=None):
     """Does everything main() does but returns (exit status, error line or
     None) instead of exiting; argv is the script's command line."""
     prog = os.path.basename(argv[0]) if argv and argv[0] else "boolsim"
@@ -290,12 +317,13 @@ def run(argv, rules=_NO_RULES, steps=None, scheme=None, noise=None,
     if rules is not _NO_RULES:
         if file is not None:
             return 1, "%s: give the rules or a file, not both" % prog
-        return execute(prog, argv[1], seed, (rules, steps, scheme, noise))
+        return execute(prog, argv[1], seed,
+                       (rules, steps, scheme, noise, init, fix))
     if file is None:
         file = "model.bn"
     if not isinstance(file, str):
         return 1, "%s: the file must be a path, not %r" % (prog, file)
-    return execute(prog, argv[1], seed, (steps, scheme, noise),
+    return execute(prog, argv[1], seed, (steps, scheme, noise, init, fix),
                    _beside(argv, file))
 
 
@@ -321,7 +349,8 @@ def guarded(function, *args, **kwargs):
         return 1, "boolsim: internal error: %s: %s" % (type(e).__name__, e)
 
 
-def main(rules=_NO_RULES, steps=None, scheme=None, noise=None, file=None):
+def main(rules=_NO_RULES, steps=None, scheme=None, noise=None, file=None,
+         init=None, fix=None):
     """Runs the model on the script's command line and exits: status 0
     when the trace is written, else one line on standard error and status
     1. The model is the rule text rules, or the model file file (read by
@@ -330,5 +359,11 @@ def main(rules=_NO_RULES, steps=None, scheme=None, noise=None, file=None):
     scheme is "sync", "async" or "single"; noise is one flip probability
     per step for every node, or a dict from node names to their flip
     probabilities. With a rule text, scheme and noise default to "sync"
-    and 0; with a file, each given overrides the file's setting."""
-    finish(*guarded(run, sys.argv, rules, steps, scheme, noise, file))
+    and 0; with a file, each given overrides the file's setting. init and
+    fix are study conditions (conditions.py), each a text "NODE=VALUE,..."
+    as smc's --init and --fix take it, a list of such texts, or a dict
+    from node names to values: init sets initial values (0, 1 or random;
+    "*": "random" for every node), fix fixes nodes at 0 or 1 (knock-outs
+    and over-expressions), over the file's own."""
+    finish(*guarded(run, sys.argv, rules, steps, scheme, noise, file, init,
+                    fix))

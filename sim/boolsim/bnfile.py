@@ -6,10 +6,14 @@
 #   @scheme X         sync, async or single
 #   @noise Q          one flip probability for every node
 #   @noise NODE Q     the flip probability of one node (wins over @noise Q)
-#   @model FILE       the file holds settings only; FILE (relative to the
+#   @fix NODE 0|1     the node is fixed at 0 (a knock-out) or 1 (an
+#                     over-expression): it starts there, its rule is that
+#                     constant and noise never flips it
+#   @model FILE       the file holds settings (and initial values, NODE =
+#                     True|False|Random) only; FILE (relative to the
 #                     file's folder, any format boolsim reads) has the
-#                     nodes and rules, and load() puts the settings over
-#                     its own
+#                     nodes and rules, and load() puts the settings,
+#                     initial values and fixes over its own
 #
 # The rule tokeniser refuses '@', so no setting can be read as a rule. The
 # C++ engine reads the same files with the same (line, message) pairs; the
@@ -35,6 +39,11 @@ class Settings:
         self.line = {}          # "@steps", "@scheme", "@noise", "@model"
         #                         -> line
         self.node_line = {}     # node name of @noise NODE Q -> line
+        self.fix = {}           # node name -> True or False (@fix)
+        self.fix_line = {}      # node name of @fix -> line
+        self.init = {}          # @model files: node name -> True, False
+        #                         or None (Random)
+        self.init_line = {}     # node name of such an initial value -> line
 
     def flip_rates(self, model):
         """(node index, probability) for every node with a probability
@@ -139,8 +148,19 @@ def _setting(text, number, settings):
         settings.node_noise[node] = p
         settings.node_line[node] = number
         return None
-    return ("unknown setting '%s' (use @steps, @scheme, @noise or @model)"
-            % word)
+    if word == "@fix":
+        args = words[1:]
+        if len(args) != 2 or args[1] not in ("0", "1"):
+            return "@fix takes a node and 0 or 1, not '%s'" % rest
+        node = args[0]
+        if node in settings.fix:
+            return ("second @fix setting for '%s' (the first is on line %d)"
+                    % (node, settings.fix_line[node]))
+        settings.fix[node] = args[1] == "1"
+        settings.fix_line[node] = number
+        return None
+    return ("unknown setting '%s' (use @steps, @scheme, @noise, @fix or "
+            "@model)" % word)
 
 
 def _record(settings, word, number, value):
@@ -151,6 +171,15 @@ def _record(settings, word, number, value):
     settings.line[word] = number
     setattr(settings, word[1:], value)
     return None
+
+
+def _initial_value(toks):
+    """Whether a line's tokens read as an initial value (NAME = True,
+    False or Random, nothing after), the one statement that a file with
+    @model may hold."""
+    return (len(toks) == 3 and _rules.is_name(toks[0])
+            and toks[0] not in _rules.KEYWORDS and toks[1] == "="
+            and toks[2] in ("True", "False", "Random"))
 
 
 def parse(text):
@@ -174,12 +203,26 @@ def parse(text):
         if error is not None:
             errors.append((number, error))
     if settings.model is not None:
-        # Settings only: the first line that holds anything else is wrong.
+        # Settings and initial values only: the first line that holds
+        # anything else is wrong.
         for number, line in enumerate(lines, 1):
-            if _rules.strip_comment(line).strip(blanks):
-                errors.append((number, "a file that names its model with "
-                               "@model holds only settings"))
-                break
+            toks, error = _rules._tokens(_rules.strip_comment(line))
+            if error is None and not toks:
+                continue
+            if error is None and _initial_value(toks):
+                _, name, value, _, error = _rules._statement(toks)
+                if error is None and name in settings.init_line:
+                    error = ("second initial value for '%s' (the first is on"
+                             " line %d)" % (name, settings.init_line[name]))
+                if error is not None:
+                    errors.append((number, error))
+                else:
+                    settings.init[name] = value
+                    settings.init_line[name] = number
+                continue
+            errors.append((number, "a file that names its model with "
+                           "@model holds only settings and initial values"))
+            break
         if errors:
             return None, None, min(errors)
         return None, settings, None
@@ -188,6 +231,10 @@ def parse(text):
     for node in settings.node_noise:
         if node not in model.index:
             errors.append((settings.node_line[node], "noise names '%s', which "
+                           "is not a node" % node))
+    for node in settings.fix:
+        if node not in model.index:
+            errors.append((settings.fix_line[node], "@fix names '%s', which "
                            "is not a node" % node))
     model, error = _rules.result(model, errors)
     if error is not None:

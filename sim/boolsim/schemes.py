@@ -24,7 +24,8 @@
 #                                  draws: getrandbits(1) until it is 0)
 # Order:
 # 1. Step 0: for each node in column order whose initial value is Random,
-#    getrandbits(1); the node starts True when it is 1.
+#    getrandbits(1); the node starts True when it is 1 (a fixed node draws
+#    its bit too, and starts at its fixed value).
 # 2. Each step 1..steps, first the scheme's draws:
 #    sync    none;
 #    async   one Fisher-Yates shuffle of the order list, which starts as
@@ -35,7 +36,8 @@
 #    single  i = randbelow(n) (n: number of nodes, with or without a
 #            rule), and node i is updated;
 #    then the noise draws: for each node with p > 0, in node order,
-#    random() < p negates it (p = 1 still draws; p = 0 draws nothing).
+#    random() < p negates it (p = 1 still draws; p = 0 draws nothing; a
+#    fixed node draws and is never negated).
 # The generator needs only random() and getrandbits(k), which both the C
 # class of _random and random.Random provide.
 
@@ -59,16 +61,25 @@ def shuffle(rng, items):
         items[i], items[j] = items[j], items[i]
 
 
-def initial_state(model, rng):
-    """The state of step 0: the initial values, Random ones drawn."""
-    return [rng.getrandbits(1) == 1 if v is None else v
-            for v in model.initial]
+def initial_state(model, rng, fixed=None):
+    """The state of step 0: the initial values, Random ones drawn, then
+    the fixed nodes (a dict from index to value) at their values."""
+    state = [rng.getrandbits(1) == 1 if v is None else v
+             for v in model.initial]
+    if fixed:
+        for i, v in fixed.items():
+            state[i] = v
+    return state
 
 
-def simulate(model, steps, scheme, flips, rng):
+def simulate(model, steps, scheme, flips, rng, fixed=None):
     """Returns the states of steps 0 to steps, each a tuple of bools.
-    flips is a list of (node index, probability) for the noisy nodes."""
-    state = initial_state(model, rng)
+    flips is a list of (node index, probability) for the noisy nodes;
+    fixed a dict from the index of every fixed node to its value (its rule
+    is already that constant): such a node's noise draws are made and
+    ignored."""
+    state = initial_state(model, rng, fixed)
+    held = fixed or {}
     states = [tuple(state)]
     rand = rng.random
     if scheme == "sync":
@@ -79,7 +90,7 @@ def simulate(model, steps, scheme, flips, rng):
             if flips:
                 current = list(current)
                 for i, p in flips:
-                    if rand() < p:
+                    if rand() < p and i not in held:
                         current[i] = not current[i]
                 current = tuple(current)
             states.append(current)
@@ -100,7 +111,7 @@ def simulate(model, steps, scheme, flips, rng):
             if f is not None:
                 state[i] = f(state)
         for i, p in flips:
-            if rand() < p:
+            if rand() < p and i not in held:
                 state[i] = not state[i]
         states.append(tuple(state))
     return states

@@ -217,6 +217,14 @@ std::vector<std::string_view> words(std::string_view s) {
   return out;
 }
 
+// Whether the tokens of a line read as an initial value ("NAME = True",
+// False or Random, nothing after), the one statement a file with @model
+// may hold.
+bool initialValue(const std::vector<std::string_view> &toks) {
+  return toks.size() == 3 && isNameStart(toks[0][0]) && !isKeyword(toks[0]) && toks[1] == "=" &&
+         (toks[2] == "True" || toks[2] == "False" || toks[2] == "Random");
+}
+
 class Reader {
 public:
   ReadResult read(std::string_view text);
@@ -239,14 +247,14 @@ private:
 
   Network net;
   std::optional<ModelReference> model;
-  // The first line with a rule or an initial value (or what tries to be
-  // one), which a file with @model may not have.
+  // The first line with a rule (or what tries to be a rule or an initial
+  // value but is neither), which a file with @model may not have.
   int firstStatement = 0;
   std::vector<Diagnostic> settingErrors;
   std::map<std::string, int> nodeIndex;
-  std::map<std::string, int> valueLine, ruleLine, settingLine, noiseLine;
+  std::map<std::string, int> valueLine, ruleLine, settingLine, noiseLine, fixLine;
   std::vector<PendingRule> rules;
-  std::vector<PendingNoise> noises;
+  std::vector<PendingNoise> noises, fixes;
   std::vector<Diagnostic> errors;
 };
 
@@ -291,6 +299,7 @@ void Reader::statement(int number, const std::vector<std::string_view> &toks) {
     std::string key(name);
     if (!first(valueLine, key, number, "second initial value for " + quoted(name)))
       return;
+    net.settings.init[key] = *v == "True" ? Init::True : *v == "False" ? Init::False : Init::Random;
     Node node;
     node.name = key;
     node.init = *v == "True" ? Init::True : *v == "False" ? Init::False : Init::Random;
@@ -360,13 +369,22 @@ void Reader::settingLineErrors(int number, std::string_view line) {
         noises.push_back({number, node});
       }
     }
+  } else if (word == "@fix") {
+    if (w.size() != 3 || (w[2] != "0" && w[2] != "1"))
+      return error(number, "@fix takes a node and 0 or 1, not " + quoted(rest));
+    std::string node(w[1]);
+    if (first(fixLine, node, number, "second @fix setting for " + quoted(node))) {
+      s.fix[node] = w[2] == "1";
+      fixes.push_back({number, node});
+    }
   } else if (word == "@model") {
     if (rest.empty())
       return error(number, "@model takes the name of a model file");
     if (first(settingLine, "@model", number, "second @model setting"))
-      model = ModelReference{std::string(rest), number, {}};
+      model = ModelReference{std::string(rest), number, {}, {}, {}};
   } else {
-    error(number, "unknown setting " + quoted(word) + " (use @steps, @scheme, @noise or @model)");
+    error(number,
+          "unknown setting " + quoted(word) + " (use @steps, @scheme, @noise, @fix or @model)");
   }
 }
 
@@ -383,8 +401,14 @@ Diagnostic earliest(const std::vector<Diagnostic> &errors) {
 // the first line with a rule or initial value being one.
 ReadResult Reader::named() {
   std::vector<Diagnostic> all = settingErrors;
+  // The errors of initial values (a second one, a bad name) come before
+  // the first line that holds anything else.
+  for (const Diagnostic &d : errors)
+    if (firstStatement == 0 || d.line < firstStatement)
+      all.push_back(d);
   if (firstStatement > 0)
-    all.push_back({firstStatement, "a file that names its model with @model holds only settings"});
+    all.push_back({firstStatement, "a file that names its model with @model holds only settings "
+                                   "and initial values"});
   ReadResult result;
   if (!all.empty()) {
     result.error = earliest(all);
@@ -392,6 +416,12 @@ ReadResult Reader::named() {
   }
   for (const PendingNoise &n : noises)
     model->noiseLines[n.node] = n.line;
+  for (const PendingNoise &n : fixes)
+    model->fixLines[n.node] = n.line;
+  for (const auto &[node, line] : valueLine)
+    model->initLines[node] = line;
+  // The initial values are settings here, for the named model's nodes.
+  net.nodes.clear();
   result.network = std::move(net);
   result.modelFile = std::move(model);
   return result;
@@ -420,7 +450,7 @@ ReadResult Reader::read(std::string_view text) {
     std::vector<std::string_view> toks;
     std::string message;
     bool tokens = tokenize(line, toks, message);
-    if (firstStatement == 0 && (!tokens || !toks.empty()))
+    if (firstStatement == 0 && (!tokens || !toks.empty()) && !initialValue(toks))
       firstStatement = number;
     if (!tokens)
       error(number, message);
@@ -459,6 +489,11 @@ ReadResult Reader::read(std::string_view text) {
   for (const PendingNoise &n : noises)
     if (indexOf(n.node) < 0)
       error(n.line, "noise names " + quoted(n.node) + ", which is not a node");
+  for (const PendingNoise &n : fixes)
+    if (indexOf(n.node) < 0)
+      error(n.line, "@fix names " + quoted(n.node) + ", which is not a node");
+  // A model's own initial values are its nodes.
+  net.settings.init.clear();
   errors.insert(errors.end(), settingErrors.begin(), settingErrors.end());
 
   ReadResult result;

@@ -7,8 +7,10 @@
 //
 // A setting line "@model FILE" makes the file a settings-only file for the
 // model in FILE (any format, relative to the file's folder): such a file
-// holds no rules or initial values, and its per-node rates are checked by
-// whoever reads the named model (see ReadResult::modelFile).
+// holds no rules, its initial values (Settings::init) and fixes go over the
+// named model's own, and its per-node rates, initial values and fixes are
+// checked by whoever reads the named model (see ReadResult::modelFile).
+// "@fix NODE 0|1" fixes a node (Settings::fix; Node::fixed once applied).
 //
 // The text must be UTF-8: a byte that starts no character makes the whole
 // file the error "the file is not UTF-8 text" on that byte's line, whatever
@@ -40,6 +42,7 @@ struct ModelReference {
   std::string path;
   int line = 0;
   std::map<std::string, int> noiseLines;
+  std::map<std::string, int> fixLines, initLines;
 };
 
 struct ReadResult {

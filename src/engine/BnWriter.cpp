@@ -74,6 +74,8 @@ std::string writeBn(const Network &net) {
     out += "@noise " + pyFloatRepr(*s.noise) + "\n";
   for (const auto &[name, p] : s.nodeNoise)
     out += "@noise " + name + " " + pyFloatRepr(p) + "\n";
+  for (const auto &[name, v] : s.fix)
+    out += "@fix " + name + (v ? " 1" : " 0") + "\n";
   for (const Node &n : net.nodes)
     out += n.name + " = " +
            (n.init == Init::True ? "True" : n.init == Init::False ? "False" : "Random") + "\n";

@@ -37,12 +37,18 @@ struct Node {
   Init init = Init::Random;
   // No rule: the node keeps its value (an input).
   std::optional<Expr> rule;
-  // Held at one value (a species that a model declares constant; later a
-  // node fixed from the command line): the reader sets init and, where the
-  // value is known, the constant rule; noise never flips the node. The
-  // simulator still makes its noise draw each step and ignores it, so every
-  // other draw of a run stays where it was.
+  // Held at one value (a species that a model declares constant, or a
+  // fixed node): the reader sets init and, where the value is known, the
+  // constant rule; noise never flips the node. The simulator still makes
+  // its noise draw each step and ignores it, so every other draw of a run
+  // stays where it was.
   bool held = false;
+  // Fixed at this value (a knock-out or over-expression: @fix, --fix): the
+  // node is also held with this constant rule, and starts at this value;
+  // init keeps the value it had without the fix, so that a Random one
+  // still draws its bit (ignored) and a mutant shares its random numbers
+  // with the wild type.
+  std::optional<bool> fixed;
   // Where the node's initial value and rule were read (0: nowhere, such as
   // a format without lines); readers and error messages use them.
   int valueLine = 0;
@@ -56,6 +62,12 @@ struct Settings {
   std::optional<double> noise;
   // ... and, above it, one for single nodes, by name.
   std::map<std::string, double> nodeNoise;
+  // Knock-outs and over-expressions by node name (@fix NODE 0|1), applied
+  // by whoever runs the model (Node::fixed).
+  std::map<std::string, bool> fix;
+  // Initial values by node name that a settings-only file (@model) puts
+  // over the named model's own.
+  std::map<std::string, Init> init;
 };
 
 struct Network {

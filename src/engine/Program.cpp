@@ -121,9 +121,13 @@ Program::Program(const Network &net, const RunSettings &run)
   for (std::size_t i = 0; i < n; ++i) {
     const Node &node = net.nodes[i];
     names_.push_back(node.name);
-    initial_.push_back(node.init == Init::True ? 1 : 0);
-    if (node.init == Init::Random)
+    const bool start = node.fixed ? *node.fixed : node.init == Init::True;
+    initial_.push_back(start ? 1 : 0);
+    if (node.init == Init::Random) {
       randomInitial_.push_back(static_cast<std::uint32_t>(i));
+      if (node.fixed)
+        drawnAndFixed_.push_back(static_cast<std::uint32_t>(i));
+    }
     if (i < run.noise.size() && run.noise[i] > 0)
       flips_.push_back(Flip{static_cast<std::uint32_t>(i),
                             static_cast<std::uint8_t>(node.held ? 0u : 1u), run.noise[i]});

@@ -81,6 +81,9 @@ public:
   // Fixed initial values (0/1) and the nodes drawn at random, in order.
   const std::vector<std::uint8_t> &initial() const { return initial_; }
   const std::vector<std::uint32_t> &randomInitial() const { return randomInitial_; }
+  // The fixed nodes among randomInitial(): their bit is drawn, then the
+  // node is set back to its initial() value.
+  const std::vector<std::uint32_t> &drawnAndFixed() const { return drawnAndFixed_; }
   // Every node with noise, by node index: a draw below probability xors
   // the node with mask (0 for a held node, whose draw changes nothing).
   struct Flip {
@@ -162,6 +165,7 @@ private:
   std::vector<Op> ops_;
   std::vector<std::uint8_t> initial_;
   std::vector<std::uint32_t> randomInitial_;
+  std::vector<std::uint32_t> drawnAndFixed_;
   std::vector<Flip> flips_;
   Group groups_[6];
   std::vector<std::uint32_t> wide_;  // nodes whose rules read more than six inputs

@@ -2,7 +2,7 @@
 // getrandbits(k) (PyRandom for runs identical to boolsim's, FastRandom for
 // sampling), in the draw order of sim/boolsim/schemes.py:
 //   1. getrandbits(1) for every node with a Random initial value, in node
-//      order;
+//      order (a fixed node draws its bit too, and keeps its fixed value);
 //   2. per step, the scheme's draws: async shuffles the order of the
 //      updates (Fisher-Yates from the last position down to 1, each
 //      j = randbelow(i + 1), on a list that persists from step to step);
@@ -51,6 +51,8 @@ private:
     std::copy(p_.initial().begin(), p_.initial().end(), s);
     for (std::uint32_t i : p_.randomInitial())
       s[i] = static_cast<std::uint8_t>(rng.getrandbits(1));
+    for (std::uint32_t i : p_.drawnAndFixed())
+      s[i] = p_.initial()[i];
     if (!visit(std::uint64_t{0}, static_cast<const std::uint8_t *>(s)))
       return 0;
     std::iota(order_.begin(), order_.end(), 0u);

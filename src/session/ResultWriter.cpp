@@ -56,6 +56,11 @@ void writeText(std::ostream &out, const ReportValue &value) {
       out << (i == 0 ? "" : ", ") << value.table[i].first << " "
           << formatNumber(value.table[i].second);
     break;
+  case ReportValue::Kind::Assignments:
+    for (std::size_t i = 0; i < value.assignments.size(); ++i)
+      out << (i == 0 ? "" : ", ") << value.assignments[i].first << "="
+          << value.assignments[i].second;
+    break;
   }
 }
 
@@ -69,6 +74,18 @@ nlohmann::ordered_json jsonValue(const ReportValue &value) {
     nlohmann::ordered_json table = nlohmann::ordered_json::object();
     for (const auto &[name, number] : value.table)
       table[name] = number;
+    return table;
+  }
+  case ReportValue::Kind::Assignments: {
+    nlohmann::ordered_json table = nlohmann::ordered_json::object();
+    for (const auto &[name, text] : value.assignments) {
+      const bool number = !text.empty() && text.size() < 19 &&
+                          text.find_first_not_of("0123456789") == std::string::npos;
+      if (number)
+        table[name] = std::stoll(text);
+      else
+        table[name] = text;
+    }
     return table;
   }
   case ReportValue::Kind::Text:

@@ -18,15 +18,18 @@
 
 namespace smc {
 
-// The value of a report line: a whole number, a real number, a text, or a
-// table of named real numbers (text: "name value, ..."; JSON: an object).
+// The value of a report line: a whole number, a real number, a text, a
+// table of named real numbers (text: "name value, ..."; JSON: an object),
+// or assignments of values to names (text: "name=value, ..."; JSON: an
+// object, a value of decimal digits as a number, any other as a string).
 struct ReportValue {
-  enum class Kind { Integer, Real, Text, Table };
+  enum class Kind { Integer, Real, Text, Table, Assignments };
   Kind kind = Kind::Integer;
   long long integer = 0;
   double real = 0;
   std::string text;
   std::vector<std::pair<std::string, double>> table;
+  std::vector<std::pair<std::string, std::string>> assignments;
   ReportValue() = default;
   template <class T, std::enable_if_t<std::is_integral_v<T>, int> = 0>
   ReportValue(T value) : kind(Kind::Integer), integer(static_cast<long long>(value)) {}
@@ -35,6 +38,8 @@ struct ReportValue {
   ReportValue(const char *value) : kind(Kind::Text), text(value) {}
   ReportValue(std::vector<std::pair<std::string, double>> value)
       : kind(Kind::Table), table(std::move(value)) {}
+  ReportValue(std::vector<std::pair<std::string, std::string>> value)
+      : kind(Kind::Assignments), assignments(std::move(value)) {}
 };
 
 // One extra line of the closing report: its JSON key (empty: text only),

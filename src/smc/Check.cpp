@@ -108,7 +108,9 @@ bool readTests(const CheckOptions &o, Setup &s, std::string &error, bool &noneIn
 
 // What was run, for the report: the model file and its format, the
 // horizon, the scheme and the noise (the probability of every node, then
-// the nodes whose own probability differs, in column order).
+// the nodes whose own probability differs, in column order), and the
+// fixed nodes and initial values that applied (text: only when there are
+// any; JSON: always, as objects).
 std::vector<ReportField> runFields(const std::string &path, const ModelRun &m) {
   std::vector<std::pair<std::string, double>> nodes;
   for (std::size_t i = 0; i < m.network.nodes.size(); ++i)
@@ -129,7 +131,9 @@ std::vector<ReportField> runFields(const std::string &path, const ModelRun &m) {
           {"scheme", "Scheme", schemeName(m.settings.scheme)},
           {"", "Noise", noise},
           {"noise", "", m.noise},
-          {"node_noise", "", ReportValue(nodes)}};
+          {"node_noise", "", ReportValue(nodes)},
+          {"fixed", m.fixed.empty() ? "" : "Fixed", ReportValue(m.fixed)},
+          {"initial", m.initial.empty() ? "" : "Initial", ReportValue(m.initial)}};
 }
 
 unsigned defaultThreads() { return std::min(usableCpus(), maxThreads); }

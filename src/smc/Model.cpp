@@ -2,13 +2,15 @@
 // "@model FILE" holds settings only: FILE, relative to that file's folder,
 // is read in its own format (and may not name another model), and the
 // settings go over its own: @steps and @scheme one by one, any @noise
-// replacing all of the model's rates. An error in FILE is reported on the
-// @model line, followed by FILE's own path and line.
+// replacing all of the model's rates, its initial values and @fix lines
+// node by node. An error in FILE is reported on the @model line, followed
+// by FILE's own path and line.
 #include "Model.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,7 @@
 
 #include "BnReader.h"
 #include "CommandLine.h"
+#include "Nearest.h"
 #include "ReadFile.h"
 
 namespace smc::cli {
@@ -90,6 +93,12 @@ ReadResult readBnText(std::string_view text, const std::string &path, bool named
   for (const auto &[node, line] : ref.noiseLines)
     if (model.net.indexOf(node) < 0)
       errors.emplace_back(line, "noise names '" + node + "', which is not a node");
+  for (const auto &[node, line] : ref.fixLines)
+    if (model.net.indexOf(node) < 0)
+      errors.emplace_back(line, "@fix names '" + node + "', which is not a node");
+  for (const auto &[node, line] : ref.initLines)
+    if (model.net.indexOf(node) < 0)
+      errors.emplace_back(line, "initial value for '" + node + "', which is not a node");
   if (!errors.empty()) {
     auto first = std::min_element(errors.begin(), errors.end());
     return failure(path, first->first, first->second);
@@ -103,6 +112,14 @@ ReadResult readBnText(std::string_view text, const std::string &path, bool named
   if (over.noise || !over.nodeNoise.empty()) {
     s.noise = over.noise;
     s.nodeNoise = over.nodeNoise;
+  }
+  for (const auto &[node, value] : over.fix)
+    s.fix[node] = value;
+  // The initial values go on the nodes (what a conversion writes) and stay
+  // in the settings (what a run reports).
+  for (const auto &[node, value] : over.init) {
+    s.init[node] = value;
+    model.net.nodes[static_cast<std::size_t>(model.net.indexOf(node))].init = value;
   }
   return model;
 }
@@ -239,7 +256,151 @@ void addOverrides(CLI::App &cmd, ModelOptions &o, const std::string &stepsHelp) 
          "(default: the model's @noise settings, else 0)")
       ->type_name("FLOAT")
       ->check(probability());
+  auto conditions = [](bool fix) {
+    return CLI::Validator(
+        [fix](std::string &text) {
+          std::vector<std::pair<std::string, std::string>> pairs;
+          std::string error;
+          return parseConditions(text, fix, pairs, error) ? std::string() : error;
+        },
+        "");
+  };
+  cmd.add_option("--init", o.init,
+                 "initial values over the model's own: NODE=VALUE[,NODE=VALUE...] with VALUE 0, "
+                 "1 or random (also False, True, Random), '*=random' for every node; repeatable")
+      ->type_name("NODE=VALUE,...")
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->check(conditions(false));
+  cmd.add_option("--fix", o.fix,
+                 "fix nodes: NODE=0 (a knock-out) or NODE=1 (an over-expression)[,...]: the node "
+                 "starts there, its rule is that constant and noise never flips it; wins over "
+                 "--init, --noise and the model's settings; repeatable")
+      ->type_name("NODE=0|1,...")
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->check(conditions(true));
 }
+
+bool parseConditions(const std::string &text, bool fix,
+                     std::vector<std::pair<std::string, std::string>> &out, std::string &error) {
+  std::size_t start = 0;
+  while (true) {
+    std::size_t comma = std::min(text.find(',', start), text.size());
+    const std::string item = text.substr(start, comma - start);
+    const std::size_t eq = item.find('=');
+    const std::string node = eq == std::string::npos ? "" : item.substr(0, eq);
+    const std::string value = eq == std::string::npos ? "" : item.substr(eq + 1);
+    if (node.empty())
+      return error = "expected NODE=VALUE but found '" + item + "'", false;
+    std::string shown;
+    if (value == "0" || (!fix && value == "False"))
+      shown = "0";
+    else if (value == "1" || (!fix && value == "True"))
+      shown = "1";
+    else if (!fix && (value == "random" || value == "Random"))
+      shown = "random";
+    else if (fix)
+      return error = "'" + item + "': a node is fixed at 0 or 1", false;
+    else
+      return error = "'" + item + "': an initial value is 0, 1 or random (or False, True, Random)",
+             false;
+    if (node == "*" && (fix || shown != "random"))
+      return error = fix ? "'" + item + "': --fix names its nodes one by one"
+                         : "'" + item + "': '*' takes only random",
+             false;
+    out.emplace_back(node, shown);
+    if (comma == text.size())
+      return true;
+    start = comma + 1;
+  }
+}
+
+namespace {
+
+// The command line's pairs of one option, each node once: false, with the
+// error line, for a node given two values or one that is no node of net.
+bool collect(const char *option, const std::vector<std::string> &texts, const Network &net,
+             const std::string &path, std::map<std::string, std::string> &out, std::string &error) {
+  std::vector<std::string> names;
+  for (const engine::Node &n : net.nodes)
+    names.push_back(n.name);
+  for (const std::string &text : texts) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    if (!parseConditions(text, std::string(option) == "--fix", pairs, error)) {
+      error = std::string(option) + ": " + error;
+      return false;
+    }
+    for (const auto &[node, value] : pairs) {
+      if (node != "*" && net.indexOf(node) < 0) {
+        error = std::string(option) + " names '" + node + "', which is not a node of " + path;
+        const std::string near = nearestName(node, names);
+        if (!near.empty())
+          error += " (did you mean '" + near + "'?)";
+        return false;
+      }
+      auto [it, fresh] = out.emplace(node, value);
+      if (!fresh && it->second != value) {
+        error = std::string(option) + " gives '" + node + "' two values, " + it->second + " and " +
+                value;
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+engine::Init initOf(const std::string &shown) {
+  return shown == "1"   ? engine::Init::True
+         : shown == "0" ? engine::Init::False
+                        : engine::Init::Random;
+}
+
+const char *shownInit(engine::Init v) {
+  return v == engine::Init::True ? "1" : v == engine::Init::False ? "0" : "random";
+}
+
+// Puts the conditions of the file's settings and of the command line on
+// the network and records those that applied in run.
+bool applyConditions(const ModelOptions &o, Network &net, ModelRun &run, std::string &error) {
+  std::map<std::string, std::string> init, fix;
+  if (!collect("--init", o.init, net, o.path, init, error) ||
+      !collect("--fix", o.fix, net, o.path, fix, error))
+    return false;
+  std::map<std::string, engine::Init> starts = net.settings.init;
+  const bool allRandom = init.erase("*") > 0;
+  if (allRandom) {
+    starts.clear();
+    for (engine::Node &n : net.nodes)
+      n.init = engine::Init::Random;
+  }
+  for (const auto &[node, value] : init)
+    starts[node] = initOf(value);
+  std::map<std::string, bool> fixes = net.settings.fix;
+  for (const auto &[node, value] : fix)
+    fixes[node] = value == "1";
+  if (allRandom)
+    run.initial.emplace_back("*", "random");
+  for (engine::Node &n : net.nodes) {
+    auto start = starts.find(n.name);
+    if (start != starts.end())
+      n.init = start->second;
+    auto fixed = fixes.find(n.name);
+    if (fixed != fixes.end()) {
+      n.fixed = fixed->second;
+      n.rule = engine::Expr::constant(fixed->second);
+      n.held = true;
+      run.fixed.emplace_back(n.name, fixed->second ? "1" : "0");
+    } else if (start != starts.end()) {
+      run.initial.emplace_back(n.name, shownInit(start->second));
+    }
+  }
+  return true;
+}
+
+} // namespace
 
 bool loadRun(const ModelOptions &o, ModelRun &run, std::string &error) {
   ReadResult r = readModel(o.path, std::nullopt, false, &run.format);
@@ -252,6 +413,8 @@ bool loadRun(const ModelOptions &o, ModelRun &run, std::string &error) {
     error = read.error;
     return false;
   }
+  if (!applyConditions(o, read.network, run, error))
+    return false;
   engine::Overrides over;
   over.steps = o.steps;
   over.scheme = o.scheme;

@@ -3,10 +3,18 @@
 // chosen as boolsim.load chooses it (suffix, else the file's first text),
 // a .bn file that names its model with @model gives that model under its
 // settings, and every failure is one line naming the file and the line or
-// element. On top of that, the overrides (--steps, --scheme, --noise) are
-// declared here for every subcommand, and loadRun applies them and decides
-// the settings of the model's runs: the one place where a subcommand turns
-// a model path into what it runs.
+// element. On top of that, the overrides (--steps, --scheme, --noise) and
+// the conditions (--init, --fix) are declared here for every subcommand,
+// and loadRun applies them and decides the settings of the model's runs:
+// the one place where a subcommand turns a model path into what it runs.
+//
+// Conditions, lowest first: the model's own initial values and @fix lines;
+// those of a settings file that names the model (@model); the command
+// line's --init (where '*=random' makes every node start at random before
+// the nodes it names) and --fix. A fix wins over every initial value and
+// every noise rate of its node: the node starts at the fixed value, its
+// rule is that constant and noise never flips it, while it still makes the
+// random draws it made before (engine::Node::fixed).
 #ifndef SMC_MODEL_H
 #define SMC_MODEL_H
 
@@ -66,7 +74,18 @@ struct ModelOptions {
   std::optional<std::uint64_t> steps;
   std::optional<engine::Scheme> scheme;
   std::optional<double> noise;
+  // Every --init and --fix text, in command-line order: "NODE=VALUE,...".
+  std::vector<std::string> init;
+  std::vector<std::string> fix;
 };
+
+// One --init or --fix text split into (node, value) pairs, the value as
+// reports write it: "0", "1" or "random". An initial value is 0, 1 or
+// random (also False, True, Random), and the node '*' takes random only;
+// a fixed value is 0 or 1. False, with the error line without the option's
+// name, for a text that is no such list.
+bool parseConditions(const std::string &text, bool fix,
+                     std::vector<std::pair<std::string, std::string>> &out, std::string &error);
 
 // The help of a MODEL argument: every format and how it is recognised.
 extern const char *const modelHelp;
@@ -78,7 +97,9 @@ void addModelArgument(CLI::App &cmd, ModelOptions &options);
 // the model file checks @steps, @scheme and @noise (steps: a decimal whole
 // number to 2^63-1; scheme: sync, async or single; noise: a decimal
 // number from 0 to 1, read by the model reader's parseProbability).
-// stepsHelp says what the horizon means for the subcommand.
+// stepsHelp says what the horizon means for the subcommand. Also declares
+// --init and --fix (repeatable, checked by parseConditions; the nodes are
+// checked by loadRun).
 void addOverrides(CLI::App &cmd, ModelOptions &options, const std::string &stepsHelp);
 
 struct ModelRun {
@@ -89,6 +110,12 @@ struct ModelRun {
   // one of their own have under the overrides.
   engine::formats::Format format = engine::formats::Format::Bn;
   double noise = 0;
+  // The conditions that applied, in column order, values as "0", "1" or
+  // "random": the fixed nodes, and the initial values that the settings
+  // file or the command line set (after "*" = "random" when every node
+  // starts at random; a fixed node is not listed here).
+  std::vector<std::pair<std::string, std::string>> fixed;
+  std::vector<std::pair<std::string, std::string>> initial;
 };
 
 // Reads the model (loadModel) and decides its run settings. False, with

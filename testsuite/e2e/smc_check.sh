@@ -88,6 +88,8 @@ Options:
   --scheme TEXT:{sync,async,single}
                               update scheme (default: the model's @scheme, else sync)
   --noise FLOAT:[0 - 1]       flip probability of every node per step, replacing every @noise of the model (default: the model's @noise settings, else 0)
+  --init NODE=VALUE,...       initial values over the model's own: NODE=VALUE[,NODE=VALUE...] with VALUE 0, 1 or random (also False, True, Random), '*=random' for every node; repeatable
+  --fix NODE=0|1,...          fix nodes: NODE=0 (a knock-out) or NODE=1 (an over-expression)[,...]: the node starts there, its rule is that constant and noise never flips it; wins over --init, --noise and the model's settings; repeatable
   --version                   Display program version information and exit
 
 OUT
@@ -199,14 +201,22 @@ begin "the report names the model and its format, the steps, the scheme and the 
 # probability of its own is listed after the one of every other node.
 printf 'A = True\nB = False\nC = False\nA* = not B\nB* = A\nC* = B\n@steps 6\n@noise 0.01\n@noise B 0.2\n' > noisy.bn
 printf 'targets, factors\nA, !B\nB, A\n' > net.txt
+# A mutant is a three-line file: its fixes and initial values go over the
+# model's, the command line's over both.
+printf '@model noisy.bn\nA = False\n@fix C 1\n' > mutant.bn
 while IFS='|' read -r model options lines; do
   read -r -a argv <<< "$options"
   run "$SMC" check $model -e 'F<=2 B' -t 'CHB 0.1 0.9' --seed 1 "${argv[@]}"
   expect_rc 0
   printf '%s\n' $lines | tr _ ' ' > expected
-  grep -E '^(Model|Steps|Scheme|Noise): ' out.txt | diff -u expected - || e2e_mismatch "run lines of $model $options"
+  grep -E '^(Model|Steps|Scheme|Noise|Fixed|Initial): ' out.txt | diff -u expected - ||
+    e2e_mismatch "run lines of $model $options"
 done <<'CASES'
 noisy.bn||Model:_noisy.bn_(bn) Steps:_6 Scheme:_sync Noise:_0.01_(B_0.2)
+noisy.bn|--fix B=1,A=0 --init C=True|Model:_noisy.bn_(bn) Steps:_6 Scheme:_sync Noise:_0.01_(B_0.2) Fixed:_A=0,_B=1 Initial:_C=1
+noisy.bn|--init *=random --init B=0|Model:_noisy.bn_(bn) Steps:_6 Scheme:_sync Noise:_0.01_(B_0.2) Initial:_*=random,_B=0
+mutant.bn||Model:_mutant.bn_(bn) Steps:_6 Scheme:_sync Noise:_0.01_(B_0.2) Fixed:_C=1 Initial:_A=0
+mutant.bn|--fix C=0 --init A=random|Model:_mutant.bn_(bn) Steps:_6 Scheme:_sync Noise:_0.01_(B_0.2) Fixed:_C=0 Initial:_A=random
 noisy.bn|--scheme async --steps 3|Model:_noisy.bn_(bn) Steps:_3 Scheme:_async Noise:_0.01_(B_0.2)
 noisy.bn|--noise 0.5|Model:_noisy.bn_(bn) Steps:_6 Scheme:_sync Noise:_0.5
 net.txt|--steps 4 --scheme single|Model:_net.txt_(boolnet) Steps:_4 Scheme:_single Noise:_0
@@ -223,9 +233,32 @@ assert report["record"] == "report", report
 assert report["model"] == "noisy.bn" and report["format"] == "bn", report
 assert report["steps"] == 6 and report["scheme"] == "sync", report
 assert report["noise"] == 0.01 and report["node_noise"] == {"B": 0.2}, report
+assert report["fixed"] == {} and report["initial"] == {}, report
 assert isinstance(report["wall_seconds"], float), report
 assert int(report["wall_seconds"] * 1000) == report["wall_milliseconds"], report
 PY
+run "$SMC" check mutant.bn -e 'F<=2 B' -t 'CHB 0.1 0.9' --seed 1 --json --init '*=random,B=1'
+expect_rc 0
+/usr/bin/python3 - out.txt <<'PY' || e2e_mismatch "JSON report of the conditions"
+import json, sys
+report = [json.loads(line) for line in open(sys.argv[1])][-1]
+assert report["fixed"] == {"C": 1}, report
+assert report["initial"] == {"*": "random", "B": 1}, report
+PY
+
+begin "--init and --fix: an unknown node or a bad value is one line, status 1"
+printf 'A = True\nB = False\nA* = not B\nB* = A\n@steps 6\n' > noisy.bn
+while IFS='|' read -r options line; do
+  read -r -a argv <<< "$options"
+  run "$SMC" check noisy.bn -e 'F<=2 B' -t 'CHB 0.1 0.9' "${argv[@]}"
+  expect_rc 1
+  expect_out < /dev/null
+  printf '%s\n' "$line" | expect_err
+done <<'CASES'
+--fix b=1|smc: --fix names 'b', which is not a node of noisy.bn (did you mean 'B'?)
+--init A=1 --init A=0|smc: --init gives 'A' two values, 1 and 0
+--fix A=2|smc: --fix: 'A=2': a node is fixed at 0 or 1
+CASES
 
 begin "one seed, the same decisions, counts and order for 1, 2, 4 and 15 threads"
 all_tests

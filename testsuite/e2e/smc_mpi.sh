@@ -48,6 +48,18 @@ for np in 1 3; do
   done
 done
 
+begin "--init and --fix: a mutant's run under 3 processes is that of smc check"
+run "$SMC" check "$EX/cellcycle.bn" "$EX/cellcycle-order.bltl" -t 'CHB 0.05 0.95' --seed 5 \
+  --fix Rb=0 --init 'CycD=1,p27=random'
+expect_rc 0
+mask_report < out.txt > reference
+grep -q -x 'Fixed: Rb=0' reference && grep -q -x 'Initial: CycD=1, p27=random' reference ||
+  e2e_mismatch "the report must list the conditions"
+mpi 3 check "$EX/cellcycle.bn" "$EX/cellcycle-order.bltl" -t 'CHB 0.05 0.95' --seed 5 --threads 2 \
+  --fix Rb=0 --init 'CycD=1,p27=random'
+expect_rc 0
+mask_report < out.txt | diff -u reference - || e2e_mismatch "the MPI mutant differs from smc check"
+
 begin "a fresh seed is chosen once, by process 0, and repeats the run"
 mpi 3 check "$EX/tiny.bn" "$EX/tiny-half.bltl" -t 'CHB 0.01 0.99' -t 'Lai 0.5 0.0001' --threads 2
 expect_rc 0

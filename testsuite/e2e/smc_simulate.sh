@@ -57,6 +57,8 @@ Options:
   --scheme TEXT:{sync,async,single}
                               update scheme (default: the model's @scheme, else sync)
   --noise FLOAT:[0 - 1]       flip probability of every node per step, replacing every @noise of the model (default: the model's @noise settings, else 0)
+  --init NODE=VALUE,...       initial values over the model's own: NODE=VALUE[,NODE=VALUE...] with VALUE 0, 1 or random (also False, True, Random), '*=random' for every node; repeatable
+  --fix NODE=0|1,...          fix nodes: NODE=0 (a knock-out) or NODE=1 (an over-expression)[,...]: the node starts there, its rule is that constant and noise never flips it; wins over --init, --noise and the model's settings; repeatable
   --sample UINT               replay sample I (below 2^64) of a checking run with seed --seed, on its sampling generator (default: a run of CPython's generator, as boolsim draws)
   -o,--output FILE            write the trace to FILE (default: standard output)
   --svg FILE                  also draw the run as SVG into FILE (default: no drawing)

@@ -161,6 +161,13 @@ def settingsDump(settings):
         nodeNoise = get("node_noise") or {}
     for name in sorted(nodeNoise):
         out.append("@noise %s %r" % (name, float(nodeNoise[name])))
+    fix = get("fix") or {}
+    for name in sorted(fix):
+        out.append("@fix %s %d" % (name, 1 if fix[name] else 0))
+    init = get("init") or {}
+    show = {True: "True", False: "False", None: "Random"}
+    for name in sorted(init):
+        out.append("%s = %s" % (name, show[init[name]]))
     return out
 
 

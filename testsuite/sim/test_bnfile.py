@@ -240,9 +240,9 @@ class ModelFile(unittest.TestCase):
              {"m.bnet": "A, !A\n"},
              (2, "noise names 'Q', which is not a node"),
              "a rate for no node of the named model, the earliest"),
-            ("A = True\n@model m.bnet\n", {"m.bnet": "A, !A\n"},
+            ("A* = A\n@model m.bnet\n", {"m.bnet": "A, !A\n"},
              (1, "a file that names its model with @model holds only "
-              "settings"), "rules beside @model"),
+              "settings and initial values"), "rules beside @model"),
         ]
         with support.Scratch() as d:
             for wrapper, files, (line, message), why in cases:

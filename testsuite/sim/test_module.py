@@ -1,7 +1,8 @@
-# Tests of `python -m boolsim [--steps N] [--scheme X] [--noise Q] MODEL
-# TRACE [SEED]`: the trace of a model file without a script, the options
-# that override its settings, and the protocol of a model script: every
-# failure is one line on standard error and status 1, with no trace left.
+# Tests of `python -m boolsim [--steps N] [--scheme X] [--noise Q]
+# [--init ...] [--fix ...] MODEL TRACE [SEED]`: the trace of a model file
+# without a script, the options that override its settings, and the
+# protocol of a model script: every failure is one line on standard error
+# and status 1, with no trace left.
 import os
 import unittest
 
@@ -73,7 +74,8 @@ class Module(unittest.TestCase):
 
     def test_failures(self):
         usage = ("usage: python -m boolsim [--steps N] [--scheme X] "
-                 "[--noise Q] MODEL TRACE [SEED]")
+                 "[--noise Q] [--init NODE=VALUE,...] [--fix NODE=0|1,...] "
+                 "MODEL TRACE [SEED]")
         # arguments, error line, why.
         cases = [
             ([], usage, "no arguments"),
@@ -83,7 +85,8 @@ class Module(unittest.TestCase):
             (["m.bn", "t.csv", "--steps", "3"], usage,
              "options after the model are arguments"),
             (["--seed", "1", "m.bn", "t.csv"], "boolsim: unknown option "
-             "'--seed' (use --steps, --scheme or --noise)", "unknown option"),
+             "'--seed' (use --steps, --scheme, --noise, --init or --fix)",
+             "unknown option"),
             (["--steps"], "boolsim: --steps needs a value", "missing value"),
             (["--steps", "1", "--steps=2", "m.bn", "t.csv"],
              "boolsim: --steps given twice", "repeated option"),

@@ -41,6 +41,11 @@ std::string dumpNetwork(const Network &net) {
     out += "@noise " + pyFloatRepr(*s.noise) + "\n";
   for (const auto &[name, p] : s.nodeNoise)
     out += "@noise " + name + " " + pyFloatRepr(p) + "\n";
+  for (const auto &[name, v] : s.fix)
+    out += "@fix " + name + (v ? " 1" : " 0") + "\n";
+  for (const auto &[name, v] : s.init)
+    out += name + " = " +
+           (v == Init::True ? "True" : v == Init::False ? "False" : "Random") + "\n";
   return out;
 }
 

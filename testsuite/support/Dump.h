@@ -5,7 +5,10 @@
 //   NAME* = EXPR                    every rule, in column order, as
 //                                   and(..), or(..), not(..), True, False
 //                                   and node names, parentheses dropped
-//   @steps N / @scheme X / @noise Q / @noise NODE Q (nodes sorted)
+//   @steps N / @scheme X / @noise Q / @noise NODE Q / @fix NODE 0|1
+//                                   (nodes sorted), then a settings
+//                                   file's initial values, NAME = VALUE
+//                                   (nodes sorted)
 // Numbers are written as Python's repr() writes floats.
 #ifndef SMC_TEST_DUMP_H
 #define SMC_TEST_DUMP_H

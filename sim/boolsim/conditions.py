@@ -1,0 +1,145 @@
+# Study conditions: initial values and fixed nodes (knock-outs and
+# over-expressions) put on a parsed model, as smc's loadRun puts them
+# (src/smc/Model.cpp), lowest first: the model's own initial values and
+# @fix lines, those of a settings file that names the model (@model), then
+# the init= and fix= arguments (or the command line's --init and --fix),
+# where "*": random makes every node start at random before the nodes
+# named. A fixed node starts at its value, its rule is that constant and
+# noise never flips it; it still makes the random draws it made before (its
+# Random initial value's bit, its noise draw each step), which are ignored,
+# so that a mutant shares its random numbers with the wild type.
+
+_INIT = {"0": False, "1": True, "False": False, "True": True,
+         "random": None, "Random": None}
+_FIX = {"0": False, "1": True}
+
+
+def parse(text, fix):
+    """One "NODE=VALUE,..." text as (pairs, None), each pair (node, value)
+    with value True, False or None (random); or (None, message)."""
+    pairs = []
+    for item in text.split(","):
+        node, eq, value = item.partition("=")
+        if not eq or not node:
+            return None, "expected NODE=VALUE but found '%s'" % item
+        table = _FIX if fix else _INIT
+        if value not in table:
+            if fix:
+                return None, "'%s': a node is fixed at 0 or 1" % item
+            return None, ("'%s': an initial value is 0, 1 or random (or "
+                          "False, True, Random)" % item)
+        v = table[value]
+        if node == "*" and (fix or v is not None):
+            if fix:
+                return None, "'%s': --fix names its nodes one by one" % item
+            return None, "'%s': '*' takes only random" % item
+        pairs.append((node, v))
+    return pairs, None
+
+
+def _pairs(arg, fix):
+    """The pairs of a keyword argument: a text as for parse(), a list of
+    such texts, or a dict from node names to 0, 1, True, False or (for an
+    initial value) "random" or None."""
+    if isinstance(arg, str):
+        return parse(arg, fix)
+    if isinstance(arg, (list, tuple)):
+        pairs = []
+        for text in arg:
+            if not isinstance(text, str):
+                return None, "expected NODE=VALUE texts, not %r" % (text,)
+            more, error = parse(text, fix)
+            if error is not None:
+                return None, error
+            pairs.extend(more)
+        return pairs, None
+    if isinstance(arg, dict):
+        pairs = []
+        for node, value in arg.items():
+            text = {True: "1", False: "0", None: "random"}.get(value, value)
+            if not isinstance(node, str) or not isinstance(text, str):
+                return None, "bad condition %r: %r" % (node, value)
+            more, error = parse("%s=%s" % (node, text), fix)
+            if error is not None:
+                return None, error
+            pairs.extend(more)
+        return pairs, None
+    return None, "expected NODE=VALUE texts or a dict, not %r" % (arg,)
+
+
+def nearest(name, names):
+    """The name of names that equals name but for the case of ASCII
+    letters, else the first at the smallest edit distance (Levenshtein) if
+    that is at most a third of name's length (at least 1, at most 3);
+    None when none is that close. smc's nearestName is the same."""
+    for n in names:
+        if n.lower() == name.lower():
+            return n
+    cutoff = min(max(len(name) // 3, 1), 3)
+    best, best_distance = None, cutoff + 1
+    for n in names:
+        if abs(len(n) - len(name)) > cutoff:
+            continue
+        previous = list(range(len(n) + 1))
+        for i, a in enumerate(name, 1):
+            current = [i]
+            for j, b in enumerate(n, 1):
+                current.append(min(previous[j] + 1, current[j - 1] + 1,
+                                   previous[j - 1] + (a != b)))
+            previous = current
+        if previous[-1] < best_distance:
+            best, best_distance = n, previous[-1]
+    return best
+
+
+def _collect(option, arg, model, path):
+    """The argument's pairs as a dict, each node once: (dict, None) or
+    (None, message)."""
+    out = {}
+    if arg is None:
+        return out, None
+    pairs, error = _pairs(arg, option == "--fix")
+    if error is not None:
+        return None, "%s: %s" % (option, error)
+    show = {True: "1", False: "0", None: "random"}
+    for node, value in pairs:
+        if node != "*" and node not in model.index:
+            message = "%s names '%s', which is not a node of %s" % (
+                option, node, path)
+            near = nearest(node, model.names)
+            if near is not None:
+                message += " (did you mean '%s'?)" % near
+            return None, message
+        if node in out and out[node] != value:
+            return None, "%s gives '%s' two values, %s and %s" % (
+                option, node, show[out[node]], show[value])
+        out[node] = value
+    return out, None
+
+
+def apply(model, settings, init, fix, path):
+    """Puts the conditions on model (changed in place): the settings' own
+    (settings.init, settings.fix; settings may be None) and the arguments
+    init and fix. Returns (fixed, None), fixed a dict from the index of
+    every fixed node to its value, or (None, message)."""
+    starts, error = _collect("--init", init, model, path)
+    if error is not None:
+        return None, error
+    fixes, error = _collect("--fix", fix, model, path)
+    if error is not None:
+        return None, error
+    own_init = dict(settings.init) if settings is not None else {}
+    own_fix = dict(settings.fix) if settings is not None else {}
+    if starts.pop("*", False) is None:
+        own_init = {}
+        model.initial = [None] * len(model.names)
+    own_init.update(starts)
+    own_fix.update(fixes)
+    for name, value in own_init.items():
+        model.initial[model.index[name]] = value
+    fixed = {}
+    for name, value in own_fix.items():
+        i = model.index[name]
+        model.rules[i] = "True" if value else "False"
+        fixed[i] = value
+    return fixed, None
