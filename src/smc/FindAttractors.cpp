@@ -85,6 +85,15 @@ void writeJson(const engine::Network &net, const AttractorRequest &r, const List
   for (const engine::Node &node : net.nodes)
     head["nodes"].push_back(node.name);
   head["scheme"] = engine::schemeName(r.scheme);
+  head["fixed"] = nlohmann::json::object();
+  for (const auto &[node, value] : r.fixed)
+    head["fixed"][node] = value == "1" ? 1 : 0;
+  head["initial"] = nlohmann::json::object();
+  for (const auto &[node, value] : r.initial)
+    if (value == "random")
+      head["initial"][node] = value;
+    else
+      head["initial"][node] = value == "1" ? 1 : 0;
   head["method"] = l.method;
   head["complete"] = l.complete;
   if (l.method == "samples") {
@@ -118,7 +127,16 @@ void writeJson(const engine::Network &net, const AttractorRequest &r, const List
 
 void writeTable(const engine::Network &net, const AttractorRequest &r, const Listing &l,
                 std::ostream &out) {
-  out << "smc attractors: " << r.source << ", scheme " << engine::schemeName(r.scheme) << ", ";
+  out << "smc attractors: " << r.source;
+  auto conditions = [&out](const char *title,
+                           const std::vector<std::pair<std::string, std::string>> &list) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+      out << (i == 0 ? std::string(", ") + title + " " : std::string(" ")) << list[i].first << "="
+          << list[i].second;
+  };
+  conditions("fixed", r.fixed);
+  conditions("initial", r.initial);
+  out << ", scheme " << engine::schemeName(r.scheme) << ", ";
   if (l.method == "exact")
     out << "exact, " << l.starts << " start state" << (l.starts == 1 ? "" : "s");
   else if (l.method == "steady")
@@ -210,7 +228,8 @@ std::string stateText(const std::vector<std::uint8_t> &s) {
 CLI::App *addAttractors(CLI::App &app, AttractorsOptions &o) {
   CLI::App *cmd = app.add_subcommand(
       "attractors", "List the attractors of the model's noise-free dynamics and their basins");
-  cmd->add_option("MODEL", o.model, modelHelp)->type_name("FILE")->required();
+  addModelArgument(*cmd, o.model);
+  addConditions(*cmd, o.model);
   cmd->add_option_function<std::string>(
          "--scheme",
          [&o](const std::string &v) {
@@ -342,7 +361,7 @@ int attractors(const AttractorsOptions &o) {
   AttractorRequest r;
   r.json = o.json;
   r.steady = o.steady;
-  r.source = o.model;
+  r.source = o.model.path;
   if (o.samples)
     r.samples = *o.samples;
   if (o.samples && o.steady)
@@ -359,14 +378,20 @@ int attractors(const AttractorsOptions &o) {
     r.maxStates = *o.maxStates;
   r.threads = o.threads ? *o.threads : defaultThreads();
   const std::optional<Scheme> scheme = o.scheme;
-  LoadedModel model = loadModel(o.model);
-  if (!model.ok())
-    return fail(model.error);
-  const engine::Network &net = model.network;
-  r.scheme = scheme ? *scheme : net.settings.scheme.value_or(Scheme::Sync);
+  engine::Network net;
+  ModelRun conditioned;
   std::string error;
-  const int status =
-      report(net, analysis::StateSpace::modelStarts(net), r, std::cout, std::cerr, error);
+  if (!loadConditioned(o.model, net, conditioned, error))
+    return fail(error);
+  r.fixed = conditioned.fixed;
+  r.initial = conditioned.initial;
+  r.scheme = scheme ? *scheme : net.settings.scheme.value_or(Scheme::Sync);
+  // A fixed node starts at its value, whatever its initial value was.
+  std::vector<engine::Init> start = analysis::StateSpace::modelStarts(net);
+  for (std::size_t i = 0; i < net.nodes.size(); ++i)
+    if (net.nodes[i].fixed)
+      start[i] = *net.nodes[i].fixed ? engine::Init::True : engine::Init::False;
+  const int status = report(net, start, r, std::cout, std::cerr, error);
   if (status != 0)
     return fail(error);
   return 0;

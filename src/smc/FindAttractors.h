@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Model.h"
 #include "Network.h"
 
 namespace CLI {
@@ -24,7 +25,7 @@ class App;
 namespace smc::cli {
 
 struct AttractorsOptions {
-  std::string model;
+  ModelOptions model; // the path and --init/--fix; no run settings
   std::optional<engine::Scheme> scheme;
   std::optional<std::uint64_t> maxStates, samples, seed; // checked by the command line
   std::optional<unsigned> threads;
@@ -47,6 +48,8 @@ struct AttractorRequest {
   std::uint64_t maxStates = 100000;
   unsigned threads = 1;
   std::string source; // the model's path, for the header
+  // The conditions that applied, as the report of smc check lists them.
+  std::vector<std::pair<std::string, std::string>> fixed, initial;
 };
 
 // The attractors of net from the start states start (one Init per node)

@@ -256,6 +256,10 @@ void addOverrides(CLI::App &cmd, ModelOptions &o, const std::string &stepsHelp) 
          "(default: the model's @noise settings, else 0)")
       ->type_name("FLOAT")
       ->check(probability());
+  addConditions(cmd, o);
+}
+
+void addConditions(CLI::App &cmd, ModelOptions &o) {
   auto conditions = [](bool fix) {
     return CLI::Validator(
         [fix](std::string &text) {
@@ -402,18 +406,20 @@ bool applyConditions(const ModelOptions &o, Network &net, ModelRun &run, std::st
 
 } // namespace
 
-bool loadRun(const ModelOptions &o, ModelRun &run, std::string &error) {
+bool loadConditioned(const ModelOptions &o, engine::Network &net, ModelRun &run,
+                     std::string &error) {
   ReadResult r = readModel(o.path, std::nullopt, false, &run.format);
-  LoadedModel read;
-  if (r.ok())
-    read.network = std::move(r.net);
-  else
-    read.error = r.error->text();
-  if (!read.ok()) {
-    error = read.error;
+  if (!r.ok()) {
+    error = r.error->text();
     return false;
   }
-  if (!applyConditions(o, read.network, run, error))
+  net = std::move(r.net);
+  return applyConditions(o, net, run, error);
+}
+
+bool loadRun(const ModelOptions &o, ModelRun &run, std::string &error) {
+  LoadedModel read;
+  if (!loadConditioned(o, read.network, run, error))
     return false;
   engine::Overrides over;
   over.steps = o.steps;

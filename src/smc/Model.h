@@ -101,6 +101,8 @@ void addModelArgument(CLI::App &cmd, ModelOptions &options);
 // --init and --fix (repeatable, checked by parseConditions; the nodes are
 // checked by loadRun).
 void addOverrides(CLI::App &cmd, ModelOptions &options, const std::string &stepsHelp);
+// --init and --fix alone, for a subcommand that takes no run settings.
+void addConditions(CLI::App &cmd, ModelOptions &options);
 
 struct ModelRun {
   engine::Network network;
@@ -123,6 +125,10 @@ struct ModelRun {
 // 'A' ...", "model.bn: the model sets no horizon ..."), when anything is
 // wrong.
 bool loadRun(const ModelOptions &options, ModelRun &run, std::string &error);
+// The model with its conditions applied (run.format, run.fixed and
+// run.initial set) and its settings left as the file gives them.
+bool loadConditioned(const ModelOptions &options, engine::Network &net, ModelRun &run,
+                     std::string &error);
 
 } // namespace smc::cli
 

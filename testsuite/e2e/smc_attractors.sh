@@ -116,7 +116,7 @@ diff -u expected table.txt || e2e_mismatch "the T-LGL table differs"
 expect_line '^note: 51 nodes can change, more than the exact sync search takes \(32\)'
 expect_line '^note: steady states only .*cycles and complex attractors are not covered$'
 run "$SMC" attractors "$EXAMPLES/tlgl.sbml" --json
-head -1 out.txt | grep -q '"complete":false,"method":"steady"' || e2e_mismatch "JSON does not say it is partial"
+head -1 out.txt | grep -q '"complete":false,"fixed":{},"initial":{},"method":"steady"' || e2e_mismatch "JSON does not say it is partial"
 
 begin "--steady lists the same steady states as the exact search"
 run "$SMC" attractors "$EXAMPLES/yeast.bnet" --steady --json
@@ -133,7 +133,7 @@ expect_err < /dev/null
 cp out.txt one.txt
 run "$SMC" attractors "$EXAMPLES/yeast.bnet" --samples 2000 --seed 1 --threads 4 --json
 cmp -s one.txt out.txt || e2e_mismatch "4 threads give another answer"
-head -1 one.txt | grep -q '"complete":false,"confidence":0.95,"interval":"Clopper-Pearson","method":"samples","nodes":' ||
+head -1 one.txt | grep -q '"complete":false,"confidence":0.95,"fixed":{},"initial":{},"interval":"Clopper-Pearson","method":"samples","nodes":' ||
   e2e_mismatch "the first line does not describe the sampling"
 # The G1 state's basin, 1764 of 2048 = 0.861, lies in its interval.
 grep '"states":\["00001000100"\]' one.txt | grep -q '"interval":\[0\.8[0-9]*,0\.8[0-9]*\]' ||
@@ -157,6 +157,34 @@ expect_err <<'ERR'
 smc: note: the model's noise is ignored: attractors are those of the noise-free dynamics
 ERR
 grep -q '"kind":"cycle","size":2,"states":\["10","01"\]' out.txt || e2e_mismatch "no 2-cycle"
+
+begin "study conditions: a knock-out holds its node everywhere, --init '*=random' starts from every free state"
+# Cln3 knocked out: the 1024 start states with Cln3 off, every attractor
+# with Cln3 off, the basins adding up to the starts; a settings file that
+# names the model with @fix gives the same answer as --fix.
+run "$SMC" attractors "$EXAMPLES/yeast.bnet" --fix Cln3=0 --json
+expect_rc 0
+expect_err < /dev/null
+head -n 1 out.txt | grep -q '"fixed":{"Cln3":0}' || e2e_mismatch "the first line does not name the fix"
+head -n 1 out.txt | grep -q '"starts":1024' || e2e_mismatch "not 1024 start states"
+total=$(grep -o '"basin":[0-9]*' out.txt | cut -d: -f2 | paste -sd+ | bc)
+[ "$total" = 1024 ] || e2e_mismatch "the basins add up to $total, not 1024"
+if grep '"kind"' out.txt | grep -o '"[01]\{11\}"' | grep -qv '^"0'; then
+  e2e_mismatch "an attractor with Cln3 on"
+fi
+cp out.txt fixed.txt
+printf '@model %s\n@fix Cln3 0\n' "$EXAMPLES/yeast.bnet" > mutant.bn
+run "$SMC" attractors mutant.bn --json
+expect_rc 0
+cmp -s fixed.txt out.txt || e2e_mismatch "the settings file's @fix differs from --fix"
+run "$SMC" attractors "$EXAMPLES/cellcycle.bn" --init '*=random'
+expect_rc 0
+head -n 1 out.txt | grep -q ', initial \*=random, scheme async, exact, 1024 start states: 2 attractors$' ||
+  e2e_mismatch "'*=random': $(head -n 1 out.txt)"
+run "$SMC" attractors "$EXAMPLES/cellcycle.bn" --init '*=random' --fix CycD=1
+expect_rc 0
+head -n 1 out.txt | grep -q 'fixed CycD=1, initial \*=random, scheme async, exact, 512 start states: 1 attractor$' ||
+  e2e_mismatch "CycD=1 under '*=random': $(head -n 1 out.txt)"
 
 begin "bad options and models: one line, status 1"
 printf 'targets, factors\nA, !A\n' > net.bnet
