@@ -13,7 +13,6 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
-#include <random>
 
 #include <CLI/CLI.hpp>
 #include <gsl/gsl_errno.h>
@@ -136,7 +135,6 @@ std::vector<ReportField> runFields(const std::string &path, const ModelRun &m) {
           {"initial", m.initial.empty() ? "" : "Initial", ReportValue(m.initial)}};
 }
 
-unsigned defaultThreads() { return std::min(usableCpus(), maxThreads); }
 
 CLI::App *addCheckCommand(CLI::App &app, CheckOptions &o) {
   CLI::App *c = app.add_subcommand(
@@ -162,23 +160,12 @@ CLI::App *addCheckCommand(CLI::App &app, CheckOptions &o) {
       ->type_name("FILE")
       ->trigger_on_parse()
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  c->add_option_function<unsigned>(
-       "--threads", [&o](const unsigned &v) { o.threads = v; },
-       "sampling threads (default: one per CPU this process may run on, " +
-           std::to_string(defaultThreads()) + " here)")
-      ->transform(decimal())
-      ->check(range(1, maxThreads, std::to_string(maxThreads)));
-  c->add_option_function<std::uint64_t>(
-       "--seed", [&o](const std::uint64_t &v) { o.seed = v; },
-       "seed of the run (default: a fresh seed, given in the report)")
-      ->transform(decimal())
-      ->check(range(0, maxSeed, "2^63-1"));
-  c->add_option_function<std::uint64_t>(
-       "--max-samples", [&o](const std::uint64_t &v) { o.maxSamples = v; },
-       "stop after N samples; undecided tests are reported so (exit status 3) (default: no "
-       "limit)")
-      ->transform(decimal())
-      ->check(range(1, maxSeed, "2^63-1"));
+  addThreadsOption(*c, o.threads);
+  addSeedOption(*c, o.seed,
+                "seed of the run (default: a fresh seed, given in the report)");
+  addMaxSamplesOption(*c, o.maxSamples,
+                      "stop after N samples; undecided tests are reported so (exit status 3) (default: no "
+       "limit)");
   c->add_flag("--json", o.json, "write JSON Lines (default: text)");
   addOverrides(*c, o.model, "horizon: runs of steps 0..H");
   return c;
@@ -210,8 +197,7 @@ int check(const CheckOptions &o, const Distribution &d) {
   if (o.seed) {
     seed = *o.seed;
   } else if (d.primary) {
-    std::random_device device;
-    seed = ((std::uint64_t{device()} << 32) | device()) & maxSeed;
+    seed = freshSeed();
   }
   s.seed = d.shareSeed(seed);
   s.threads = o.threads ? *o.threads : defaultThreads();

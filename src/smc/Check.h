@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "Model.h"
 #include "OrderedSampler.h"
 #include "ResultWriter.h"
@@ -39,15 +40,6 @@ struct CheckOptions {
   bool json = false;
 };
 
-// The most threads of a process.
-constexpr unsigned maxThreads = 4096;
-// The largest seed (and sample limit): seeds are written in the JSON
-// report as signed 64-bit numbers.
-constexpr std::uint64_t maxSeed = 9223372036854775807ull;
-
-// The default thread count: one per CPU this process may run on
-// (usableCpus), at most maxThreads.
-unsigned defaultThreads();
 
 // Declares the subcommand `check` and its options on app (smc's and
 // smc_mpi's).

@@ -1,7 +1,11 @@
 // The shared command-line checks (see CommandLine.h).
 #include "CommandLine.h"
 
+#include <algorithm>
+#include <random>
+
 #include "BnReader.h"
+#include "Cpus.h"
 
 namespace smc::cli {
 
@@ -37,6 +41,37 @@ void addVersionFlags(CLI::App &app, const std::string &line) {
   app.set_version_flag("--version", line);
   for (CLI::App *sub : app.get_subcommands([](CLI::App *) { return true; }))
     sub->set_version_flag("--version", line);
+}
+
+unsigned defaultThreads() { return std::min(usableCpus(), maxThreads); }
+
+std::uint64_t freshSeed() {
+  std::random_device device;
+  return ((std::uint64_t{device()} << 32) | device()) & maxSeed;
+}
+
+void addThreadsOption(CLI::App &cmd, std::optional<unsigned> &threads, const std::string &what) {
+  cmd.add_option_function<unsigned>(
+         "--threads", [&threads](const unsigned &v) { threads = v; },
+         what + " (default: one per CPU this process may run on, " +
+             std::to_string(defaultThreads()) + " here)")
+      ->transform(decimal())
+      ->check(range(1, maxThreads, std::to_string(maxThreads)));
+}
+
+void addSeedOption(CLI::App &cmd, std::optional<std::uint64_t> &seed, const std::string &help) {
+  cmd.add_option_function<std::uint64_t>(
+         "--seed", [&seed](const std::uint64_t &v) { seed = v; }, help)
+      ->transform(decimal())
+      ->check(range(0, maxSeed, "2^63-1"));
+}
+
+void addMaxSamplesOption(CLI::App &cmd, std::optional<std::uint64_t> &maxSamples,
+                         const std::string &help) {
+  cmd.add_option_function<std::uint64_t>(
+         "--max-samples", [&maxSamples](const std::uint64_t &v) { maxSamples = v; }, help)
+      ->transform(decimal())
+      ->check(range(1, maxSeed, "2^63-1"));
 }
 
 } // namespace smc::cli

@@ -6,6 +6,7 @@
 #define SMC_COMMANDLINE_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -33,6 +34,28 @@ CLI::Validator probability();
 
 // --version on app and on each of its subcommands, printing line.
 void addVersionFlags(CLI::App &app, const std::string &line);
+
+// The most threads of a process.
+constexpr unsigned maxThreads = 4096;
+// The largest seed (and sample limit): seeds are written in the JSON
+// report as signed 64-bit numbers.
+constexpr std::uint64_t maxSeed = 9223372036854775807ull;
+
+// The default thread count: one per CPU this process may run on
+// (usableCpus), at most maxThreads.
+unsigned defaultThreads();
+
+// A fresh seed from the system's random device, 0 to maxSeed.
+std::uint64_t freshSeed();
+
+// The options of the sampling commands, each checked by CLI11: --threads
+// (what: the help's first words), --seed and --max-samples (help: what the
+// option does, its default included).
+void addThreadsOption(CLI::App &cmd, std::optional<unsigned> &threads,
+                      const std::string &what = "sampling threads");
+void addSeedOption(CLI::App &cmd, std::optional<std::uint64_t> &seed, const std::string &help);
+void addMaxSamplesOption(CLI::App &cmd, std::optional<std::uint64_t> &maxSamples,
+                         const std::string &help);
 
 } // namespace smc::cli
 

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
-#include <random>
 #include <set>
 
 #include <CLI/CLI.hpp>
@@ -130,23 +129,12 @@ CLI::App *addCompareCommand(CLI::App &app, CompareOptions &o) {
   c->add_flag("--decide", o.decide,
               "stop as soon as the interval excludes 0 or lies inside [-delta, delta], and say "
               "which");
-  c->add_option_function<unsigned>(
-       "--threads", [&o](const unsigned &v) { o.threads = v; },
-       "sampling threads (default: one per CPU this process may run on, " +
-           std::to_string(defaultThreads()) + " here)")
-      ->transform(decimal())
-      ->check(range(1, maxThreads, std::to_string(maxThreads)));
-  c->add_option_function<std::uint64_t>(
-       "--seed", [&o](const std::uint64_t &v) { o.seed = v; },
-       "seed of the run (default: a fresh seed, given in the report)")
-      ->transform(decimal())
-      ->check(range(0, maxSeed, "2^63-1"));
-  c->add_option_function<std::uint64_t>(
-       "--max-samples", [&o](const std::uint64_t &v) { o.maxSamples = v; },
-       "stop after N sample pairs; an undecided run is reported so (exit status 3) (default: "
-       "no limit)")
-      ->transform(decimal())
-      ->check(range(1, maxSeed, "2^63-1"));
+  addThreadsOption(*c, o.threads);
+  addSeedOption(*c, o.seed,
+                "seed of the run (default: a fresh seed, given in the report)");
+  addMaxSamplesOption(*c, o.maxSamples,
+                      "stop after N sample pairs; an undecided run is reported so (exit status 3) (default: "
+       "no limit)");
   c->add_flag("--json", o.json, "write JSON Lines (default: text)");
   addOverrides(*c, o.model, "horizon of both models: runs of steps 0..H");
   return c;
@@ -162,8 +150,7 @@ int compare(const CompareOptions &o) {
   if (o.seed) {
     seed = *o.seed;
   } else {
-    std::random_device device;
-    seed = ((std::uint64_t{device()} << 32) | device()) & maxSeed;
+    seed = freshSeed();
   }
   const unsigned threads = o.threads ? *o.threads : defaultThreads();
 

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <iomanip>
 #include <iostream>
-#include <random>
 #include <sstream>
 
 #include <CLI/CLI.hpp>
@@ -244,23 +243,15 @@ CLI::App *addAttractors(CLI::App &app, AttractorsOptions &o) {
          "sample N runs from random start states instead of the exact search")
       ->transform(decimal())
       ->check(range(1, maxSeed, "2^63-1"));
-  cmd->add_option_function<std::uint64_t>(
-         "--seed", [&o](const std::uint64_t &v) { o.seed = v; },
-         "seed of the sampled runs (default: a fresh seed, shown)")
-      ->transform(decimal())
-      ->check(range(0, maxSeed, "2^63-1"));
+  addSeedOption(*cmd, o.seed,
+                "seed of the sampled runs (default: a fresh seed, shown)");
   cmd->add_option_function<std::uint64_t>(
          "--max-states", [&o](const std::uint64_t &v) { o.maxStates = v; },
          "states a sampled run's reachable set may hold, and steady states listed (default "
          "100000)")
       ->transform(decimal())
       ->check(range(1, 4294967295ull, "2^32-1"));
-  cmd->add_option_function<unsigned>(
-         "--threads", [&o](const unsigned &v) { o.threads = v; },
-         "threads (default: one per CPU this process may run on, " +
-             std::to_string(defaultThreads()) + " here)")
-      ->transform(decimal())
-      ->check(range(1, maxThreads, std::to_string(maxThreads)));
+  addThreadsOption(*cmd, o.threads, "threads");
   cmd->add_flag("--steady", o.steady, "only the steady states, by SAT, for networks of any size");
   cmd->add_flag("--json", o.json, "write JSON Lines: the nodes and scheme, then one line per attractor");
   return cmd;
@@ -371,8 +362,7 @@ int attractors(const AttractorsOptions &o) {
       return fail("--seed is for --samples");
     r.seed = *o.seed;
   } else {
-    std::random_device device;
-    r.seed = ((std::uint64_t{device()} << 32) | device()) & maxSeed;
+    r.seed = freshSeed();
   }
   if (o.maxStates)
     r.maxStates = *o.maxStates;

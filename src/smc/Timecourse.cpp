@@ -16,7 +16,6 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -267,23 +266,12 @@ CLI::App *addTimecourseCommand(CLI::App &app, TimecourseOptions &o) {
        "also draw the curves with their bands as SVG into FILE")
       ->type_name("FILE");
   c->add_flag("--json", o.json, "write JSON Lines (default: CSV)");
-  c->add_option_function<std::uint64_t>(
-       "--seed", [&o](const std::uint64_t &v) { o.seed = v; },
-       "seed of the run (default: a fresh seed, given in the summary)")
-      ->transform(decimal())
-      ->check(range(0, maxSeed, "2^63-1"));
-  c->add_option_function<unsigned>(
-       "--threads", [&o](const unsigned &v) { o.threads = v; },
-       "sampling threads (default: one per CPU this process may run on, " +
-           std::to_string(defaultThreads()) + " here)")
-      ->transform(decimal())
-      ->check(range(1, maxThreads, std::to_string(maxThreads)));
-  c->add_option_function<std::uint64_t>(
-       "--max-samples", [&o](const std::uint64_t &v) { o.maxSamples = v; },
-       "stop after N samples even if the bound needs more; the coverage is then not promised "
-       "(exit status 3) (default: no limit)")
-      ->transform(decimal())
-      ->check(range(1, maxSeed, "2^63-1"));
+  addSeedOption(*c, o.seed,
+                "seed of the run (default: a fresh seed, given in the summary)");
+  addThreadsOption(*c, o.threads);
+  addMaxSamplesOption(*c, o.maxSamples,
+                      "stop after N samples even if the bound needs more; the coverage is then not promised "
+       "(exit status 3) (default: no limit)");
   addOverrides(*c, o.model, "horizon: steps 0..H");
   return c;
 }
@@ -324,8 +312,7 @@ int timecourse(const TimecourseOptions &o) {
   if (o.seed) {
     seed = *o.seed;
   } else {
-    std::random_device device;
-    seed = ((std::uint64_t{device()} << 32) | device()) & maxSeed;
+    seed = freshSeed();
   }
 
   OutputFile tableFile, svgFile;
