@@ -28,7 +28,7 @@ if [ "${1:-}" = large ]; then
   cp out.txt one.txt
   run "$SMC" attractors net25.bnet --json --threads 6
   cmp -s one.txt out.txt || e2e_mismatch "6 threads give another answer"
-  total=$(grep -o '"basin":[0-9]*' one.txt | cut -d: -f2 | paste -sd+ | bc)
+  total=$(grep -o '"basin":[0-9]*' one.txt | cut -d: -f2 | awk '{ s += $1 } END { printf "%d\n", s }')
   [ "$total" = 33554432 ] || e2e_mismatch "the basins add up to $total, not 2^25"
   grep '"kind":"steady"' one.txt | grep -o '"states":\[[^]]*\]' > exact.txt
   run "$SMC" attractors net25.bnet --steady --json
@@ -167,7 +167,7 @@ expect_rc 0
 expect_err < /dev/null
 head -n 1 out.txt | grep -q '"fixed":{"Cln3":0}' || e2e_mismatch "the first line does not name the fix"
 head -n 1 out.txt | grep -q '"starts":1024' || e2e_mismatch "not 1024 start states"
-total=$(grep -o '"basin":[0-9]*' out.txt | cut -d: -f2 | paste -sd+ | bc)
+total=$(grep -o '"basin":[0-9]*' out.txt | cut -d: -f2 | awk '{ s += $1 } END { printf "%d\n", s }')
 [ "$total" = 1024 ] || e2e_mismatch "the basins add up to $total, not 1024"
 if grep '"kind"' out.txt | grep -o '"[01]\{11\}"' | grep -qv '^"0'; then
   e2e_mismatch "an attractor with Cln3 on"
