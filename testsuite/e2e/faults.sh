@@ -31,9 +31,13 @@ use() {
 # Standard error must hold exactly one line of the driver's, matching the
 # extended regular expression as a whole. The tools' own lines (the shell's
 # "Segmentation fault", bltlcheck's message) may stand around it, also
-# after it: in smcrun_par the other thread's tools may still be running.
+# after it: in smcrun_par the other thread's tools may still be running,
+# and one that the driver ends may have written only the start of its line
+# ("/bin/sh: 0: " before its message), which the driver's line then
+# follows on the same line: the driver's line is read from its "Error: ".
 expect_driver_err() {
-  [ "$(grep -c '^Error' err.txt)" = 1 ] && grep -E -q -x -- "$1" err.txt ||
+  sed 's/^.*\(Error: \)/\1/' err.txt > driver-err.txt
+  [ "$(grep -c '^Error' driver-err.txt)" = 1 ] && grep -E -q -x -- "$1" driver-err.txt ||
     { e2e_mismatch "one error line matching '$1' expected"; cat err.txt; }
 }
 # Standard error must be that one line and nothing else.
@@ -297,7 +301,7 @@ ROWS
   expect_driver_err "Error: simulator wrote no trace: $MISSPELT"
   # The failing worker's old trace is gone (another thread of smcrun_par
   # may not have reached its simulator yet).
-  t=$(sed -n 's/^Error: simulator wrote no trace: python togle\.sh \([^ ]*\).*/\1/p' err.txt)
+  t=$(sed -n 's/^.*Error: simulator wrote no trace: python togle\.sh \([^ ]*\).*/\1/p' err.txt)
   [ -n "$t" ] && [ ! -e "$t" ] || e2e_mismatch "the old trace '$t' must be gone"
 done
 
