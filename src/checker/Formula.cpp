@@ -161,9 +161,9 @@ std::vector<Diag> resolveNames(Formula &formula, const std::vector<std::string> 
 }
 
 std::int64_t horizon(const Formula &formula) {
-  const std::int64_t cap = std::int64_t(1) << 61;
-  auto plus = [cap](std::int64_t a, std::int64_t b) { return a + b < cap ? a + b : cap; };
-  auto steps = [cap](double bound, bool up) {
+  constexpr std::int64_t cap = std::int64_t(1) << 61;
+  auto plus = [](std::int64_t a, std::int64_t b) { return a + b < cap ? a + b : cap; };
+  auto steps = [](double bound, bool up) {
     double r = up ? std::ceil(bound) : std::floor(bound);
     return r < static_cast<double>(cap) ? static_cast<std::int64_t>(r) : cap;
   };
