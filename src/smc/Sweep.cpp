@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <sstream>
 
@@ -26,6 +27,7 @@
 #include "FastRandom.h"
 #include "Nearest.h"
 #include "OutputFile.h"
+#include "Plot.h"
 #include "Registry.h"
 #include "Run.h"
 #include "Sample.h"
@@ -148,6 +150,131 @@ bool adjustLine(const std::string &line, std::size_t k, std::string &out, std::s
   return true;
 }
 
+// The picture of a sweep: every estimator's estimate over the rows with its
+// interval as a bar, and every hypothesis test's decision per row as a mark
+// in a strip above the chart ("+" accept, "-" reject, "?" undecided). The x
+// axis is the values (log10 of them, ticks at the decades, for a log-spaced
+// range), or for a screen the rows as categories, the unmodified model
+// first and the others by the first estimator's estimate (the effect),
+// lowest first.
+std::string sweepSvg(const Vary &vary, const std::vector<Row> &rows,
+                     const std::vector<std::vector<Line>> &table, const std::string &xTitle) {
+  const bool screen = vary.kind == Vary::Kind::Knockout || vary.kind == Vary::Kind::Overexpress;
+  const std::size_t k = rows.size();
+  // The tests in order (row 0's lines, without a difference line).
+  std::vector<std::string> tests;
+  std::vector<bool> estimator;
+  for (const Line &l : table[0]) {
+    tests.push_back(l.test);
+    estimator.push_back(false);
+  }
+  // A test is drawn as an estimator when any row has an estimate for it
+  // (an estimator undecided on every row shows only its "?" marks).
+  for (std::size_t t = 0; t < tests.size(); ++t) {
+    bool any = false;
+    for (const auto &lines : table)
+      any = any || (t < lines.size() && lines[t].estimate);
+    estimator[t] = any;
+  }
+  std::vector<std::size_t> order(k);
+  std::iota(order.begin(), order.end(), 0);
+  std::size_t first = tests.size();
+  for (std::size_t t = 0; t < tests.size() && first == tests.size(); ++t)
+    if (estimator[t])
+      first = t;
+  if (screen && first < tests.size())
+    std::stable_sort(order.begin() + 1, order.end(), [&](std::size_t a, std::size_t b) {
+      const auto &ea = table[a][first].estimate, &eb = table[b][first].estimate;
+      return ea.value_or(2) < eb.value_or(2);
+    });
+  std::vector<double> xs(k);
+  for (std::size_t i = 0; i < k; ++i)
+    xs[i] = screen           ? static_cast<double>(i)
+            : vary.logSpaced ? std::log10(*rows[order[i]].number)
+                             : *rows[order[i]].number;
+  double xlo = *std::min_element(xs.begin(), xs.end()),
+         xhi = *std::max_element(xs.begin(), xs.end());
+  if (screen || xhi == xlo) {
+    xlo -= screen ? 0.5 : 1;
+    xhi += screen ? 0.5 : 1;
+  }
+  std::size_t hypotheses = 0;
+  for (bool e : estimator)
+    hypotheses += !e;
+  double labelWidth = plot::textWidth("+ accept, - reject, ? undecided");
+  for (const std::string &t : tests)
+    labelWidth = std::max(labelWidth, plot::textWidth(t));
+  double catWidth = 0;
+  if (screen)
+    for (const Row &r : rows)
+      catWidth = std::max(catWidth, plot::textWidth(r.value));
+  plot::Frame f;
+  f.x = 64;
+  f.y = 40 + 16 * static_cast<double>(hypotheses);
+  f.width = std::max(320.0, std::min(900.0, 28.0 * static_cast<double>(k)));
+  f.height = 260;
+  f.xlo = xlo;
+  f.xhi = xhi;
+  const double bottom = screen ? catWidth * 0.75 + 40 : 52;
+  plot::Document doc(f.x + f.width + 40 + labelWidth + 30, f.y + f.height + bottom);
+  doc.text(f.x, 20, "smc sweep: " + xTitle, "start", 13, "class=\"title\"");
+  plot::axes(doc, f, {screen ? "" : xTitle, "probability", !screen && !vary.logSpaced, true, 6, 5});
+  if (vary.logSpaced) {
+    doc.begin("log-ticks");
+    for (int d = static_cast<int>(std::ceil(xlo - 1e-9));
+         d <= static_cast<int>(std::floor(xhi + 1e-9)); ++d)
+      doc.text(f.px(d), f.y + f.height + 16, formatNumber(std::pow(10.0, d)), "middle");
+    doc.end();
+  }
+  if (screen) {
+    doc.begin("categories");
+    for (std::size_t i = 0; i < k; ++i) {
+      const double x = f.px(xs[i]), y = f.y + f.height + 12;
+      doc.text(x, y, rows[order[i]].value, "end", 11,
+               "transform=\"rotate(-45 " + plot::coord(x) + " " + plot::coord(y) + ")\"");
+    }
+    doc.end();
+  }
+  std::vector<plot::LegendEntry> entries;
+  std::size_t strip = 0;
+  for (std::size_t t = 0; t < tests.size(); ++t) {
+    const char *c = plot::color(t);
+    entries.push_back({tests[t], c});
+    if (estimator[t]) {
+      doc.begin("estimates", tests[t]);
+      std::vector<double> px, py;
+      for (std::size_t i = 0; i < k; ++i) {
+        const Line &l = table[order[i]][t];
+        if (!l.estimate)
+          continue;
+        if (l.lower && l.upper)
+          doc.line(f.px(xs[i]), f.py(*l.lower), f.px(xs[i]), f.py(*l.upper), c, 2);
+        doc.circle(f.px(xs[i]), f.py(*l.estimate), 3, c);
+        px.push_back(xs[i]);
+        py.push_back(*l.estimate);
+      }
+      if (!screen && px.size() > 1)
+        plot::series(doc, f, px, py, c, 1);
+      doc.end();
+    } else {
+      const double y = 34 + 16 * static_cast<double>(strip++);
+      doc.begin("decisions", tests[t]);
+      for (std::size_t i = 0; i < k; ++i) {
+        const std::string &d = table[order[i]][t].decision;
+        doc.text(f.px(xs[i]), y,
+                 d == "accept"   ? "+"
+                 : d == "reject" ? "-"
+                                 : "?",
+                 "middle", 12, "fill=\"" + std::string(c) + "\" class=\"" + d + "\"");
+      }
+      doc.end();
+    }
+  }
+  entries.push_back({"+ accept, - reject, ? undecided", "#000000"});
+  plot::legend(doc, f.x + f.width + 24, f.y + 8, entries);
+  return doc.finish();
+}
+
 } // namespace
 
 bool parseVary(const std::string &text, Vary &v, std::string &error) {
@@ -249,6 +376,9 @@ CLI::App *addSweepCommand(CLI::App &app, SweepOptions &o) {
                 "node), after the unmodified model's row '-'")
       ->required();
   text("-o,--output", o.output, "write the table to FILE (default: standard output)")
+      ->type_name("FILE");
+  text("--svg", o.svg,
+       "draw the estimates with their intervals and the decisions over the rows into FILE (SVG)")
       ->type_name("FILE");
   c->add_flag("--json", o.json, "write JSON Lines (default: CSV)");
   c->add_flag("--simultaneous", o.simultaneous,
@@ -427,9 +557,17 @@ int sweep(const SweepOptions &o) {
       return fail(error);
   }
 
-  OutputFile file;
+  OutputFile file, svgFile;
   if (o.output && sameFile(*o.output, o.model.path))
     return fail(*o.output + ": the table would replace the model file");
+  if (o.svg && sameFile(*o.svg, o.model.path))
+    return fail(*o.svg + ": the picture would replace the model file");
+  if (o.output && o.svg && (*o.output == *o.svg || sameFile(*o.output, *o.svg)))
+    return fail("-o and --svg name the same file");
+  if (o.svg) {
+    if (const int e = svgFile.open(*o.svg))
+      return fail(*o.svg + ": cannot write the picture: " + std::strerror(e));
+  }
   if (o.output) {
     if (const int e = file.open(*o.output))
       return fail(*o.output + ": cannot write the table: " + std::strerror(e));
@@ -445,6 +583,7 @@ int sweep(const SweepOptions &o) {
 
   installSignals();
   bool anyUndecided = false;
+  std::vector<std::vector<Line>> table;
   std::uint64_t totalSamples = 0;
   for (std::size_t row = 0; row < k; ++row) {
     std::vector<std::unique_ptr<Test>> owned;
@@ -531,6 +670,7 @@ int sweep(const SweepOptions &o) {
       }
       out.push_back(l);
     }
+    table.push_back(out);
     if (paired) {
       Line l;
       l.test = "B - A";
@@ -573,9 +713,18 @@ int sweep(const SweepOptions &o) {
       }
     }
   }
-  if (o.output) {
-    if (std::optional<OutputFailure> failed = commitAll({&file}))
-      return fail(*o.output + ": cannot write the table: " + std::strerror(failed->error));
+  if (o.svg) {
+    static const char *const titles[] = {"noise", "noise of ", "steps", "knock-out",
+                                         "over-expression"};
+    std::string title = titles[static_cast<int>(vary.kind)];
+    if (vary.kind == Vary::Kind::NodeNoise)
+      title += vary.node;
+    svgFile.write(sweepSvg(vary, rows, table, title));
+  }
+  if (std::optional<OutputFailure> failed = commitAll({&file, &svgFile})) {
+    const std::string &path = failed->index == 0 ? *o.output : *o.svg;
+    return fail(path + ": cannot write the " + (failed->index == 0 ? "table" : "picture") + ": " +
+                std::strerror(failed->error));
   }
   std::fprintf(stderr, "smc: sweep of %zu rows, %llu samples, seed %llu, coverage %s%s\n", k,
                static_cast<unsigned long long>(totalSamples), static_cast<unsigned long long>(seed),

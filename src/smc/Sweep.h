@@ -26,6 +26,7 @@ struct SweepOptions {
   std::vector<std::string> tests;          // the -t lines, in order
   std::string vary;                        // "PARAMETER=VALUES"
   std::optional<std::string> output;       // -o FILE
+  std::optional<std::string> svg;          // --svg FILE
   std::optional<unsigned> threads;         // 1 to maxThreads
   std::optional<std::uint64_t> seed;       // 0 to maxSeed
   std::optional<std::uint64_t> maxSamples; // 1 to maxSeed

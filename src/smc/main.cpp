@@ -1,4 +1,4 @@
-// smc: the command line of the in-process engine (simulate, check, compare,
+// smc: the command line of the in-process engine (simulate, check, compare, sweep,
 // convert, attractors, timecourse). It declares the subcommands, whose
 // options each command
 // declares itself (CLI11), and hands the options to their commands;
@@ -28,8 +28,8 @@ int run(int argc, char **argv) {
                "probability that a BLTL property holds, compare estimates it on two models and\n"
                "their difference, convert writes a model in another format, attractors lists\n"
                "the attractors of its noise-free dynamics, timecourse the probability that each\n"
-               "node is on at each step, sweep checks a property over noise\n"
-               "rates, horizons or knock-outs;\n"
+               "node is on at each step, sweep checks a property over noise rates, horizons or\n"
+               "knock-outs;\n"
                "smc SUBCOMMAND --help lists the options of each.\n"
                "A model is a .bn file (rules, initial values, @steps/@scheme/@noise settings),\n"
                "a .bnet, BoolNet text or SBML-qual file."};
