@@ -4,7 +4,7 @@
 # probability (a Markov chain over its 8 states, computed here); the same
 # table for 1 and 4 threads; the difference lines of a screen; the levels
 # of --simultaneous and its refusals; --max-samples and status 3; JSON
-# Lines; -o; the one-line errors before any sample.
+# Lines; -o; the SVG's parts; the one-line errors before any sample.
 source "$(dirname "$0")/lib.sh"
 : "${SMC:?SMC is not set}" "${SMC_SOURCE_DIR:?}"
 EX=$SMC_SOURCE_DIR/examples
@@ -171,6 +171,39 @@ expect_rc 0
 expect_out < /dev/null
 cmp -s stdout.csv table.csv || e2e_mismatch "-o wrote another table"
 
+begin "--svg: well-formed, one mark per row and test, a screen's categories sorted by effect"
+cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .
+# Over-expressing A makes C certain (1), B gives 1/2 (as row 0), C is on
+# from the start (1): sorted by estimate, '-' first, then B, then A and C.
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.05 0.95' -t 'WALD 0.3 0.05 0.05 0.05' \
+  --vary overexpress=A,B,C --seed 3 --svg screen.svg -o table.csv
+expect_rc 0
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.05 0.95' --vary noise=0.001:0.1:3:log --seed 3 \
+  --svg log.svg
+expect_rc 0
+python3 - screen.svg log.svg <<'PY' || e2e_mismatch "SVG"
+import sys
+import xml.etree.ElementTree as ET
+NS = "{http://www.w3.org/2000/svg}"
+def groups(path):
+    root = ET.parse(path).getroot()
+    assert root.tag == NS + "svg", root.tag
+    return root, {g.get("class"): g for g in root.iter(NS + "g") if g.get("class")}
+root, g = groups(sys.argv[1])
+cats = [t.text for t in g["categories"].iter(NS + "text")]
+assert cats[0] == "-" and cats[1] == "B" and sorted(cats[2:]) == ["A", "C"], cats
+est = g["estimates"]
+assert est.find(NS + "title").text == "CS 0.05 0.95"
+assert len(est.findall(NS + "circle")) == 4 and len(est.findall(NS + "line")) == 4
+marks = [t.text for t in g["decisions"].iter(NS + "text")]
+assert marks == ["+"] * 4, marks
+legend = " ".join(t.text for t in g["legend"].iter(NS + "text"))
+assert "CS 0.05 0.95" in legend and "WALD 0.3 0.05 0.05 0.05" in legend, legend
+root, g = groups(sys.argv[2])
+assert [t.text for t in g["log-ticks"].iter(NS + "text")] == ["0.001", "0.01", "0.1"]
+assert len(g["estimates"].findall(NS + "circle")) == 3
+PY
+
 begin "errors: one line, status 1, before any sample"
 cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .
 while IFS='|' read -r args message; do
@@ -192,6 +225,8 @@ tiny.bn tiny-half.bltl -t 'CHB 0.05' --vary noise=0|smc: -t: CHB 0.05: missing t
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9'|smc: --vary is required
 tiny.bn -e 'F<=10 Q' -t 'CS 0.05 0.9' --vary noise=0|smc: -e:1:7: unknown variable 'Q': the trace has no such column
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0 -o tiny.bn|smc: tiny.bn: the table would replace the model file
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0 --svg tiny.bn|smc: tiny.bn: the picture would replace the model file
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0 -o x.csv --svg x.csv|smc: -o and --svg name the same file
 CASES
 
 finish
