@@ -270,7 +270,8 @@ std::string sweepSvg(const Vary &vary, const std::vector<Row> &rows,
       doc.end();
     }
   }
-  entries.push_back({"+ accept, - reject, ? undecided", "#000000"});
+  if (hypotheses > 0)
+    entries.push_back({"+ accept, - reject, ? undecided", "#000000"});
   plot::legend(doc, f.x + f.width + 24, f.y + 8, entries);
   return doc.finish();
 }
