@@ -448,8 +448,12 @@ int sweep(const SweepOptions &o) {
     return fail("no test: give -t TEST");
 
   // The unmodified model: its node names, and the base of every row.
+  // (A steps sweep gives every row its horizon: the model need not have one.)
   ModelRun base;
-  if (!loadRun(o.model, base, error))
+  ModelOptions baseOptions = o.model;
+  if (vary.kind == Vary::Kind::Steps && !vary.numbers.empty())
+    baseOptions.steps = static_cast<std::uint64_t>(vary.numbers[0]);
+  if (!loadRun(baseOptions, base, error))
     return fail(error);
   std::vector<std::string> names;
   for (const auto &n : base.network.nodes)

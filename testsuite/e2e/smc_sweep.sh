@@ -98,6 +98,11 @@ steps|steps=0:4:5|5
 knockout|knockout=*|7
 overexpress|overexpress=A,B,C|7
 CASES
+# A steps sweep gives every row its horizon: the model needs no @steps.
+grep -v '^@steps' tiny.bn > nosteps.bn
+run "$SMC" sweep nosteps.bn tiny-half.bltl -t 'CS 0.03 0.99' --vary steps=0:4:5 --seed 7
+expect_rc 0
+python3 "$EXACT" steps out.txt > checked.txt || e2e_mismatch "steps without @steps"
 # The rows of a range, in order, and a screen's row 0 and difference lines.
 run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.03 0.99' --vary noise=0.001:0.1:3:log --seed 7
 cut -d, -f1 out.txt | diff -u - <(printf '%s\n' value 0.001 0.01 0.1) || e2e_mismatch "log values"
