@@ -1,4 +1,4 @@
-// Plot: the drawing primitives of smc's charts (a time course, and later a
+// Plot: the drawing primitives of smc's charts (a time course and a
 // sweep): an SVG document with text as text, a plot frame that maps data to
 // the page, axes with round-numbered ticks, polylines, shaded bands between
 // two curves, markers, a legend, and XML escaping. Everything is written

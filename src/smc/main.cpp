@@ -1,4 +1,4 @@
-// smc: the command line of the in-process engine (simulate, check, compare,
+// smc: the command line of the in-process engine (simulate, check, compare, sweep,
 // convert, attractors, timecourse). It declares the subcommands, whose
 // options each command
 // declares itself (CLI11), and hands the options to their commands;
@@ -16,6 +16,7 @@
 #include "FindAttractors.h"
 #include "OutputFile.h"
 #include "Simulate.h"
+#include "Sweep.h"
 #include "Timecourse.h"
 #include "Version.h"
 
@@ -27,7 +28,8 @@ int run(int argc, char **argv) {
                "probability that a BLTL property holds, compare estimates it on two models and\n"
                "their difference, convert writes a model in another format, attractors lists\n"
                "the attractors of its noise-free dynamics, timecourse the probability that each\n"
-               "node is on at each step;\n"
+               "node is on at each step, sweep checks a property over noise rates, horizons or\n"
+               "knock-outs;\n"
                "smc SUBCOMMAND --help lists the options of each.\n"
                "A model is a .bn file (rules, initial values, @steps/@scheme/@noise settings),\n"
                "a .bnet, BoolNet text or SBML-qual file."};
@@ -46,6 +48,8 @@ int run(int argc, char **argv) {
   CLI::App *timecourse = smc::cli::addTimecourseCommand(app, tc);
   smc::cli::CompareOptions cmp;
   CLI::App *compare = smc::cli::addCompareCommand(app, cmp);
+  smc::cli::SweepOptions swp;
+  CLI::App *sweepCmd = smc::cli::addSweepCommand(app, swp);
   smc::cli::addVersionFlags(app, std::string("smc ") + SMC_VERSION);
 
   try {
@@ -68,6 +72,8 @@ int run(int argc, char **argv) {
     return smc::cli::timecourse(tc);
   if (compare->parsed())
     return smc::cli::compare(cmp);
+  if (sweepCmd->parsed())
+    return smc::cli::sweep(swp);
   return 1;
 }
 

@@ -43,7 +43,8 @@ simulate runs a model once and writes its trace, check estimates or tests the
 probability that a BLTL property holds, compare estimates it on two models and
 their difference, convert writes a model in another format, attractors lists
 the attractors of its noise-free dynamics, timecourse the probability that each
-node is on at each step;
+node is on at each step, sweep checks a property over noise rates, horizons or
+knock-outs;
 smc SUBCOMMAND --help lists the options of each.
 A model is a .bn file (rules, initial values, @steps/@scheme/@noise settings),
 a .bnet, BoolNet text or SBML-qual file.
@@ -60,6 +61,7 @@ Subcommands:
   attractors                  List the attractors of the model's noise-free dynamics and their basins
   timecourse                  Estimate the probability that each node is on at every step of a run, every cell within --delta at once (Hoeffding's bound with a union bound)
   compare                     Estimate the probability that a BLTL property holds on two models with the same nodes, and their difference with an anytime-valid confidence interval
+  sweep                       Estimate or test the probability of a BLTL property over a range of noise rates or horizons, or over single knock-outs or over-expressions, every row on the same samples
 
 OUT
 # On one CPU the default thread count is 1.

@@ -1,0 +1,744 @@
+// `smc sweep` (see Sweep.h): the --vary text into rows of model options,
+// the tests of every row (with --simultaneous, their error levels split
+// over the rows by Bonferroni's inequality), one ordered sampling run per
+// row on the samples (seed, i), and the CSV or JSON Lines table.
+#include "Sweep.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <numeric>
+#include <random>
+#include <sstream>
+
+#include <CLI/CLI.hpp>
+#include <gsl/gsl_errno.h>
+#include <nlohmann/json.hpp>
+
+#include "BernsteinSequence.h"
+#include "BnReader.h"
+#include "Check.h"
+#include "CommandLine.h"
+#include "FastRandom.h"
+#include "Nearest.h"
+#include "OutputFile.h"
+#include "Plot.h"
+#include "Registry.h"
+#include "Run.h"
+#include "Sample.h"
+#include "StatusLine.h"
+#include "TestFile.h"
+#include "UpdatePass.h"
+
+namespace smc::cli {
+
+using namespace smc::engine;
+
+namespace {
+
+bool parseNumber(const std::string &text, double &out) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
+    return false;
+  char *end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return end && *end == '\0' && std::isfinite(out);
+}
+
+std::vector<std::string> split(const std::string &text, char sep) {
+  std::vector<std::string> out;
+  std::string::size_type start = 0;
+  while (true) {
+    const auto at = text.find(sep, start);
+    out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos)
+      return out;
+    start = at + 1;
+  }
+}
+
+std::string trim(const std::string &s) {
+  const auto a = s.find_first_not_of(" \t");
+  if (a == std::string::npos)
+    return "";
+  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
+}
+
+// Keeps every decision for the table instead of writing it.
+class Collector : public ResultWriter {
+public:
+  std::string decision(const Result &r) override { return r.error; }
+  void undecided(const Result &, unsigned long, unsigned long) override {}
+  void interval(const Result &) override {}
+  void report(const SessionReport &) override {}
+  void noTests() override {}
+  void comparison(const Comparison &) override {}
+};
+
+// One row of the table: its shown value and its model's options.
+struct Row {
+  std::string value;            // "-" for the unmodified model of a screen
+  std::optional<double> number; // the value of a numeric sweep
+  ModelOptions model;
+  std::optional<double> nodeNoise;
+  bool paired = false; // a screen row: its difference from row 0
+};
+
+// One line of the table.
+struct Line {
+  std::string test;
+  std::optional<double> estimate, lower, upper;
+  std::string decision;
+  std::optional<std::uint64_t> successes;
+  std::uint64_t samples = 0;
+};
+
+std::string csvNumber(const std::optional<double> &v) {
+  return v ? formatNumber(*v) : std::string();
+}
+
+std::string csvField(const std::string &s) {
+  if (s.find_first_of(",\"\n") == std::string::npos)
+    return s;
+  std::string q = "\"";
+  for (char c : s)
+    q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+
+// With --simultaneous: the test line with its error levels divided by K
+// (Bonferroni). CHB c promises coverage 2c - 1 and CS c coverage c; both
+// take c' = 1 - (1 - c) / K, so that CHB's promise 2c' - 1 = 1 - (2 - 2c)/K
+// and CS's c' fail with at most 1/K of the error. WALD theta delta alpha
+// beta takes alpha / K and beta / K. The other tests have no error level
+// to split: false with the error line.
+bool adjustLine(const std::string &line, std::size_t k, std::string &out, std::string &error) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;)
+    words.push_back(w);
+  std::string keyword = words.empty() ? "" : words[0];
+  for (char &c : keyword)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  auto scale = [&](std::size_t at, bool coverage) {
+    double v = 0;
+    if (at >= words.size() || !parseNumber(words[at], v))
+      return; // the test's own checks refuse it
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.17g",
+                  coverage ? 1 - (1 - v) / static_cast<double>(k) : v / static_cast<double>(k));
+    words[at] = buffer;
+  };
+  if (keyword == "CHB" || keyword == "CS") {
+    scale(2, true);
+  } else if (keyword == "WALD") {
+    scale(3, false);
+    scale(4, false);
+  } else {
+    error = "--simultaneous: '" + line +
+            "': " + (words.empty() ? std::string("no test") : words[0]) +
+            " has no error level to split over the rows (only CHB, CS and WALD)";
+    return false;
+  }
+  out.clear();
+  for (std::size_t i = 0; i < words.size(); ++i)
+    out += (i ? " " : "") + words[i];
+  return true;
+}
+
+// The picture of a sweep: every estimator's estimate over the rows with its
+// interval as a bar, and every hypothesis test's decision per row as a mark
+// in a strip above the chart ("+" accept, "-" reject, "?" undecided). The x
+// axis is the values (log10 of them, ticks at the decades, for a log-spaced
+// range), or for a screen the rows as categories, the unmodified model
+// first and the others by the first estimator's estimate (the effect),
+// lowest first.
+std::string sweepSvg(const Vary &vary, const std::vector<Row> &rows,
+                     const std::vector<std::vector<Line>> &table, const std::string &xTitle) {
+  const bool screen = vary.kind == Vary::Kind::Knockout || vary.kind == Vary::Kind::Overexpress;
+  const std::size_t k = rows.size();
+  // The tests in order (row 0's lines, without a difference line).
+  std::vector<std::string> tests;
+  std::vector<bool> estimator;
+  for (const Line &l : table[0]) {
+    tests.push_back(l.test);
+    estimator.push_back(false);
+  }
+  // A test is drawn as an estimator when any row has an estimate for it
+  // (an estimator undecided on every row shows only its "?" marks).
+  for (std::size_t t = 0; t < tests.size(); ++t) {
+    bool any = false;
+    for (const auto &lines : table)
+      any = any || (t < lines.size() && lines[t].estimate);
+    estimator[t] = any;
+  }
+  std::vector<std::size_t> order(k);
+  std::iota(order.begin(), order.end(), 0);
+  std::size_t first = tests.size();
+  for (std::size_t t = 0; t < tests.size() && first == tests.size(); ++t)
+    if (estimator[t])
+      first = t;
+  if (screen && first < tests.size())
+    std::stable_sort(order.begin() + 1, order.end(), [&](std::size_t a, std::size_t b) {
+      const auto &ea = table[a][first].estimate, &eb = table[b][first].estimate;
+      return ea.value_or(2) < eb.value_or(2);
+    });
+  std::vector<double> xs(k);
+  for (std::size_t i = 0; i < k; ++i)
+    xs[i] = screen           ? static_cast<double>(i)
+            : vary.logSpaced ? std::log10(*rows[order[i]].number)
+                             : *rows[order[i]].number;
+  double xlo = *std::min_element(xs.begin(), xs.end()),
+         xhi = *std::max_element(xs.begin(), xs.end());
+  if (screen || xhi == xlo) {
+    xlo -= screen ? 0.5 : 1;
+    xhi += screen ? 0.5 : 1;
+  }
+  std::size_t hypotheses = 0;
+  for (bool e : estimator)
+    hypotheses += !e;
+  double labelWidth = plot::textWidth("+ accept, - reject, ? undecided");
+  for (const std::string &t : tests)
+    labelWidth = std::max(labelWidth, plot::textWidth(t));
+  double catWidth = 0;
+  if (screen)
+    for (const Row &r : rows)
+      catWidth = std::max(catWidth, plot::textWidth(r.value));
+  plot::Frame f;
+  f.x = 64;
+  f.y = 40 + 16 * static_cast<double>(hypotheses);
+  f.width = std::max(320.0, std::min(900.0, 28.0 * static_cast<double>(k)));
+  f.height = 260;
+  f.xlo = xlo;
+  f.xhi = xhi;
+  const double bottom = screen ? catWidth * 0.75 + 40 : 52;
+  plot::Document doc(f.x + f.width + 40 + labelWidth + 30, f.y + f.height + bottom);
+  doc.text(f.x, 20, "smc sweep: " + xTitle, "start", 13, "class=\"title\"");
+  plot::axes(doc, f, {screen ? "" : xTitle, "probability", !screen && !vary.logSpaced, true, 6, 5});
+  if (vary.logSpaced) {
+    doc.begin("log-ticks");
+    for (int d = static_cast<int>(std::ceil(xlo - 1e-9));
+         d <= static_cast<int>(std::floor(xhi + 1e-9)); ++d)
+      doc.text(f.px(d), f.y + f.height + 16, formatNumber(std::pow(10.0, d)), "middle");
+    doc.end();
+  }
+  if (screen) {
+    doc.begin("categories");
+    for (std::size_t i = 0; i < k; ++i) {
+      const double x = f.px(xs[i]), y = f.y + f.height + 12;
+      doc.text(x, y, rows[order[i]].value, "end", 11,
+               "transform=\"rotate(-45 " + plot::coord(x) + " " + plot::coord(y) + ")\"");
+    }
+    doc.end();
+  }
+  std::vector<plot::LegendEntry> entries;
+  std::size_t strip = 0;
+  for (std::size_t t = 0; t < tests.size(); ++t) {
+    const char *c = plot::color(t);
+    entries.push_back({tests[t], c});
+    if (estimator[t]) {
+      doc.begin("estimates", tests[t]);
+      std::vector<double> px, py;
+      for (std::size_t i = 0; i < k; ++i) {
+        const Line &l = table[order[i]][t];
+        if (!l.estimate)
+          continue;
+        if (l.lower && l.upper)
+          doc.line(f.px(xs[i]), f.py(*l.lower), f.px(xs[i]), f.py(*l.upper), c, 2);
+        doc.circle(f.px(xs[i]), f.py(*l.estimate), 3, c);
+        px.push_back(xs[i]);
+        py.push_back(*l.estimate);
+      }
+      if (!screen && px.size() > 1)
+        plot::series(doc, f, px, py, c, 1);
+      doc.end();
+    } else {
+      const double y = 34 + 16 * static_cast<double>(strip++);
+      doc.begin("decisions", tests[t]);
+      for (std::size_t i = 0; i < k; ++i) {
+        const std::string &d = table[order[i]][t].decision;
+        doc.text(f.px(xs[i]), y,
+                 d == "accept"   ? "+"
+                 : d == "reject" ? "-"
+                                 : "?",
+                 "middle", 12, "fill=\"" + std::string(c) + "\" class=\"" + d + "\"");
+      }
+      doc.end();
+    }
+  }
+  if (hypotheses > 0)
+    entries.push_back({"+ accept, - reject, ? undecided", "#000000"});
+  plot::legend(doc, f.x + f.width + 24, f.y + 8, entries);
+  return doc.finish();
+}
+
+} // namespace
+
+bool parseVary(const std::string &text, Vary &v, std::string &error) {
+  const auto eq = text.find('=');
+  if (eq == std::string::npos) {
+    error = "--vary '" + text + "': expected PARAMETER=VALUES";
+    return false;
+  }
+  const std::string param = trim(text.substr(0, eq)), values = trim(text.substr(eq + 1));
+  auto bad = [&](const std::string &why) {
+    error = "--vary '" + text + "': " + why;
+    return false;
+  };
+  if (param == "noise") {
+    v.kind = Vary::Kind::Noise;
+  } else if (param.rfind("noise ", 0) == 0 && !trim(param.substr(6)).empty()) {
+    v.kind = Vary::Kind::NodeNoise;
+    v.node = trim(param.substr(6));
+  } else if (param == "steps") {
+    v.kind = Vary::Kind::Steps;
+  } else if (param == "knockout" || param == "overexpress") {
+    v.kind = param == "knockout" ? Vary::Kind::Knockout : Vary::Kind::Overexpress;
+    if (values.empty())
+      return bad("no node names");
+    for (const std::string &n : split(values, ',')) {
+      if (trim(n).empty())
+        return bad("an empty node name");
+      v.names.push_back(trim(n));
+    }
+    return true;
+  } else {
+    return bad("unknown parameter '" + param +
+               "' (noise, 'noise NODE', steps, knockout or overexpress)");
+  }
+  const std::vector<std::string> range = split(values, ':');
+  if (range.size() == 3 || range.size() == 4) {
+    double start = 0, stop = 0, count = 0;
+    if (!parseNumber(range[0], start) || !parseNumber(range[1], stop) ||
+        !parseNumber(range[2], count) || count < 1 || count != std::floor(count) || count > 10000)
+      return bad("expected START:STOP:COUNT[:log] with a whole COUNT from 1 to 10000");
+    if (range.size() == 4) {
+      if (range[3] != "log")
+        return bad("the fourth part of a range can only be 'log'");
+      if (start <= 0 || stop <= 0)
+        return bad("a log-spaced range needs START and STOP above 0");
+      v.logSpaced = true;
+    }
+    const auto n = static_cast<std::size_t>(count);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double f = n == 1 ? 0 : static_cast<double>(i) / static_cast<double>(n - 1);
+      v.numbers.push_back(v.logSpaced
+                              ? std::exp(std::log(start) + f * (std::log(stop) - std::log(start)))
+                              : start + f * (stop - start));
+    }
+    if (n > 1)
+      v.numbers.back() = stop;
+  } else {
+    for (const std::string &w : split(values, ',')) {
+      double x = 0;
+      if (!parseNumber(trim(w), x))
+        return bad("'" + trim(w) + "' is not a number");
+      v.numbers.push_back(x);
+    }
+  }
+  for (double &x : v.numbers) {
+    if (v.kind == Vary::Kind::Steps) {
+      if (x < 0 || x > 1e15)
+        return bad("steps must be from 0 to 10^15");
+      x = std::round(x);
+    } else if (x < 0 || x > 1) {
+      return bad("a noise rate must be from 0 to 1");
+    }
+  }
+  return true;
+}
+
+CLI::App *addSweepCommand(CLI::App &app, SweepOptions &o) {
+  CLI::App *c = app.add_subcommand(
+      "sweep", "Estimate or test the probability of a BLTL property over a range of noise rates "
+               "or horizons, or over single knock-outs or over-expressions, every row on the same "
+               "samples");
+  auto text = [c](const std::string &name, std::optional<std::string> &into,
+                  const std::string &help) {
+    return c->add_option_function<std::string>(
+        name, [&into](const std::string &v) { into = v; }, help);
+  };
+  addModelArgument(*c, o.model);
+  text("PROPERTY", o.property, "the property file (BLTL, as bltlcheck reads it)")
+      ->type_name("FILE");
+  text("-e,--expression", o.expression, "the property as TEXT, instead of a file");
+  c->add_option_function<std::string>(
+       "-t,--test", [&o](const std::string &v) { o.tests.push_back(v); },
+       "a test, as a line of a test file, run on every row (repeatable)")
+      ->trigger_on_parse()
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  c->add_option("--vary", o.vary,
+                "PARAMETER=VALUES: noise, 'noise NODE' or steps over a list 0,0.01,0.05 or "
+                "START:STOP:COUNT[:log]; knockout or overexpress over node names or '*' (every "
+                "node), after the unmodified model's row '-'")
+      ->required();
+  text("-o,--output", o.output, "write the table to FILE (default: standard output)")
+      ->type_name("FILE");
+  text("--svg", o.svg,
+       "draw the estimates with their intervals and the decisions over the rows into FILE (SVG)")
+      ->type_name("FILE");
+  c->add_flag("--json", o.json, "write JSON Lines (default: CSV)");
+  c->add_flag("--simultaneous", o.simultaneous,
+              "split the error levels over the rows (Bonferroni), so that all rows hold at once "
+              "(CHB, CS and WALD only)");
+  c->add_option_function<std::string>(
+       "--diff-confidence",
+       [&o](const std::string &v) {
+         double p = 0;
+         engine::parseProbability(v, p);
+         o.differenceConfidence = p;
+       },
+       "the coverage of each knock-out row's interval for its difference from row 0 (default: "
+       "0.95)")
+      ->check(CLI::Validator(
+          [](std::string &input) {
+            double p;
+            if (!engine::parseProbability(input, p) || p <= 0 || p >= 1)
+              return "Value " + input + " is not a decimal number above 0 and below 1";
+            return std::string();
+          },
+          "(0 - 1)"))
+      ->type_name("NUMBER");
+  c->add_option_function<unsigned>(
+       "--threads", [&o](const unsigned &v) { o.threads = v; },
+       "sampling threads (default: one per CPU this process may run on, " +
+           std::to_string(defaultThreads()) + " here)")
+      ->transform(decimal())
+      ->check(range(1, maxThreads, std::to_string(maxThreads)));
+  c->add_option_function<std::uint64_t>(
+       "--seed", [&o](const std::uint64_t &v) { o.seed = v; },
+       "seed of the sweep, the same for every row (default: a fresh seed, given on standard "
+       "error)")
+      ->transform(decimal())
+      ->check(range(0, maxSeed, "2^63-1"));
+  c->add_option_function<std::uint64_t>(
+       "--max-samples", [&o](const std::uint64_t &v) { o.maxSamples = v; },
+       "stop each row after N samples; its undecided tests are marked so (exit status 3) "
+       "(default: no limit)")
+      ->transform(decimal())
+      ->check(range(1, maxSeed, "2^63-1"));
+  addOverrides(*c, o.model, "horizon: runs of steps 0..H");
+  return c;
+}
+
+int sweep(const SweepOptions &o) {
+  auto fail = [](const std::string &line) {
+    std::fprintf(stderr, "smc: %s\n", line.c_str());
+    std::fflush(stderr);
+    return statusError;
+  };
+  gsl_set_error_handler_off();
+  std::uint64_t seed = 0;
+  if (o.seed) {
+    seed = *o.seed;
+  } else {
+    std::random_device device;
+    seed = ((std::uint64_t{device()} << 32) | device()) & maxSeed;
+  }
+  const unsigned threads = o.threads ? *o.threads : defaultThreads();
+  std::string error;
+  Vary vary;
+  if (!parseVary(o.vary, vary, error))
+    return fail(error);
+  if (o.tests.empty())
+    return fail("no test: give -t TEST");
+
+  // The unmodified model: its node names, and the base of every row.
+  // (A steps sweep gives every row its horizon: the model need not have one.)
+  ModelRun base;
+  ModelOptions baseOptions = o.model;
+  if (vary.kind == Vary::Kind::Steps && !vary.numbers.empty())
+    baseOptions.steps = static_cast<std::uint64_t>(vary.numbers[0]);
+  if (!loadRun(baseOptions, base, error))
+    return fail(error);
+  std::vector<std::string> names;
+  for (const auto &n : base.network.nodes)
+    names.push_back(n.name);
+  auto knownNode = [&](const std::string &name) {
+    if (std::find(names.begin(), names.end(), name) != names.end())
+      return true;
+    const std::string near = nearestName(name, names);
+    error = "--vary: unknown node '" + name + "'" +
+            (near.empty() ? std::string() : " (did you mean '" + near + "'?)");
+    return false;
+  };
+
+  std::vector<Row> rows;
+  if (vary.kind == Vary::Kind::Knockout || vary.kind == Vary::Kind::Overexpress) {
+    rows.push_back({"-", std::nullopt, o.model, std::nullopt, false});
+    std::vector<std::string> nodes;
+    for (const std::string &n : vary.names) {
+      if (n == "*") {
+        nodes.insert(nodes.end(), names.begin(), names.end());
+      } else {
+        if (!knownNode(n))
+          return fail(error);
+        nodes.push_back(n);
+      }
+    }
+    for (const std::string &n : nodes) {
+      Row r{n, std::nullopt, o.model, std::nullopt, true};
+      r.model.fix.push_back(n + (vary.kind == Vary::Kind::Knockout ? "=0" : "=1"));
+      rows.push_back(std::move(r));
+    }
+  } else {
+    if (vary.kind == Vary::Kind::NodeNoise && !knownNode(vary.node))
+      return fail(error);
+    for (double x : vary.numbers) {
+      Row r{formatNumber(x), x, o.model, std::nullopt, false};
+      if (vary.kind == Vary::Kind::Noise)
+        r.model.noise = x;
+      else if (vary.kind == Vary::Kind::Steps)
+        r.model.steps = static_cast<std::uint64_t>(x);
+      else
+        r.nodeNoise = x;
+      rows.push_back(std::move(r));
+    }
+  }
+  const std::size_t k = rows.size();
+
+  // The test lines of every row, split over the rows with --simultaneous.
+  std::vector<std::string> lines;
+  for (const std::string &t : o.tests) {
+    if (classifyLine(t) != LineKind::Candidate)
+      return fail("-t '" + t + "': no test in the text");
+    std::string line = t;
+    if (o.simultaneous && !adjustLine(t, k, line, error))
+      return fail(error);
+    lines.push_back(line);
+  }
+  const double diffCoverage = o.simultaneous
+                                  ? 1 - (1 - o.differenceConfidence) / static_cast<double>(k)
+                                  : o.differenceConfidence;
+
+  // Every row's model, program and monitor, checked before any sample.
+  struct Prepared {
+    ModelRun run;
+    std::optional<Program> program;
+    std::optional<bltl::Monitor> monitor;
+  };
+  PropertySource source;
+  if (!readPropertySource(o.property, o.expression, source, error))
+    return fail(error);
+  std::vector<std::unique_ptr<Prepared>> prepared;
+  for (const Row &r : rows) {
+    auto p = std::make_unique<Prepared>();
+    if (!loadRun(r.model, p->run, error))
+      return fail(error);
+    if (r.nodeNoise) {
+      const auto at = std::find(names.begin(), names.end(), vary.node) - names.begin();
+      p->run.settings.noise[static_cast<std::size_t>(at)] = *r.nodeNoise;
+    }
+    p->program.emplace(p->run.network, p->run.settings);
+    if (!buildMonitor(source, p->program->names(), p->monitor, error))
+      return fail(error);
+    prepared.push_back(std::move(p));
+  }
+  // The tests are parsed once here, so that a refused line ends the sweep
+  // before the first sample.
+  auto parseRow = [&](std::vector<std::unique_ptr<Test>> &tests) {
+    auto coins = std::make_shared<std::uint64_t>(0);
+    const SeedSource coinSeed = [coins, seed]() {
+      return static_cast<unsigned long>(mix64(mix64(seed ^ 0x4c6169u) + (*coins)++));
+    };
+    for (const std::string &line : lines) {
+      ParsedTests parsed = parseTests({line}, coinSeed, Unread::Named);
+      if (!parsed.error.empty()) {
+        error = "-t: " + parsed.error;
+        return false;
+      }
+      for (auto &t : parsed.tests)
+        tests.push_back(std::move(t));
+    }
+    return true;
+  };
+  {
+    std::vector<std::unique_ptr<Test>> probe;
+    if (!parseRow(probe))
+      return fail(error);
+  }
+
+  OutputFile file, svgFile;
+  if (o.output && sameFile(*o.output, o.model.path))
+    return fail(*o.output + ": the table would replace the model file");
+  if (o.svg && sameFile(*o.svg, o.model.path))
+    return fail(*o.svg + ": the picture would replace the model file");
+  if (o.output && o.svg && (*o.output == *o.svg || sameFile(*o.output, *o.svg)))
+    return fail("-o and --svg name the same file");
+  if (o.svg) {
+    if (const int e = svgFile.open(*o.svg))
+      return fail(*o.svg + ": cannot write the picture: " + std::strerror(e));
+  }
+  if (o.output) {
+    if (const int e = file.open(*o.output))
+      return fail(*o.output + ": cannot write the table: " + std::strerror(e));
+  }
+  auto emit = [&](const std::string &text) {
+    if (o.output)
+      file.write(text + "\n");
+    else
+      std::cout << text << std::endl;
+  };
+  if (!o.json)
+    emit("value,test,estimate,lower,upper,decision,successes,samples");
+
+  installSignals();
+  bool anyUndecided = false;
+  std::vector<std::vector<Line>> table;
+  std::uint64_t totalSamples = 0;
+  for (std::size_t row = 0; row < k; ++row) {
+    std::vector<std::unique_ptr<Test>> owned;
+    parseRow(owned);
+    std::vector<Test *> tests;
+    for (auto &t : owned)
+      tests.push_back(t.get());
+    Collector collector;
+    StatusLine status(false, StatusStyle::Estimate);
+    DifferenceSequence difference(diffCoverage);
+    const bool paired = rows[row].paired;
+    std::uint64_t n = 0, x = 0;
+    bool allDecided = false;
+    std::string writeError;
+    const Program &program = *prepared[row]->program;
+    const bltl::Monitor &monitor = *prepared[row]->monitor;
+    const Program &program0 = *prepared[0]->program;
+    const bltl::Monitor &monitor0 = *prepared[0]->monitor;
+    SampleFactory factory = [&]() -> SampleFunction {
+      auto sample = std::make_shared<PropertySample>(program, monitor, seed, &interrupted);
+      if (!paired)
+        return [sample](std::uint64_t i) { return static_cast<std::uint8_t>((*sample)(i)); };
+      auto sample0 = std::make_shared<PropertySample>(program0, monitor0, seed, &interrupted);
+      return [sample, sample0](std::uint64_t i) {
+        return static_cast<std::uint8_t>((*sample)(i) | ((*sample0)(i) << 1));
+      };
+    };
+    Consumer consumer = [&](std::uint64_t, const std::uint8_t *outcomes, std::size_t count) {
+      for (std::size_t j = 0; j < count; ++j) {
+        const bool b = outcomes[j] & 1u;
+        ++n;
+        x += b;
+        if (paired)
+          difference.add(outcomes[j] & 2u, b);
+        PassOutcome pass = updatePass(tests, n, x, collector, status);
+        if (!pass.error.empty()) {
+          writeError = pass.error;
+          return false;
+        }
+        if (pass.allDecided) {
+          allDecided = true;
+          return false;
+        }
+      }
+      return true;
+    };
+    SamplerConfig config;
+    config.threads = threads;
+    if (o.maxSamples)
+      config.maxSamples = *o.maxSamples;
+    config.cancel = &interrupted;
+    config.adaptive = true;
+    config.block = 1u << 16;
+    const SamplerResult ran = runSampler(config, factory, consumer);
+    if (!writeError.empty())
+      return fail(writeError);
+    if (ran.cancelled || (interrupted.load() && !allDecided))
+      return fail("interrupted in the row of " + rows[row].value + " after " + std::to_string(n) +
+                  " samples");
+    totalSamples += n;
+
+    std::vector<Line> out;
+    for (Test *t : tests) {
+      const Result r = t->result();
+      Line l;
+      l.test = r.label;
+      if (r.verdict == Verdict::Undecided) {
+        anyUndecided = true;
+        l.decision = "undecided";
+        l.successes = x;
+        l.samples = n;
+      } else {
+        l.successes = r.successes;
+        l.samples = r.samples;
+        if (r.family == Family::Estimation) {
+          l.estimate = r.estimate;
+          if (r.interval) {
+            l.lower = r.interval->lower;
+            l.upper = r.interval->upper;
+          }
+        } else {
+          l.decision = r.verdict == Verdict::Accept ? "accept" : "reject";
+        }
+      }
+      out.push_back(l);
+    }
+    table.push_back(out);
+    if (paired) {
+      Line l;
+      l.test = "B - A";
+      l.estimate = difference.estimate();
+      l.lower = difference.lower();
+      l.upper = difference.upper();
+      l.samples = difference.samples();
+      out.push_back(l);
+    }
+    for (const Line &l : out) {
+      if (o.json) {
+        nlohmann::ordered_json j;
+        if (rows[row].number && vary.kind == Vary::Kind::Steps)
+          j["value"] = static_cast<std::uint64_t>(*rows[row].number);
+        else if (rows[row].number)
+          j["value"] = *rows[row].number;
+        else if (row == 0)
+          j["value"] = nullptr; // the unmodified model of a screen
+        else
+          j["value"] = rows[row].value;
+        j["test"] = l.test;
+        auto num = [](const std::optional<double> &v) {
+          return v && std::isfinite(*v) ? nlohmann::ordered_json(*v)
+                                        : nlohmann::ordered_json(nullptr);
+        };
+        j["estimate"] = num(l.estimate);
+        j["lower"] = num(l.lower);
+        j["upper"] = num(l.upper);
+        j["decision"] = l.decision.empty() ? nlohmann::ordered_json(nullptr)
+                                           : nlohmann::ordered_json(l.decision);
+        j["successes"] =
+            l.successes ? nlohmann::ordered_json(*l.successes) : nlohmann::ordered_json(nullptr);
+        j["samples"] = l.samples;
+        emit(j.dump());
+      } else {
+        emit(csvField(rows[row].value) + "," + csvField(l.test) + "," + csvNumber(l.estimate) +
+             "," + csvNumber(l.lower) + "," + csvNumber(l.upper) + "," + l.decision + "," +
+             (l.successes ? std::to_string(*l.successes) : std::string()) + "," +
+             std::to_string(l.samples));
+      }
+    }
+  }
+  if (o.svg) {
+    static const char *const titles[] = {"noise", "noise of ", "steps", "knock-out",
+                                         "over-expression"};
+    std::string title = titles[static_cast<int>(vary.kind)];
+    if (vary.kind == Vary::Kind::NodeNoise)
+      title += vary.node;
+    svgFile.write(sweepSvg(vary, rows, table, title));
+  }
+  if (std::optional<OutputFailure> failed = commitAll({&file, &svgFile})) {
+    const std::string &path = failed->index == 0 ? *o.output : *o.svg;
+    return fail(path + ": cannot write the " + (failed->index == 0 ? "table" : "picture") + ": " +
+                std::strerror(failed->error));
+  }
+  std::fprintf(stderr, "smc: sweep of %zu rows, %llu samples, seed %llu, coverage %s%s\n", k,
+               static_cast<unsigned long long>(totalSamples), static_cast<unsigned long long>(seed),
+               o.simultaneous ? "simultaneous over the rows (Bonferroni: each row's error level "
+                                "divided by "
+                              : "per row",
+               o.simultaneous ? (std::to_string(k) + ")").c_str() : "");
+  std::fflush(stderr);
+  return anyUndecided ? statusUndecided : statusDecided;
+}
+
+} // namespace smc::cli

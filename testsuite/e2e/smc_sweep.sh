@@ -1,0 +1,237 @@
+#!/usr/bin/env bash
+# smc sweep: rows of a noise rate, one node's rate, the horizon, knock-outs
+# and over-expressions of tiny.bn, each within its interval of the exact
+# probability (a Markov chain over its 8 states, computed here); the same
+# table for 1 and 4 threads; the difference lines of a screen; the levels
+# of --simultaneous and its refusals; --max-samples and status 3; JSON
+# Lines; -o; the SVG's parts; the one-line errors before any sample.
+source "$(dirname "$0")/lib.sh"
+: "${SMC:?SMC is not set}" "${SMC_SOURCE_DIR:?}"
+EX=$SMC_SOURCE_DIR/examples
+command -v python3 > /dev/null || skip "python3 is not installed"
+
+# The exact probability that F<=10 C holds on tiny.bn (A starts at random
+# and keeps its value, B* = A, C* = B and A, sync, then every node with
+# noise flips with its probability) over steps 0..steps, with fixed nodes.
+EXACT=$E2E_ROOT/exact.py
+cat > "$EXACT" <<'PY'
+import csv, json, sys
+from itertools import product
+
+def exact(steps=10, noise=(0, 0, 0), fixed=None):
+    fixed = fixed or {}
+    horizon = min(10, steps)
+    def held(s):
+        return tuple(fixed.get(i, v) for i, v in enumerate(s))
+    dist = {}
+    for a in (0, 1):
+        s = held((a, 0, 0))
+        dist[s] = dist.get(s, 0) + 0.5
+    hit = sum(p for s, p in dist.items() if s[2])
+    dist = {s: p for s, p in dist.items() if not s[2]}
+    for _ in range(horizon):
+        nxt = {}
+        for (a, b, c), p in dist.items():
+            det = held((a, a, b & a))
+            for flips in product((0, 1), repeat=3):
+                q = p
+                for i, f in enumerate(flips):
+                    r = 0 if i in fixed else noise[i]
+                    q *= r if f else 1 - r
+                if q == 0:
+                    continue
+                s = tuple(v ^ f if i not in fixed else v for i, (v, f) in enumerate(zip(det, flips)))
+                nxt[s] = nxt.get(s, 0) + q
+        hit += sum(p for s, p in nxt.items() if s[2])
+        dist = {s: p for s, p in nxt.items() if not s[2]}
+    return hit
+
+def truth(kind, value):
+    if kind == "noise":
+        return exact(noise=(float(value),) * 3)
+    if kind == "noiseA":
+        return exact(noise=(float(value), 0, 0))
+    if kind == "steps":
+        return exact(steps=int(value))
+    index = {"A": 0, "B": 1, "C": 2}
+    if value == "-":
+        return exact()
+    return exact(fixed={index[value]: 0 if kind == "knockout" else 1})
+
+# Every estimator row holds the exact value in [lower, upper]; every
+# difference line holds the exact difference from row 0.
+kind, table = sys.argv[1], sys.argv[2]
+rows = list(csv.DictReader(open(table)))
+assert rows, "no rows"
+bad = 0
+for r in rows:
+    p = truth(kind, r["value"])
+    if r["test"] == "B - A":
+        p -= truth(kind, "-")
+    lo, hi = float(r["lower"]), float(r["upper"])
+    if not lo - 1e-12 <= p <= hi + 1e-12:
+        print("row %s %s: exact %.6f outside [%g, %g]" % (r["value"], r["test"], p, lo, hi))
+        bad += 1
+print(len(rows))
+sys.exit(1 if bad else 0)
+PY
+
+begin "rows hold the exact probabilities of tiny.bn; equal tables for 1 and 4 threads"
+cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .
+while IFS='|' read -r kind vary lines; do
+  for t in 1 4; do
+    run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.03 0.99' --vary "$vary" --seed 7 --threads $t
+    expect_rc 0
+    expect_line '^smc: sweep of [0-9]+ rows, [0-9]+ samples, seed 7, coverage per row$' err.txt
+    cp out.txt "out.$t"
+  done
+  cmp -s out.1 out.4 || e2e_mismatch "$vary: the thread count changed the table"
+  head -n 1 out.1 | grep -qx 'value,test,estimate,lower,upper,decision,successes,samples' ||
+    e2e_mismatch "$vary: header"
+  python3 "$EXACT" "$kind" out.1 > checked.txt || { cat checked.txt; e2e_mismatch "$vary: exact"; }
+  [ "$(cat checked.txt)" = "$lines" ] || e2e_mismatch "$vary: $(cat checked.txt) lines, not $lines"
+done <<'CASES'
+noise|noise=0,0.02,0.1,0.3|4
+noise|noise=0.001:0.1:3:log|3
+noiseA|noise A=0:0.2:3|3
+steps|steps=0:4:5|5
+knockout|knockout=*|7
+overexpress|overexpress=A,B,C|7
+CASES
+# A steps sweep gives every row its horizon: the model needs no @steps.
+grep -v '^@steps' tiny.bn > nosteps.bn
+run "$SMC" sweep nosteps.bn tiny-half.bltl -t 'CS 0.03 0.99' --vary steps=0:4:5 --seed 7
+expect_rc 0
+python3 "$EXACT" steps out.txt > checked.txt || e2e_mismatch "steps without @steps"
+# The rows of a range, in order, and a screen's row 0 and difference lines.
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.03 0.99' --vary noise=0.001:0.1:3:log --seed 7
+cut -d, -f1 out.txt | diff -u - <(printf '%s\n' value 0.001 0.01 0.1) || e2e_mismatch "log values"
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.03 0.99' --vary knockout=B --seed 7
+cut -d, -f1,2,6,7 out.txt | diff -u - <(printf '%s\n' value,test,decision,successes \
+  '-,CS 0.03 0.99,,'"$(sed -n 2p out.txt | cut -d, -f7)" 'B,CS 0.03 0.99,,0' 'B,B - A,,') ||
+  e2e_mismatch "screen lines"
+
+begin "common random numbers: a knock-out that changes nothing has the counts of row 0"
+cp "$EX/tiny.bn" .
+# C acts on no other node, so knocking it out leaves F<=10 (B & !A) as it
+# is on every run, under noise too (C still makes its draws): row 0's
+# counts, and a difference of exactly 0.
+run "$SMC" sweep tiny.bn -e 'F<=10 (B & !A)' -t 'CHB 0.05 0.9' --vary knockout=C --seed 2 --noise 0.05
+expect_rc 0
+[ "$(sed -n 2p out.txt | cut -d, -f3-)" = "$(sed -n 3p out.txt | cut -d, -f3-)" ] ||
+  e2e_mismatch "the knock-out row differs from row 0"
+sed -n 4p out.txt | grep -q '^C,B - A,0,' || e2e_mismatch "the difference is not 0"
+
+begin "hypothesis rows: a decision and counts, no interval; --max-samples leaves rows undecided (3)"
+cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'WALD 0.3 0.05 0.05 0.05' --vary steps=1,2 --seed 4
+expect_rc 0
+cut -d, -f1-6 out.txt | diff -u - <(printf '%s\n' value,test,estimate,lower,upper,decision \
+  '1,WALD 0.3 0.05 0.05 0.05,,,,reject' '2,WALD 0.3 0.05 0.05 0.05,,,,accept') ||
+  e2e_mismatch "decisions"
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.01 0.99' --vary steps=1,2 --seed 4 --max-samples 50
+expect_rc 3
+# Steps 1: C is never on (0 successes); steps 2: C is on when A starts on.
+sed 1d out.txt | grep -c -E '^[12],CS 0\.01 0\.99,,,,undecided,[0-9]+,50$' | grep -qx 2 ||
+  e2e_mismatch "undecided rows"
+sed -n 2p out.txt | grep -q ',undecided,0,50$' || e2e_mismatch "steps 1 has successes"
+
+begin "--simultaneous: CHB and CS at 1 - (1 - c)/K, WALD at alpha/K and beta/K; the others refused"
+cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CHB 0.05 0.95' -t 'CS 0.05 0.9' \
+  -t 'WALD 0.3 0.05 0.05 0.1' --vary noise=0,0.1,0.2,0.3 --seed 4 --simultaneous
+expect_rc 0
+cut -d, -f2 out.txt | sort -u | diff -u - <(printf '%s\n' 'CHB 0.05 0.9875' 'CS 0.05 0.975' \
+  'WALD 0.3 0.05 0.0125 0.025' test) || e2e_mismatch "adjusted levels"
+expect_line '^smc: sweep of 4 rows, [0-9]+ samples, seed 4, coverage simultaneous over the rows \(Bonferroni: each row.s error level divided by 4\)$' err.txt
+for t in 'SPRT 0.3 100 0.05' 'BFT 0.3 1000' 'BEST 0.05 0.9 1 1' 'Lai 0.3 0.01'; do
+  run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CHB 0.05 0.95' -t "$t" --vary noise=0,0.1 --simultaneous
+  expect_rc 1
+  expect_out < /dev/null
+  printf "smc: --simultaneous: '%s': %s has no error level to split over the rows (only CHB, CS and WALD)\n" \
+    "$t" "${t%% *}" | expect_err
+done
+
+begin "--json: one object per row and test, with nulls where a field does not apply; -o FILE"
+cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.05 0.95' -t 'WALD 0.3 0.05 0.05 0.05' \
+  --vary knockout=A --seed 5 --json
+expect_rc 0
+python3 - out.txt <<'PY' || e2e_mismatch "JSON lines"
+import json, sys
+rows = [json.loads(l) for l in open(sys.argv[1])]
+keys = ["value", "test", "estimate", "lower", "upper", "decision", "successes", "samples"]
+assert all(list(r) == keys for r in rows), rows
+assert [(r["value"], r["test"]) for r in rows] == [
+    (None, "CS 0.05 0.95"), (None, "WALD 0.3 0.05 0.05 0.05"),
+    ("A", "CS 0.05 0.95"), ("A", "WALD 0.3 0.05 0.05 0.05"), ("A", "B - A")], rows
+assert rows[1]["decision"] == "accept" and rows[1]["lower"] is None, rows[1]
+assert rows[3]["decision"] == "reject" and rows[2]["estimate"] < 0.05, rows
+assert rows[4]["lower"] <= -0.5 <= rows[4]["upper"] and rows[4]["successes"] is None, rows[4]
+PY
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.05 0.95' --vary noise=0,0.1 --seed 5
+cp out.txt stdout.csv
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.05 0.95' --vary noise=0,0.1 --seed 5 -o table.csv
+expect_rc 0
+expect_out < /dev/null
+cmp -s stdout.csv table.csv || e2e_mismatch "-o wrote another table"
+
+begin "--svg: well-formed, one mark per row and test, a screen's categories sorted by effect"
+cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .
+# Over-expressing A makes C certain (1), B gives 1/2 (as row 0), C is on
+# from the start (1): sorted by estimate, '-' first, then B, then A and C.
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.05 0.95' -t 'WALD 0.3 0.05 0.05 0.05' \
+  --vary overexpress=A,B,C --seed 3 --svg screen.svg -o table.csv
+expect_rc 0
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.05 0.95' --vary noise=0.001:0.1:3:log --seed 3 \
+  --svg log.svg
+expect_rc 0
+python3 - screen.svg log.svg <<'PY' || e2e_mismatch "SVG"
+import sys
+import xml.etree.ElementTree as ET
+NS = "{http://www.w3.org/2000/svg}"
+def groups(path):
+    root = ET.parse(path).getroot()
+    assert root.tag == NS + "svg", root.tag
+    return root, {g.get("class"): g for g in root.iter(NS + "g") if g.get("class")}
+root, g = groups(sys.argv[1])
+cats = [t.text for t in g["categories"].iter(NS + "text")]
+assert cats[0] == "-" and cats[1] == "B" and sorted(cats[2:]) == ["A", "C"], cats
+est = g["estimates"]
+assert est.find(NS + "title").text == "CS 0.05 0.95"
+assert len(est.findall(NS + "circle")) == 4 and len(est.findall(NS + "line")) == 4
+marks = [t.text for t in g["decisions"].iter(NS + "text")]
+assert marks == ["+"] * 4, marks
+legend = " ".join(t.text for t in g["legend"].iter(NS + "text"))
+assert "CS 0.05 0.95" in legend and "WALD 0.3 0.05 0.05 0.05" in legend, legend
+root, g = groups(sys.argv[2])
+assert [t.text for t in g["log-ticks"].iter(NS + "text")] == ["0.001", "0.01", "0.1"]
+assert len(g["estimates"].findall(NS + "circle")) == 3
+PY
+
+begin "errors: one line, status 1, before any sample"
+cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .
+while IFS='|' read -r args message; do
+  eval "run \"\$SMC\" sweep $args"
+  expect_rc 1
+  expect_out < /dev/null
+  printf '%s\n' "$message" | expect_err
+done <<'CASES'
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise|smc: --vary 'noise': expected PARAMETER=VALUES
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary rate=0.1|smc: --vary 'rate=0.1': unknown parameter 'rate' (noise, 'noise NODE', steps, knockout or overexpress)
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0,1.5|smc: --vary 'noise=0,1.5': a noise rate must be from 0 to 1
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0,x|smc: --vary 'noise=0,x': 'x' is not a number
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0:0.1:0|smc: --vary 'noise=0:0.1:0': expected START:STOP:COUNT[:log] with a whole COUNT from 1 to 10000
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0:0.1:3:log|smc: --vary 'noise=0:0.1:3:log': a log-spaced range needs START and STOP above 0
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary knockout=Q|smc: --vary: unknown node 'Q'
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary 'noise b=0.1'|smc: --vary: unknown node 'b' (did you mean 'B'?)
+tiny.bn tiny-half.bltl --vary noise=0|smc: no test: give -t TEST
+tiny.bn tiny-half.bltl -t 'CHB 0.05' --vary noise=0|smc: -t: CHB 0.05: missing the coverage probability
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9'|smc: --vary is required
+tiny.bn -e 'F<=10 Q' -t 'CS 0.05 0.9' --vary noise=0|smc: -e:1:7: unknown variable 'Q': the trace has no such column
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0 -o tiny.bn|smc: tiny.bn: the table would replace the model file
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0 --svg tiny.bn|smc: tiny.bn: the picture would replace the model file
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0 -o x.csv --svg x.csv|smc: -o and --svg name the same file
+CASES
+
+finish
