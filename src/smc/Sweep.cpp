@@ -13,7 +13,6 @@
 #include <iostream>
 #include <memory>
 #include <numeric>
-#include <random>
 #include <sstream>
 
 #include <CLI/CLI.hpp>
@@ -403,24 +402,13 @@ CLI::App *addSweepCommand(CLI::App &app, SweepOptions &o) {
           },
           "(0 - 1)"))
       ->type_name("NUMBER");
-  c->add_option_function<unsigned>(
-       "--threads", [&o](const unsigned &v) { o.threads = v; },
-       "sampling threads (default: one per CPU this process may run on, " +
-           std::to_string(defaultThreads()) + " here)")
-      ->transform(decimal())
-      ->check(range(1, maxThreads, std::to_string(maxThreads)));
-  c->add_option_function<std::uint64_t>(
-       "--seed", [&o](const std::uint64_t &v) { o.seed = v; },
-       "seed of the sweep, the same for every row (default: a fresh seed, given on standard "
-       "error)")
-      ->transform(decimal())
-      ->check(range(0, maxSeed, "2^63-1"));
-  c->add_option_function<std::uint64_t>(
-       "--max-samples", [&o](const std::uint64_t &v) { o.maxSamples = v; },
-       "stop each row after N samples; its undecided tests are marked so (exit status 3) "
-       "(default: no limit)")
-      ->transform(decimal())
-      ->check(range(1, maxSeed, "2^63-1"));
+  addThreadsOption(*c, o.threads);
+  addSeedOption(*c, o.seed,
+                "seed of the sweep, the same for every row (default: a fresh seed, given on "
+                "standard error)");
+  addMaxSamplesOption(*c, o.maxSamples,
+                      "stop each row after N samples; its undecided tests are marked so (exit "
+                      "status 3) (default: no limit)");
   addOverrides(*c, o.model, "horizon: runs of steps 0..H");
   return c;
 }
@@ -436,8 +424,7 @@ int sweep(const SweepOptions &o) {
   if (o.seed) {
     seed = *o.seed;
   } else {
-    std::random_device device;
-    seed = ((std::uint64_t{device()} << 32) | device()) & maxSeed;
+    seed = freshSeed();
   }
   const unsigned threads = o.threads ? *o.threads : defaultThreads();
   std::string error;
