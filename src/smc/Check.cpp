@@ -140,15 +140,8 @@ CLI::App *addCheckCommand(CLI::App &app, CheckOptions &o) {
   CLI::App *c = app.add_subcommand(
       "check", "Estimate or test the probability that a BLTL property holds on a run of the "
                "model, with the statistical tests of smcrun");
-  auto text = [c](const std::string &name, std::optional<std::string> &into,
-                  const std::string &help) {
-    return c->add_option_function<std::string>(
-        name, [&into](const std::string &v) { into = v; }, help);
-  };
   addModelArgument(*c, o.model);
-  text("PROPERTY", o.property, "the property file (BLTL, as bltlcheck reads it)")
-      ->type_name("FILE");
-  text("-e,--expression", o.expression, "the property as TEXT, instead of a file");
+  addPropertyArguments(*c, o.property, o.expression);
   c->add_option_function<std::string>(
        "-t,--test", [&o](const std::string &v) { o.tests.push_back({false, v}); },
        "a test, as a line of a test file: 'SPRT 0.75 100 0.05' (repeatable)")
@@ -272,14 +265,7 @@ int check(const CheckOptions &o, const Distribution &d) {
     status.show(n, x, tests);
     return true;
   };
-  SamplerConfig config;
-  config.threads = s.threads;
-  config.maxSamples = s.maxSamples;
-  config.cancel = &interrupted;
-  // Blocks of about 2 ms of work: a cell-cycle sample takes well under a
-  // microsecond, a sample of a long horizon may take seconds.
-  config.adaptive = true;
-  config.block = 1u << 16;
+  const SamplerConfig config = samplingConfig(s.threads, s.maxSamples);
   const SamplerResult ran = d.run(config, factory, consumer);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

@@ -99,14 +99,7 @@ CLI::App *addCompareCommand(CLI::App &app, CompareOptions &o) {
   c->add_option("MODEL_B", o.pathB, "the second model, in any format the first may have")
       ->type_name("FILE")
       ->required();
-  auto text = [c](const std::string &name, std::optional<std::string> &into,
-                  const std::string &help) {
-    return c->add_option_function<std::string>(
-        name, [&into](const std::string &v) { into = v; }, help);
-  };
-  text("PROPERTY", o.property, "the property file (BLTL, as bltlcheck reads it)")
-      ->type_name("FILE");
-  text("-e,--expression", o.expression, "the property as TEXT, instead of a file");
+  addPropertyArguments(*c, o.property, o.expression);
   auto number = [c](const std::string &name, double &into, const std::string &help) {
     return c
         ->add_option_function<std::string>(
@@ -208,13 +201,7 @@ int compare(const CompareOptions &o) {
     }
     return true;
   };
-  SamplerConfig config;
-  config.threads = threads;
-  if (o.maxSamples)
-    config.maxSamples = *o.maxSamples;
-  config.cancel = &interrupted;
-  config.adaptive = true;
-  config.block = 1u << 16;
+  const SamplerConfig config = samplingConfig(threads, o.maxSamples);
   const SamplerResult ran = runSampler(config, factory, consumer);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

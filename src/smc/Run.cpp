@@ -103,4 +103,26 @@ bool buildMonitor(const PropertySource &source, const std::vector<std::string> &
   return true;
 }
 
+engine::SamplerConfig samplingConfig(unsigned threads, std::optional<std::uint64_t> maxSamples) {
+  engine::SamplerConfig config;
+  config.threads = threads;
+  if (maxSamples)
+    config.maxSamples = *maxSamples;
+  config.cancel = &interrupted;
+  config.adaptive = true;
+  config.block = 1u << 16;
+  return config;
+}
+
+void addPropertyArguments(CLI::App &cmd, std::optional<std::string> &property,
+                          std::optional<std::string> &expression) {
+  cmd.add_option_function<std::string>(
+         "PROPERTY", [&property](const std::string &v) { property = v; },
+         "the property file (BLTL, as bltlcheck reads it)")
+      ->type_name("FILE");
+  cmd.add_option_function<std::string>(
+      "-e,--expression", [&expression](const std::string &v) { expression = v; },
+      "the property as TEXT, instead of a file");
+}
+
 } // namespace smc::cli

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "Monitor.h"
+#include "OrderedSampler.h"
 
 namespace smc::cli {
 
@@ -19,6 +22,16 @@ namespace smc::cli {
 // by the sampler and the runs.
 extern std::atomic<bool> interrupted;
 void installSignals();
+
+// How the sampling commands draw: threads, an optional sample limit, the
+// stop-signal flag as the cancel flag, and adaptive blocks of about 2 ms of
+// work (a cell-cycle sample takes well under a microsecond, a sample of a
+// long horizon may take seconds).
+engine::SamplerConfig samplingConfig(unsigned threads, std::optional<std::uint64_t> maxSamples);
+
+// PROPERTY and -e TEXT, of which a command takes exactly one.
+void addPropertyArguments(CLI::App &cmd, std::optional<std::string> &property,
+                          std::optional<std::string> &expression);
 
 // The processor time of the process, in seconds.
 double cpuSeconds();

@@ -362,9 +362,7 @@ CLI::App *addSweepCommand(CLI::App &app, SweepOptions &o) {
         name, [&into](const std::string &v) { into = v; }, help);
   };
   addModelArgument(*c, o.model);
-  text("PROPERTY", o.property, "the property file (BLTL, as bltlcheck reads it)")
-      ->type_name("FILE");
-  text("-e,--expression", o.expression, "the property as TEXT, instead of a file");
+  addPropertyArguments(*c, o.property, o.expression);
   c->add_option_function<std::string>(
        "-t,--test", [&o](const std::string &v) { o.tests.push_back(v); },
        "a test, as a line of a test file, run on every row (repeatable)")
@@ -622,13 +620,7 @@ int sweep(const SweepOptions &o) {
       }
       return true;
     };
-    SamplerConfig config;
-    config.threads = threads;
-    if (o.maxSamples)
-      config.maxSamples = *o.maxSamples;
-    config.cancel = &interrupted;
-    config.adaptive = true;
-    config.block = 1u << 16;
+    const SamplerConfig config = samplingConfig(threads, o.maxSamples);
     const SamplerResult ran = runSampler(config, factory, consumer);
     if (!writeError.empty())
       return fail(writeError);
