@@ -100,9 +100,11 @@ scripts=("$@")
 # Each script once, with its cases for every program (a script that CTest
 # runs once per program takes them all when given none).
 [ ${#scripts[@]} -gt 0 ] || scripts=($(sed -n 's/^smc_e2e(\([a-z_]*\).*/\1/p' "$E2E/CMakeLists.txt" | sort -u))
-for name in "${scripts[@]}"; do
+# run_one NAME: runs one script and leaves its summary line in
+# $WORK/NAME.line and its status in $WORK/NAME.status.
+run_one() {
+  local name=$1 t0 status=0
   t0=$(date +%s)
-  status=0
   bash "$E2E/$name.sh" > "$WORK/$name.out" 2>&1 || status=$?
   if [ "$status" = 0 ]; then
     echo "e2e.$name under memcheck: ok ($(tail -n 1 "$WORK/$name.out"), $(($(date +%s) - t0)) s)"
@@ -111,8 +113,36 @@ for name in "${scripts[@]}"; do
   else
     echo "e2e.$name under memcheck: FAILED ($(($(date +%s) - t0)) s)"
     grep -E '^(FAILED|---)' "$WORK/$name.out" | head -n 40 || true
-    failed+=("$name")
-  fi
+  fi > "$WORK/$name.line"
+  echo "$status" > "$WORK/$name.status"
+}
+# A program under memcheck runs on one core whatever its threads, so the
+# scripts run side by side, MEMCHECK_JOBS at a time (default: the usable
+# cores, at most 4). The scripts that time signals or hold the terminal run
+# afterwards, one at a time, on an otherwise idle machine.
+jobs=${MEMCHECK_JOBS:-$(nproc)}
+[ "$jobs" -le 4 ] || jobs=4
+[ "$jobs" -ge 1 ] || jobs=1
+alone=" stops terminal spawn parallel "
+shared=() single=()
+for name in "${scripts[@]}"; do
+  case $alone in *" $name "*) single+=("$name") ;; *) shared+=("$name") ;; esac
+done
+report() {
+  cat "$WORK/$1.line"
+  case $(cat "$WORK/$1.status") in 0|77) ;; *) failed+=("$1") ;; esac
+}
+running=()
+for name in "${shared[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  run_one "$name" &
+  running+=("$name")
+done
+wait
+for name in "${running[@]}"; do report "$name"; done
+for name in "${single[@]}"; do
+  run_one "$name"
+  report "$name"
 done
 echo "memcheck run: $(($(date +%s) - start)) s"
 
