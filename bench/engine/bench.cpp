@@ -20,10 +20,10 @@
 #include <memory>
 #include <numeric>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "BnReader.h"
+#include "Cpus.h"
 #include "FastRandom.h"
 #include "Monitor.h"
 #include "Parser.h"
@@ -304,7 +304,7 @@ int main(int argc, char **argv) {
 
   // The ordered sampler on the cell cycle, each thread with its own
   // simulator.
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = smc::usableCpus();
   std::printf("\n| threads | engine samples/s (cell cycle, ordered sampler) | speed-up |\n");
   std::printf("|---|---|---|\n");
   double base = 0;

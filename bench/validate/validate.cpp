@@ -21,7 +21,6 @@
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gsl/gsl_cdf.h>
@@ -32,6 +31,7 @@
 #include "BayesEstim.h"
 #include "CHB.h"
 #include "ConfidenceSequence.h"
+#include "Cpus.h"
 #include "ErrorRateSprt.h"
 #include "Experiment.h"
 #include "SPRT.h"
@@ -172,7 +172,7 @@ Options parse(int argc, char **argv) {
   if (o.runs == 0)
     usage();
   if (o.threads == 0)
-    o.threads = std::max(1u, std::thread::hardware_concurrency());
+    o.threads = smc::usableCpus();
   return o;
 }
 
