@@ -189,8 +189,8 @@ CLI::App *addCheckCommand(CLI::App &app, CheckOptions &o) {
   addSeedOption(*c, o.seed,
                 "seed of the run (default: a fresh seed, given in the report)");
   addMaxSamplesOption(*c, o.maxSamples,
-                      "stop after N samples; undecided tests are reported so (exit status 3) (default: no "
-       "limit)");
+                      "stop after N samples (SPLIT: N repetitions); undecided tests are reported so "
+                      "(exit status 3) (default: no limit; SPLIT: 10000)");
   c->add_option("--score", o.score,
                  "SPLIT's importance function: an expression over the nodes, higher is closer "
                  "to the target (default: the number of the target's literals that hold)")
