@@ -195,6 +195,12 @@ CLI::App *addCheckCommand(CLI::App &app, CheckOptions &o) {
                  "SPLIT's importance function: an expression over the nodes, higher is closer "
                  "to the target (default: the number of the target's literals that hold)")
       ->type_name("EXPR");
+  c->add_option_function<unsigned>(
+       "--particles", [&o](const unsigned &v) { o.particles = v; },
+       "SPLIT's particles per repetition, a tenth of them (at least 1) killed per level "
+       "(default: 100)")
+      ->transform(decimal())
+      ->check(range(2, 100000, "100000"));
   c->add_flag("--json", o.json, "write JSON Lines (default: text)");
   addOverrides(*c, o.model, "horizon: runs of steps 0..H");
   return c;
@@ -263,6 +269,8 @@ int check(const CheckOptions &o, const Distribution &d) {
                       : s.source.file + ": " + error);
   } else if (o.score) {
     return fail("--score: only SPLIT tests use an importance function, and there is none");
+  } else if (o.particles) {
+    return fail("--particles: only SPLIT tests use particles, and there is none");
   }
   TextWriter text(std::cout, ReportStyle::Summary);
   JsonLinesWriter json(std::cout);
@@ -327,7 +335,8 @@ int check(const CheckOptions &o, const Distribution &d) {
     const std::uint64_t cap = o.maxSamples ? *o.maxSamples : splitDefaultCap;
     for (std::size_t i = 0; i < s.splits.size() && !splitCancelled; ++i) {
       SplitResult r;
-      if (!runSplit(s.splits[i], *s.target, program, s.seed, i, cap, map, &interrupted, r)) {
+      if (!runSplit(s.splits[i], *s.target, program, s.seed, i, cap,
+                    o.particles ? *o.particles : splitParticles, map, &interrupted, r)) {
         splitCancelled = true;
         break;
       }

@@ -39,6 +39,7 @@ struct CheckOptions {
   std::optional<std::uint64_t> seed;       // 0 to maxSeed
   std::optional<std::uint64_t> maxSamples; // 1 to maxSeed (SPLIT: repetitions)
   std::optional<std::string> score;        // SPLIT's importance function
+  std::optional<unsigned> particles;       // SPLIT's N, 2 to 100000
   bool json = false;
 };
 

@@ -188,11 +188,11 @@ engine::Look TargetJudge::look(std::uint64_t t, const std::uint8_t *state) {
 
 bool runSplit(const SplitLine &line, const SplitTarget &target, const engine::Program &program,
               std::uint64_t seed, std::uint64_t ordinal, std::uint64_t cap,
-              const engine::RepetitionMap &map, const std::atomic<bool> *cancel,
+              std::uint32_t particles, const engine::RepetitionMap &map, const std::atomic<bool> *cancel,
               SplitResult &result) {
   engine::SplitSettings settings;
-  settings.particles = splitParticles;
-  settings.killed = splitKilled;
+  settings.particles = particles;
+  settings.killed = splitKilled(particles);
   settings.from = target.from;
   settings.until = target.until;
   const std::uint64_t key = engine::splitKey(seed, ordinal);

@@ -47,11 +47,14 @@ bool buildSplitTarget(const std::string &propertyText, const std::vector<std::st
                       const std::optional<std::string> &score, std::uint64_t steps,
                       SplitTarget &target, std::string &error);
 
-// The default number of particles N and of killed particles k per
-// iteration, and the cap on repetitions without --max-samples.
+// The default number of particles N (--particles), the cap on repetitions
+// without --max-samples, and the particles k killed per iteration at the
+// least: a tenth of N, at least 1 (10 of the default 100).
 constexpr std::uint32_t splitParticles = 100;
-constexpr std::uint32_t splitKilled = 10;
 constexpr std::uint64_t splitDefaultCap = 10000;
+constexpr std::uint32_t splitKilled(std::uint32_t particles) {
+  return particles / 10 ? particles / 10 : 1;
+}
 
 // The judge of states for the engine: target, guard and importance.
 class TargetJudge : public engine::StateJudge {
@@ -66,10 +69,10 @@ private:
 
 // Runs one SPLIT test: repetitions in batches through map, in index order,
 // until the rule ends. ordinal: the test's place among the run's SPLIT
-// tests (its streams' tag). False when cancelled.
+// tests (its streams' tag); particles: N. False when cancelled.
 bool runSplit(const SplitLine &line, const SplitTarget &target, const engine::Program &program,
               std::uint64_t seed, std::uint64_t ordinal, std::uint64_t cap,
-              const engine::RepetitionMap &map, const std::atomic<bool> *cancel,
+              std::uint32_t particles, const engine::RepetitionMap &map, const std::atomic<bool> *cancel,
               SplitResult &result);
 
 } // namespace smc::cli

@@ -70,16 +70,23 @@ G is no reachability|SPLIT takes a property of the form F<=b phi, F[a,b] phi or 
 nested temporal operators|SPLIT takes a property of the form F<=b phi, F[a,b] phi or phi U<=b psi, where phi and psi are state formulas (no temporal operators)|-e 'F<=8 (B & F<=2 C)' -t 'SPLIT 0.2 0.9'
 --score over an unknown node|--score: col 5: unknown variable 'Z': the trace has no such column|-e 'F<=10 C' -t 'SPLIT 0.2 0.9' --score 'A + Z'
 --score without SPLIT|--score: only SPLIT tests use an importance function, and there is none|-e 'F<=10 C' -t 'CHB 0.1 0.9' --score A
+--particles without SPLIT|--particles: only SPLIT tests use particles, and there is none|-e 'F<=10 C' -t 'CHB 0.1 0.9' --particles 50
+--particles out of range|--particles: Value 1 not in range 2 to 100000|-e 'F<=10 C' -t 'SPLIT 0.2 0.9' --particles 1
 CASES
 printf 'CHB 0.1 0.9\nSPLIT 0.2 2\n' > tests.txt
 run "$SMC" check "$EX/tiny.bn" -e 'F<=10 C' -f tests.txt
 expect_rc 1
 printf 'smc: tests.txt:2: SPLIT 0.2 2 : must have 0 < c < 1\n' | expect_err
 
-begin "--score: a given importance function"
-run "$SMC" "${RARE[@]}" -t 'SPLIT 0.2 0.95' --seed 3 --score '2 * C - A'
-expect_rc 0
-expect_line "^SPLIT 0\.2 0\.95: estimate = $NUM, interval"
+begin "--score and --particles: a given importance function, another N"
+run "$SMC" "${RARE[@]}" -t 'SPLIT 0.2 0.95' --seed 3
+grep '^SPLIT' out.txt > default
+for option in "--score=2 * C - A" "--particles=400"; do
+  run "$SMC" "${RARE[@]}" -t 'SPLIT 0.2 0.95' --seed 3 "$option"
+  expect_rc 0
+  expect_line "^SPLIT 0\.2 0\.95: estimate = $NUM, interval"
+  grep '^SPLIT' out.txt | cmp -s default - && e2e_mismatch "$option must change the run"
+done
 
 begin "the driver programs do not know SPLIT: Test unknown, as before"
 tests "SPLIT 0.2 0.95"
