@@ -27,7 +27,8 @@ for cap in "" 45; do
   expect_rc $status
   expect_line '^SPLIT 0\.2 0\.95: '
   mask_report < out.txt > reference
-  for np in 1 3; do
+  # At the cap, 3 processes only: the launches are the script's cost.
+  for np in $([ -z "$cap" ] && echo 1) 3; do
     mpi $np "$SMC_MPI" "${RARE[@]}" -f tests.txt --seed 21 --threads 2 ${cap:+--max-samples $cap}
     expect_rc $status
     mask_report < out.txt | diff -u reference - > diff.txt ||
