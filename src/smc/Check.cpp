@@ -330,7 +330,11 @@ int check(const CheckOptions &o, const Distribution &d) {
   std::vector<SplitResult> splits;
   std::uint64_t simulatedSteps = 0;
   bool splitCancelled = false, splitsDecided = true;
-  if (writeError.empty() && !ran.cancelled && !interrupted.load()) {
+  // Every process must make the same calls of the (collective) map: only
+  // the primary knows of a writer's error, and each its own stop signal,
+  // which the map itself shares; so over several processes the stage runs
+  // whenever the sampling was not cancelled.
+  if (!ran.cancelled && (d.processes > 1 || (writeError.empty() && !interrupted.load()))) {
     const RepetitionMap map = d.repetitions(s.threads, &interrupted);
     const std::uint64_t cap = o.maxSamples ? *o.maxSamples : splitDefaultCap;
     for (std::size_t i = 0; i < s.splits.size() && !splitCancelled; ++i) {
