@@ -52,10 +52,20 @@ std::optional<SplitLine> parseSplitLine(const std::string &line, std::string &er
 void SplitRule::Moments::add(double x, std::uint32_t l) {
   ++n;
   hits += x > 0;
-  const double d = x - mean;
-  mean += d / static_cast<double>(n);
-  m2 += d * (x - mean);
+  const double k = static_cast<double>(n);
+  const double d = x - mean, dn = d / k, term = d * dn * (k - 1);
+  mean += dn;
+  m3 += term * dn * (k - 2) - 3 * dn * m2;
+  m2 += term;
   levels += l;
+}
+
+double SplitRule::Moments::skewness() const {
+  if (n < 3 || m2 <= 0)
+    return 0;
+  const double k = static_cast<double>(n);
+  const double k3 = k * m3 / ((k - 1) * (k - 2));
+  return k3 / std::pow(sd(), 3);
 }
 
 double SplitRule::Moments::sd() const {
@@ -97,14 +107,22 @@ void SplitRule::add(double estimate, std::uint32_t levels) {
 
 double SplitRule::estimate() const { return final_.n ? final_.mean : pilot_.mean; }
 
-double SplitRule::lower() const {
-  const double h = final_.n ? z_ * final_.sd() / std::sqrt(static_cast<double>(final_.n)) : 0;
-  return std::max(0.0, estimate() - h);
-}
-
-double SplitRule::upper() const {
-  const double h = final_.n ? z_ * final_.sd() / std::sqrt(static_cast<double>(final_.n)) : 0;
-  return estimate() + h;
+std::pair<double, double> SplitRule::interval() const {
+  const double m = estimate();
+  if (final_.n < 2 || final_.sd() <= 0)
+    return {std::max(0.0, m), m};
+  const double root = std::sqrt(static_cast<double>(final_.n));
+  const double se = final_.sd() / root, g = final_.skewness();
+  const double a = g / (6 * root), b = g / (3 * root);
+  // The t where t + a + b t² = c, on the branch through 0.
+  auto solve = [&](double c) {
+    if (std::fabs(b) < 1e-12)
+      return c - a;
+    const double disc = 1 - 4 * b * (a - c);
+    return disc < 0 ? -1 / (2 * b) : (-1 + std::sqrt(disc)) / (2 * b);
+  };
+  const double low = m - solve(z_) * se, high = m - solve(-z_) * se;
+  return {std::max(0.0, low), high};
 }
 
 std::uint64_t SplitRule::levels() const {

@@ -9,9 +9,17 @@
 // form): a pilot of at least `pilotRuns` repetitions gives the mean m and
 // standard deviation s, which fix the number of further repetitions
 //   M = max(pilotRuns, ceil((z s / (r m))^2)),   z = Φ^{-1}((1 + c) / 2)
-// (GSL's gsl_cdf_ugaussian_Pinv); the estimate and the interval
-// mean ± z s' / sqrt(M) come from those M repetitions alone, an asymptotic
-// (CLT) interval, its lower end at 0 at the least. A pilot with fewer than
+// (GSL's gsl_cdf_ugaussian_Pinv); the estimate and the interval come from
+// those M repetitions alone: an asymptotic interval, its lower end at 0 at
+// the least. The repetitions' estimates are skewed to the right (a rare
+// repetition far above the rest), and then a low mean comes with a low
+// spread, so the plain mean ± z s / sqrt(M) misses low more often than
+// 1 - c. The interval is therefore Johnson's skewness-corrected one
+// (N. J. Johnson, Modified t tests and confidence intervals for asymmetrical
+// populations, JASA 73(363), 1978): with t = (mean - μ) sqrt(M) / s and g
+// the sample skewness, the μ where |t + g/(6 sqrt M) + g t²/(3 sqrt M)| <= z,
+// on the branch through t = 0 (the root of the quadratic; where it has none,
+// the branch's end). With g = 0 it is the plain interval. A pilot with fewer than
 // `pilotHits` non-zero estimates cannot size the second stage (its mean
 // and spread say nothing yet): it grows by `pilotRuns` repetitions at a time
 // until it has them. The cap on repetitions ends either stage undecided.
@@ -22,6 +30,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace smc {
 
@@ -64,8 +73,8 @@ public:
   // pilot's.
   double estimate() const;
   // The interval of a decided rule.
-  double lower() const;
-  double upper() const;
+  double lower() const { return interval().first; }
+  double upper() const { return interval().second; }
   // The mean number of levels of the repetitions counted in the estimate,
   // rounded.
   std::uint64_t levels() const;
@@ -75,11 +84,15 @@ public:
 private:
   struct Moments {
     std::uint64_t n = 0, hits = 0;
-    double mean = 0, m2 = 0, levels = 0;  // Welford's running mean and sum of squares
+    // Running mean and sums of squared and cubed deviations (Welford;
+    // the third moment's update of T. Pébay, Sandia report SAND2008-6212).
+    double mean = 0, m2 = 0, m3 = 0, levels = 0;
     void add(double x, std::uint32_t l);
     double sd() const;
+    double skewness() const;  // g = k3 / s^3, with the unbiased k3
   };
   enum class Stage { Pilot, Final, Done };
+  std::pair<double, double> interval() const;
   SplitParameters p_;
   std::uint64_t cap_;
   double z_;

@@ -1,11 +1,12 @@
 // The SPLIT line and its two-stage rule: the lines read and refused, the
 // second stage sized from the pilot, the estimate and interval taken from
-// the second stage alone, a pilot without enough non-zero estimates that
+// the second stage alone, Johnson's skewness-corrected interval, a pilot without enough non-zero estimates that
 // grows, and the cap that leaves the rule undecided.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <gsl/gsl_cdf.h>
 
@@ -79,6 +80,42 @@ TEST(SplitRuleStages, PilotSizesTheSecondStageWhichAloneGivesTheInterval) {
   EXPECT_NEAR(rule.lower(), 2e-6 - half, 1e-15);
   EXPECT_NEAR(rule.upper(), 2e-6 + half, 1e-15);
   EXPECT_EQ(rule.levels(), 3u);
+}
+
+// Right-skewed repetitions (one in ten far above the rest): the interval is
+// Johnson's, shifted up from mean ± z s / sqrt(M), its ends where the
+// modified t (skewness computed here in two passes) is exactly ±z.
+TEST(SplitRuleStages, SkewedRepetitionsGiveJohnsonsInterval) {
+  SplitRule rule({0.1, 0.95}, 100000);
+  feed(rule, 30, 1e-6, 3e-6);
+  const std::uint64_t m = rule.planned();
+  ASSERT_GE(m, 30u);
+  std::vector<double> x;
+  for (std::uint64_t i = 0; i < m; ++i)
+    x.push_back(i % 10 == 3 ? 2e-5 : 1e-6 * (1 + (i % 7) * 0.1));
+  for (double v : x)
+    rule.add(v, 2);
+  ASSERT_TRUE(rule.decided());
+  const double n = static_cast<double>(m);
+  double mean = 0, s2 = 0, k3 = 0;
+  for (double v : x)
+    mean += v / n;
+  for (double v : x) {
+    s2 += (v - mean) * (v - mean) / (n - 1);
+    k3 += std::pow(v - mean, 3) * n / ((n - 1) * (n - 2));
+  }
+  const double sd = std::sqrt(s2), g = k3 / std::pow(sd, 3), z = gsl_cdf_ugaussian_Pinv(0.975);
+  ASSERT_GT(g, 1);
+  EXPECT_NEAR(rule.estimate(), mean, 1e-18);
+  const double se = sd / std::sqrt(n);
+  EXPECT_GT(rule.upper() - mean, z * se) << "the upper end moves up";
+  EXPECT_LT(mean - rule.lower(), z * se) << "the lower end moves up too";
+  auto modified = [&](double mu) {
+    const double t = (mean - mu) / se;
+    return t + g / (6 * std::sqrt(n)) + g * t * t / (3 * std::sqrt(n));
+  };
+  EXPECT_NEAR(modified(rule.lower()), z, 1e-9);
+  EXPECT_NEAR(modified(rule.upper()), -z, 1e-9);
 }
 
 TEST(SplitRuleStages, SecondStageHasAtLeastThePilotsSize) {
