@@ -11,7 +11,12 @@
 //      negating the node when it holds, unless the node is held (its draw
 //      is made all the same, so that the other draws keep their places).
 // A node without a rule is compiled as the identity, so no update
-// branches on it. A Simulator owns the scratch of one thread: nothing is allocated per run
+// branches on it. runFrom continues a run from a given state and step (the
+// clones of importance splitting); it starts the async order list afresh as
+// 0, 1, ..., n-1 rather than copying the list of the run it continues: the
+// list is reshuffled in full (a uniform permutation whatever it held) before
+// it is used at every step, so it carries nothing into the future and the
+// continued run has the original's distribution. A Simulator owns the scratch of one thread: nothing is allocated per run
 // or per step.
 #ifndef SMC_ENGINE_SIMULATOR_H
 #define SMC_ENGINE_SIMULATOR_H
@@ -44,9 +49,22 @@ public:
     return last;
   }
 
+  // Continues a run from `state` (one 0/1 byte per node) at step `from`:
+  // visit sees steps from + 1, ..., steps. Returns the last step visited
+  // (from when there is none).
+  template <class Rng, class Visit>
+  std::uint64_t runFrom(Rng &generator, const std::uint8_t *state, std::uint64_t from,
+                        Visit &&visit) {
+    Rng rng = generator;
+    std::copy(state, state + p_.size(), state_.data());
+    std::iota(order_.begin(), order_.end(), 0u);
+    std::uint64_t last = stepsFrom(rng, visit, from);
+    generator = rng;
+    return last;
+  }
+
 private:
   template <class Rng, class Visit> std::uint64_t runWith(Rng &rng, Visit &visit) {
-    const std::size_t n = p_.size();
     std::uint8_t *s = state_.data();
     std::copy(p_.initial().begin(), p_.initial().end(), s);
     for (std::uint32_t i : p_.randomInitial())
@@ -56,10 +74,20 @@ private:
     if (!visit(std::uint64_t{0}, static_cast<const std::uint8_t *>(s)))
       return 0;
     std::iota(order_.begin(), order_.end(), 0u);
+    return stepsFrom(rng, visit, 0);
+  }
+
+  // The steps after `from`, on state_.
+  template <class Rng, class Visit>
+  std::uint64_t stepsFrom(Rng &rng, Visit &visit, std::uint64_t from) {
+    const std::size_t n = p_.size();
+    std::uint8_t *s = state_.data();
     const auto &flips = p_.flips();
     const std::uint64_t steps = p_.steps();
     const Scheme scheme = p_.scheme();
-    for (std::uint64_t t = 1; t <= steps; ++t) {
+    if (from >= steps)
+      return from;
+    for (std::uint64_t t = from + 1; t <= steps; ++t) {
       if (scheme == Scheme::Sync) {
         p_.syncStep(s, next_.data(), stack_.data());
         std::swap(state_, next_);

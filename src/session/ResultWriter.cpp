@@ -266,4 +266,32 @@ void JsonLinesWriter::comparison(const Comparison &c) {
   out << record.dump() << std::endl;
 }
 
+void TextWriter::split(const SplitResult &r) {
+  out << r.label << ": ";
+  if (r.decided)
+    out << "estimate = " << formatNumber(r.estimate) << ", interval = [" << formatNumber(r.lower)
+        << ", " << formatNumber(r.upper) << "]";
+  else
+    out << "undecided, estimate = " << formatNumber(r.estimate);
+  out << ", levels = " << r.levels << ", runs = " << r.runs << std::endl;
+}
+
+void JsonLinesWriter::split(const SplitResult &r) {
+  nlohmann::ordered_json record;
+  record["record"] = "split";
+  record["label"] = r.label;
+  record["keyword"] = "SPLIT";
+  record["parameters"] = {{"r", r.r}, {"c", r.c}};
+  record["verdict"] = r.decided ? "estimate" : "undecided";
+  record["estimate"] = r.estimate;
+  if (r.decided) {
+    record["interval"] = {r.lower, r.upper};
+    record["interval_kind"] = "asymptotic";
+  }
+  record["levels"] = r.levels;
+  record["runs"] = r.runs;
+  record["simulated_steps"] = r.steps;
+  out << record.dump() << std::endl;
+}
+
 } // namespace smc

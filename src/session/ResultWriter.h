@@ -81,6 +81,17 @@ struct Comparison {
   ComparisonEnd end = ComparisonEnd::Undecided;
 };
 
+// The result of a SPLIT test (smc check): the probability of a rare event by
+// importance splitting, over independent repetitions; decided once the
+// second stage of its rule is complete, undecided at the repetition cap.
+struct SplitResult {
+  std::string label;  // "SPLIT 0.2 0.95"
+  double r = 0, c = 0;
+  bool decided = false;
+  double estimate = 0, lower = 0, upper = 0;
+  unsigned long long levels = 0, runs = 0, steps = 0;
+};
+
 class ResultWriter {
 public:
   virtual ~ResultWriter() = default;
@@ -98,6 +109,9 @@ public:
   virtual void noTests() = 0;
   // Writes the result of a comparison of two models.
   virtual void comparison(const Comparison &comparison) = 0;
+  // Writes the result of a SPLIT test (only smc check has them: a writer
+  // that never sees one keeps this empty default).
+  virtual void split(const SplitResult &) {}
 };
 
 // The error line of a result that cannot be written: an undecided one.
@@ -124,6 +138,9 @@ enum class ReportStyle { Timing, Summary };
 //       " (anytime-valid)"
 //   ["B - A: B raises the probability" | "B - A: B lowers the probability" |
 //    "B - A: no difference larger than " D | "B - A: undecided"]
+// A SPLIT test:
+//   label ": estimate = " e ", interval = [" lower ", " upper "], levels = " L ", runs = " R
+//   label ": undecided, estimate = " e ", levels = " L ", runs = " R
 class TextWriter : public ResultWriter {
 public:
   explicit TextWriter(std::ostream &out, ReportStyle style = ReportStyle::Timing)
@@ -134,6 +151,7 @@ public:
   void report(const SessionReport &report) override;
   void noTests() override;
   void comparison(const Comparison &comparison) override;
+  void split(const SplitResult &result) override;
 
 private:
   std::ostream &out;
@@ -152,6 +170,9 @@ private:
 //    "coverage":C,"anytime_valid":true,"samples":n,
 //    "end":"narrow"|"raises"|"lowers"|"within"|"undecided","delta":D}
 //   (a comparison's report has no "successes")
+//   {"record":"split","label":..,"keyword":"SPLIT","parameters":{"r":r,"c":c},
+//    "verdict":"estimate"|"undecided","estimate":e[,"interval":[lower,upper],
+//    "interval_kind":"asymptotic"],"levels":L,"runs":R,"simulated_steps":S}
 // The intervals are in the decision records already: interval() writes
 // nothing. A number that is not finite is written as null.
 class JsonLinesWriter : public ResultWriter {
@@ -163,6 +184,7 @@ public:
   void report(const SessionReport &report) override;
   void noTests() override;
   void comparison(const Comparison &comparison) override;
+  void split(const SplitResult &result) override;
 
 private:
   std::ostream &out;

@@ -30,6 +30,8 @@
 #include "ResultWriter.h"
 #include "Run.h"
 #include "Sample.h"
+#include "Split.h"
+#include "SplitRule.h"
 #include "StatusLine.h"
 #include "TestFile.h"
 #include "UpdatePass.h"
@@ -49,15 +51,38 @@ struct Setup {
   std::optional<bltl::Monitor> monitor;
   std::int64_t horizon = 0; // the last step the property looks at
   std::vector<std::unique_ptr<Test>> tests;
+  std::vector<SplitLine> splits;  // the SPLIT tests, in command-line order
+  std::optional<SplitTarget> target;
+  PropertySource source;
   unsigned threads = 1;
   std::uint64_t maxSamples = std::numeric_limits<std::uint64_t>::max();
   std::uint64_t seed = 0;
 };
 
 bool readProperty(const CheckOptions &o, Setup &s, std::string &error) {
-  PropertySource source;
-  return readPropertySource(o.property, o.expression, source, error) &&
-         buildMonitor(source, s.program->names(), s.monitor, error, &s.horizon);
+  return readPropertySource(o.property, o.expression, s.source, error) &&
+         buildMonitor(s.source, s.program->names(), s.monitor, error, &s.horizon);
+}
+
+// The SPLIT lines of a source: each read and checked, and blanked in lines
+// so that the registry's parse keeps the line numbers. The first refusal
+// and its 1-based line number, if any.
+void takeSplitLines(std::vector<std::string> &lines, Setup &s, std::string &error,
+                    std::size_t &errorLine) {
+  errorLine = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (classifyLine(lines[i]) != LineKind::Candidate || !isSplitLine(lines[i]))
+      continue;
+    std::string why;
+    if (std::optional<SplitLine> line = parseSplitLine(lines[i], why)) {
+      if (errorLine == 0)
+        s.splits.push_back(std::move(*line));
+    } else if (errorLine == 0) {
+      error = why;
+      errorLine = i + 1;
+    }
+    lines[i].clear();
+  }
 }
 
 // The tests of every -t and -f, in command-line order, each source parsed
@@ -86,7 +111,14 @@ bool readTests(const CheckOptions &o, Setup &s, std::string &error, bool &noneIn
       lines = {source.text};
       where = "-t";
     }
+    std::string splitError;
+    std::size_t splitLine = 0;
+    takeSplitLines(lines, s, splitError, splitLine);
     ParsedTests parsed = parseTests(lines, coinSeed, Unread::Named);
+    if (splitLine != 0 && (parsed.error.empty() || splitLine < parsed.errorLine)) {
+      parsed.error = splitError;
+      parsed.errorLine = splitLine;
+    }
     if (!parsed.error.empty()) {
       error = (source.file ? where + ":" + std::to_string(parsed.errorLine) : where) + ": " +
               parsed.error;
@@ -99,7 +131,7 @@ bool readTests(const CheckOptions &o, Setup &s, std::string &error, bool &noneIn
     error = "no test: give -t TEST or -f TESTFILE";
     return false;
   }
-  noneInFiles = s.tests.empty() && anyFile;
+  noneInFiles = s.tests.empty() && s.splits.empty() && anyFile;
   return true;
 }
 
@@ -157,8 +189,18 @@ CLI::App *addCheckCommand(CLI::App &app, CheckOptions &o) {
   addSeedOption(*c, o.seed,
                 "seed of the run (default: a fresh seed, given in the report)");
   addMaxSamplesOption(*c, o.maxSamples,
-                      "stop after N samples; undecided tests are reported so (exit status 3) (default: no "
-       "limit)");
+                      "stop after N samples (SPLIT: N repetitions); undecided tests are reported so "
+                      "(exit status 3) (default: no limit; SPLIT: 10000)");
+  c->add_option("--score", o.score,
+                 "SPLIT's importance function: an expression over the nodes, higher is closer "
+                 "to the target (default: the number of the target's literals that hold)")
+      ->type_name("EXPR");
+  c->add_option_function<unsigned>(
+       "--particles", [&o](const unsigned &v) { o.particles = v; },
+       "SPLIT's particles per repetition, a tenth of them (at least 1) killed per level "
+       "(default: 100)")
+      ->transform(decimal())
+      ->check(range(2, 100000, "100000"));
   c->add_flag("--json", o.json, "write JSON Lines (default: text)");
   addOverrides(*c, o.model, "horizon: runs of steps 0..H");
   return c;
@@ -169,6 +211,7 @@ Distribution localDistribution() {
   d.shareSeed = [](std::uint64_t seed) { return seed; };
   d.run = runSampler;
   d.conclude = [](double cpu, int &) { return cpu; };
+  d.repetitions = threadRepetitions;
   return d;
 }
 
@@ -217,6 +260,18 @@ int check(const CheckOptions &o, const Distribution &d) {
   bool noneInFiles = false;
   if (!readTests(o, s, error, noneInFiles))
     return fail(error);
+  if (!s.splits.empty()) {
+    s.target.emplace();
+    if (!buildSplitTarget(s.source.text, s.program->names(), o.score, s.model.settings.steps,
+                          *s.target, error))
+      return fail(error.rfind("--score", 0) == 0 || error == splitForms
+                      ? error
+                      : s.source.file + ": " + error);
+  } else if (o.score) {
+    return fail("--score: only SPLIT tests use an importance function, and there is none");
+  } else if (o.particles) {
+    return fail("--particles: only SPLIT tests use particles, and there is none");
+  }
   TextWriter text(std::cout, ReportStyle::Summary);
   JsonLinesWriter json(std::cout);
   ResultWriter &writer = o.json ? static_cast<ResultWriter &>(json) : text;
@@ -266,15 +321,43 @@ int check(const CheckOptions &o, const Distribution &d) {
     return true;
   };
   const SamplerConfig config = samplingConfig(s.threads, s.maxSamples);
-  const SamplerResult ran = d.run(config, factory, consumer);
+  SamplerResult ran;
+  if (!s.tests.empty())
+    ran = d.run(config, factory, consumer);
+  else
+    allDecided = true;
+  // The SPLIT tests, one after the other, once the other tests are done.
+  std::vector<SplitResult> splits;
+  std::uint64_t simulatedSteps = 0;
+  bool splitCancelled = false, splitsDecided = true;
+  // Every process must make the same calls of the (collective) map: only
+  // the primary knows of a writer's error, and each its own stop signal,
+  // which the map itself shares; so over several processes the stage runs
+  // whenever the sampling was not cancelled.
+  if (!ran.cancelled && (d.processes > 1 || (writeError.empty() && !interrupted.load()))) {
+    const RepetitionMap map = d.repetitions(s.threads, &interrupted);
+    const std::uint64_t cap = o.maxSamples ? *o.maxSamples : splitDefaultCap;
+    for (std::size_t i = 0; i < s.splits.size() && !splitCancelled; ++i) {
+      SplitResult r;
+      if (!runSplit(s.splits[i], *s.target, program, s.seed, i, cap,
+                    o.particles ? *o.particles : splitParticles, map, &interrupted, r)) {
+        splitCancelled = true;
+        break;
+      }
+      simulatedSteps += r.steps;
+      splitsDecided = splitsDecided && r.decided;
+      splits.push_back(std::move(r));
+    }
+  }
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   status.erase();
 
-  int exitStatus = !writeError.empty() || ran.cancelled || (interrupted.load() && !allDecided)
+  int exitStatus = !writeError.empty() || ran.cancelled || splitCancelled ||
+                           (interrupted.load() && !allDecided)
                        ? statusError
-                   : !allDecided ? statusUndecided
-                                 : statusDecided;
+                   : !allDecided || !splitsDecided ? statusUndecided
+                                                   : statusDecided;
   const double cpu = d.conclude(cpuSeconds() - cpuStart, exitStatus);
   if (!d.primary)
     return exitStatus;
@@ -283,6 +366,8 @@ int check(const CheckOptions &o, const Distribution &d) {
       std::cout << std::endl;  // the result line stopped after its counts
     return fail(writeError);
   }
+  if (exitStatus == statusError && splitCancelled)
+    return fail("interrupted during the repetitions of " + s.splits[splits.size()].label);
   if (exitStatus == statusError)
     return fail("interrupted after " + std::to_string(n) + " samples");
   for (Test *t : tests)
@@ -290,6 +375,8 @@ int check(const CheckOptions &o, const Distribution &d) {
       writer.undecided(t->result(), n, x);
   for (const Result &r : estimates)
     writer.interval(r);
+  for (const SplitResult &r : splits)
+    writer.split(r);
   SessionReport report;
   report.samples = n;
   report.successes = x;
@@ -302,6 +389,8 @@ int check(const CheckOptions &o, const Distribution &d) {
                        {"processes", several ? "Processes" : "", d.processes},
                        {"threads", several ? "Threads per process" : "Threads", s.threads},
                        {"wall_milliseconds", "", static_cast<long long>(wall * 1000)}});
+  if (!s.splits.empty())
+    report.extra.push_back({"simulated_steps", "Simulated steps", simulatedSteps});
   writer.report(report);
   return exitStatus;
 }

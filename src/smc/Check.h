@@ -18,6 +18,7 @@
 #include "Model.h"
 #include "OrderedSampler.h"
 #include "ResultWriter.h"
+#include "Splitting.h"
 
 namespace CLI {
 class App;
@@ -36,7 +37,9 @@ struct CheckOptions {
   std::vector<TestSource> tests;
   std::optional<unsigned> threads;         // 1 to maxThreads
   std::optional<std::uint64_t> seed;       // 0 to maxSeed
-  std::optional<std::uint64_t> maxSamples; // 1 to maxSeed
+  std::optional<std::uint64_t> maxSamples; // 1 to maxSeed (SPLIT: repetitions)
+  std::optional<std::string> score;        // SPLIT's importance function
+  std::optional<unsigned> particles;       // SPLIT's N, 2 to 100000
   bool json = false;
 };
 
@@ -62,6 +65,11 @@ struct Distribution {
   // After the run: the processor seconds of every process added up, and
   // the primary process's exit status handed to every process (collective).
   std::function<double(double cpuSeconds, int &status)> conclude;
+  // The map of SPLIT's repetitions over the threads (and processes), made
+  // for the run's thread count and cancel flag; every process receives all
+  // the repetitions (collective).
+  std::function<engine::RepetitionMap(unsigned threads, const std::atomic<bool> *cancel)>
+      repetitions;
 };
 
 // The threads of this process alone.

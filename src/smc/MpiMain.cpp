@@ -13,6 +13,7 @@
 
 #include "Check.h"
 #include "CommandLine.h"
+#include "MpiRepetitions.h"
 #include "MpiSampler.h"
 #include "OutputFile.h"
 #include "Version.h"
@@ -65,6 +66,7 @@ int main(int argc, char **argv) {
     return static_cast<std::uint64_t>(s);
   };
   d.run = smc::cli::runMpiSampler;
+  d.repetitions = smc::cli::mpiRepetitions;
   d.conclude = [](double cpu, int &status) {
     double total = 0;
     MPI_Reduce(&cpu, &total, 1, MPI_DOUBLE, MPI_SUM, 0, MPI_COMM_WORLD);

@@ -84,7 +84,10 @@ Options:
   --threads UINT:[1 - 4096]   sampling threads (default: one per CPU this process may run on, 1 here)
   --seed UINT:[0 - 2^63-1]    seed of the run (default: a fresh seed, given in the report)
   --max-samples UINT:[1 - 2^63-1]
-                              stop after N samples; undecided tests are reported so (exit status 3) (default: no limit)
+                              stop after N samples (SPLIT: N repetitions); undecided tests are reported so (exit status 3) (default: no limit; SPLIT: 10000)
+  --score EXPR                SPLIT's importance function: an expression over the nodes, higher is closer to the target (default: the number of the target's literals that hold)
+  --particles UINT:[2 - 100000]
+                              SPLIT's particles per repetition, a tenth of them (at least 1) killed per level (default: 100)
   --json                      write JSON Lines (default: text)
   --steps UINT:[0 - 2^63-1]   horizon: runs of steps 0..H (default: the model's @steps; a model without it needs --steps)
   --scheme TEXT:{sync,async,single}

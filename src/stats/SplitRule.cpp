@@ -1,0 +1,133 @@
+// The SPLIT line and its two-stage stopping rule (see SplitRule.h).
+#include "SplitRule.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <sstream>
+
+#include <gsl/gsl_cdf.h>
+
+#include "Registry.h"
+#include "Result.h"
+
+namespace smc {
+
+bool isSplitLine(const std::string &line) {
+  std::string w = firstWord(line);
+  for (char &ch : w)
+    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return w == "SPLIT";
+}
+
+std::optional<SplitLine> parseSplitLine(const std::string &line, std::string &error) {
+  std::string::size_type end = 0;
+  SplitLine s;
+  s.label = firstWord(line, &end);
+  std::istringstream in(line.substr(end));
+  const char *names[] = {"relative half-width r", "confidence c"};
+  double values[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    in >> std::ws;
+    const bool nothingLeft = in.eof();
+    in >> values[i];
+    if (in.fail()) {
+      error = line + (nothingLeft ? ": missing the " : ": bad number for the ") + names[i];
+      return std::nullopt;
+    }
+    s.label += " " + formatNumber(values[i]);
+  }
+  if (!(values[0] > 0 && values[0] < 1)) {
+    error = line + " : must have 0 < r < 1";
+    return std::nullopt;
+  }
+  if (!(values[1] > 0 && values[1] < 1)) {
+    error = line + " : must have 0 < c < 1";
+    return std::nullopt;
+  }
+  s.parameters = {values[0], values[1]};
+  return s;
+}
+
+void SplitRule::Moments::add(double x, std::uint32_t l) {
+  ++n;
+  hits += x > 0;
+  const double k = static_cast<double>(n);
+  const double d = x - mean, dn = d / k, term = d * dn * (k - 1);
+  mean += dn;
+  m3 += term * dn * (k - 2) - 3 * dn * m2;
+  m2 += term;
+  levels += l;
+}
+
+double SplitRule::Moments::skewness() const {
+  if (n < 3 || m2 <= 0)
+    return 0;
+  const double k = static_cast<double>(n);
+  const double k3 = k * m3 / ((k - 1) * (k - 2));
+  return k3 / std::pow(sd(), 3);
+}
+
+double SplitRule::Moments::sd() const {
+  return n > 1 ? std::sqrt(std::max(m2, 0.0) / static_cast<double>(n - 1)) : 0;
+}
+
+SplitRule::SplitRule(const SplitParameters &parameters, std::uint64_t cap)
+    : p_(parameters), cap_(cap), z_(gsl_cdf_ugaussian_Pinv((1 + parameters.c) / 2)) {}
+
+std::uint64_t SplitRule::wanted() const {
+  const std::uint64_t done = runs();
+  if (stage_ == Stage::Done || done >= cap_)
+    return 0;
+  std::uint64_t want = 0;
+  if (stage_ == Stage::Pilot)
+    want = pilotRuns - pilot_.n % pilotRuns;
+  else
+    want = planned_ - final_.n;
+  return std::min(want, cap_ - done);
+}
+
+void SplitRule::add(double estimate, std::uint32_t levels) {
+  if (stage_ == Stage::Pilot) {
+    pilot_.add(estimate, levels);
+    if (pilot_.n % pilotRuns == 0 && pilot_.hits >= pilotHits) {
+      const double need = std::ceil(std::pow(z_ * pilot_.sd() / (p_.r * pilot_.mean), 2));
+      const double most = static_cast<double>(std::numeric_limits<std::uint64_t>::max() / 2);
+      planned_ = std::max<std::uint64_t>(
+          pilotRuns, need >= most ? std::numeric_limits<std::uint64_t>::max() / 2
+                                  : static_cast<std::uint64_t>(need));
+      stage_ = Stage::Final;
+    }
+  } else if (stage_ == Stage::Final) {
+    final_.add(estimate, levels);
+    if (final_.n >= planned_)
+      stage_ = Stage::Done;
+  }
+}
+
+double SplitRule::estimate() const { return final_.n ? final_.mean : pilot_.mean; }
+
+std::pair<double, double> SplitRule::interval() const {
+  const double m = estimate();
+  if (final_.n < 2 || final_.sd() <= 0)
+    return {std::max(0.0, m), m};
+  const double root = std::sqrt(static_cast<double>(final_.n));
+  const double se = final_.sd() / root, g = final_.skewness();
+  const double a = g / (6 * root), b = g / (3 * root);
+  // The t where t + a + b t² = c, on the branch through 0.
+  auto solve = [&](double c) {
+    if (std::fabs(b) < 1e-12)
+      return c - a;
+    const double disc = 1 - 4 * b * (a - c);
+    return disc < 0 ? -1 / (2 * b) : (-1 + std::sqrt(disc)) / (2 * b);
+  };
+  const double low = m - solve(z_) * se, high = m - solve(-z_) * se;
+  return {std::max(0.0, low), high};
+}
+
+std::uint64_t SplitRule::levels() const {
+  const Moments &m = final_.n ? final_ : pilot_;
+  return m.n ? static_cast<std::uint64_t>(std::llround(m.levels / static_cast<double>(m.n))) : 0;
+}
+
+} // namespace smc
