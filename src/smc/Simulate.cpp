@@ -22,6 +22,7 @@
 #include "OutputFile.h"
 #include "Program.h"
 #include "PyRandom.h"
+#include "RunDrawing.h"
 #include "Simulator.h"
 #include "TraceWriter.h"
 
@@ -53,7 +54,7 @@ void runOnce(const Program &program, Rng &rng, Output &trace, Output *svgOut) {
   Simulator sim(program);
   std::string &text = trace.buffer();
   appendTraceHeader(text, program.names());
-  std::optional<SvgWriter> svg;
+  std::optional<RunDrawing> svg;
   if (svgOut)
     svg.emplace(*svgOut, program.names(), program.steps());
   const std::size_t n = program.size();
