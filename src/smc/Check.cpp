@@ -40,8 +40,6 @@ using namespace smc::engine;
 
 namespace {
 
-std::string quoted(const std::string &s) { return "'" + s + "'"; }
-
 // Everything a run needs, checked.
 struct Setup {
   ModelRun model;
@@ -71,29 +69,10 @@ bool readTests(const CheckOptions &o, Setup &s, std::string &error, bool &noneIn
   };
   bool anyFile = false;
   for (const CheckOptions::TestSource &source : o.tests) {
-    std::vector<std::string> lines;
-    std::string where;
-    if (source.file) {
-      anyFile = true;
-      if (!readTestFile(source.text, lines, error))
-        return false;
-      where = source.text;
-    } else {
-      if (classifyLine(source.text) != LineKind::Candidate) {
-        error = "-t " + quoted(source.text) + ": no test in the text";
-        return false;
-      }
-      lines = {source.text};
-      where = "-t";
-    }
-    ParsedTests parsed = parseTests(lines, coinSeed, Unread::Named);
-    if (!parsed.error.empty()) {
-      error = (source.file ? where + ":" + std::to_string(parsed.errorLine) : where) + ": " +
-              parsed.error;
+    anyFile = anyFile || source.file;
+    std::vector<TestLine> lines;
+    if (!appendTestLines(source, lines, error) || !buildTests(lines, coinSeed, s.tests, error))
       return false;
-    }
-    for (std::unique_ptr<Test> &t : parsed.tests)
-      s.tests.push_back(std::move(t));
   }
   if (o.tests.empty()) {
     error = "no test: give -t TEST or -f TESTFILE";
@@ -142,17 +121,8 @@ CLI::App *addCheckCommand(CLI::App &app, CheckOptions &o) {
                "model, with the statistical tests of smcrun");
   addModelArgument(*c, o.model);
   addPropertyArguments(*c, o.property, o.expression);
-  c->add_option_function<std::string>(
-       "-t,--test", [&o](const std::string &v) { o.tests.push_back({false, v}); },
-       "a test, as a line of a test file: 'SPRT 0.75 100 0.05' (repeatable)")
-      ->trigger_on_parse()
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  c->add_option_function<std::string>(
-       "-f,--test-file", [&o](const std::string &v) { o.tests.push_back({true, v}); },
-       "a test file in smcrun's format (repeatable)")
-      ->type_name("FILE")
-      ->trigger_on_parse()
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  addTestArguments(*c, o.tests,
+                   "a test, as a line of a test file: 'SPRT 0.75 100 0.05' (repeatable)");
   addThreadsOption(*c, o.threads);
   addSeedOption(*c, o.seed,
                 "seed of the run (default: a fresh seed, given in the report)");

@@ -363,11 +363,7 @@ CLI::App *addSweepCommand(CLI::App &app, SweepOptions &o) {
   };
   addModelArgument(*c, o.model);
   addPropertyArguments(*c, o.property, o.expression);
-  c->add_option_function<std::string>(
-       "-t,--test", [&o](const std::string &v) { o.tests.push_back(v); },
-       "a test, as a line of a test file, run on every row (repeatable)")
-      ->trigger_on_parse()
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  addTestArguments(*c, o.tests, "a test, as a line of a test file, run on every row (repeatable)");
   c->add_option("--vary", o.vary,
                 "PARAMETER=VALUES: noise, 'noise NODE' or steps over a list 0,0.01,0.05 or "
                 "START:STOP:COUNT[:log]; knockout or overexpress over node names or '*' (every "
@@ -430,7 +426,7 @@ int sweep(const SweepOptions &o) {
   if (!parseVary(o.vary, vary, error))
     return fail(error);
   if (o.tests.empty())
-    return fail("no test: give -t TEST");
+    return fail("no test: give -t TEST or -f TESTFILE");
 
   // The unmodified model: its node names, and the base of every row.
   // (A steps sweep gives every row its horizon: the model need not have one.)
@@ -487,14 +483,22 @@ int sweep(const SweepOptions &o) {
   const std::size_t k = rows.size();
 
   // The test lines of every row, split over the rows with --simultaneous.
-  std::vector<std::string> lines;
-  for (const std::string &t : o.tests) {
-    if (classifyLine(t) != LineKind::Candidate)
-      return fail("-t '" + t + "': no test in the text");
-    std::string line = t;
-    if (o.simultaneous && !adjustLine(t, k, line, error))
+  std::vector<TestLine> lines;
+  for (const TestSource &source : o.tests)
+    if (!appendTestLines(source, lines, error))
       return fail(error);
-    lines.push_back(line);
+  if (lines.empty()) {
+    // Only files, and none holds a test: a sweep without a test has no table.
+    std::string files;
+    for (const TestSource &source : o.tests)
+      files += (files.empty() ? "'" : ", '") + source.text + "'";
+    return fail("no test in " + files);
+  }
+  for (TestLine &line : lines) {
+    std::string adjusted = line.text;
+    if (o.simultaneous && !adjustLine(line.text, k, adjusted, error))
+      return fail(error);
+    line.text = adjusted;
   }
   const double diffCoverage = o.simultaneous
                                   ? 1 - (1 - o.differenceConfidence) / static_cast<double>(k)
@@ -530,16 +534,7 @@ int sweep(const SweepOptions &o) {
     const SeedSource coinSeed = [coins, seed]() {
       return static_cast<unsigned long>(mix64(mix64(seed ^ 0x4c6169u) + (*coins)++));
     };
-    for (const std::string &line : lines) {
-      ParsedTests parsed = parseTests({line}, coinSeed, Unread::Named);
-      if (!parsed.error.empty()) {
-        error = "-t: " + parsed.error;
-        return false;
-      }
-      for (auto &t : parsed.tests)
-        tests.push_back(std::move(t));
-    }
-    return true;
+    return buildTests(lines, coinSeed, tests, error);
   };
   {
     std::vector<std::unique_ptr<Test>> probe;

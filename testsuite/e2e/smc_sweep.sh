@@ -4,7 +4,8 @@
 # probability (a Markov chain over its 8 states, computed here); the same
 # table for 1 and 4 threads; the difference lines of a screen; the levels
 # of --simultaneous and its refusals; --max-samples and status 3; JSON
-# Lines; -o; the SVG's parts; the one-line errors before any sample.
+# Lines; -o; tests from -f files; the SVG's parts; the one-line errors
+# before any sample.
 source "$(dirname "$0")/lib.sh"
 : "${SMC:?SMC is not set}" "${SMC_SOURCE_DIR:?}"
 EX=$SMC_SOURCE_DIR/examples
@@ -176,6 +177,31 @@ expect_rc 0
 expect_out < /dev/null
 cmp -s stdout.csv table.csv || e2e_mismatch "-o wrote another table"
 
+begin "-f TESTFILE: a file's tests in order among the -t lines, as if each were given by -t"
+cp "$EX/tiny.bn" "$EX/tiny-half.bltl" "$EX/tiny-half.txt" .
+printf '# two tests\n\nCS 0.05 0.95\n  \nWALD 0.3 0.05 0.05 0.05\n' > two.txt
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CHB 0.1 0.9' -f two.txt --vary knockout=A --seed 5
+expect_rc 0
+cp out.txt from-file.csv
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CHB 0.1 0.9' -t 'CS 0.05 0.95' \
+  -t 'WALD 0.3 0.05 0.05 0.05' --vary knockout=A --seed 5
+cmp -s out.txt from-file.csv || e2e_mismatch "-f gave another table than the same -t lines"
+[ "$(wc -l < out.txt)" = 8 ] || e2e_mismatch "$(wc -l < out.txt) lines, not 8"
+# The bundled file: every test of the file on every row, the first line
+# SPRT's, the levels of its CHB split by --simultaneous.
+run "$SMC" sweep tiny.bn tiny-half.bltl -f tiny-half.txt --vary noise=0,0.01 --seed 5 \
+  --simultaneous -t 'CS 0.1 0.9' -f two.txt
+expect_rc 1
+expect_line "^smc: --simultaneous: 'SPRT 0\\.3 100 0\\.1': SPRT has no error level to split over the rows \\(only CHB, CS and WALD\\)$" err.txt
+grep -v -E '^(SPRT|BFT|BFTI|Lai|BEST) ' tiny-half.txt > splittable.txt
+run "$SMC" sweep tiny.bn tiny-half.bltl -f splittable.txt --vary noise=0,0.01 --seed 5 \
+  --simultaneous -t 'CS 0.1 0.9' -f two.txt
+expect_rc 0
+cut -d, -f1,2 out.txt | diff -u - <(printf '%s\n' value,test \
+  '0,CHB 0.1 0.95' '0,CS 0.1 0.95' '0,CS 0.05 0.975' '0,WALD 0.3 0.05 0.025 0.025' \
+  '0.01,CHB 0.1 0.95' '0.01,CS 0.1 0.95' '0.01,CS 0.05 0.975' '0.01,WALD 0.3 0.05 0.025 0.025') ||
+  e2e_mismatch "the rows of the files' tests"
+
 begin "--svg: well-formed, one mark per row and test, a screen's categories sorted by effect"
 cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .
 # Over-expressing A makes C certain (1), B gives 1/2 (as row 0), C is on
@@ -211,6 +237,8 @@ PY
 
 begin "errors: one line, status 1, before any sample"
 cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .
+printf '# nothing here\n\n' > comments.txt
+printf 'CS 0.05 0.9\n# the next test lacks its coverage\nCHB 0.05\n' > bad.txt
 while IFS='|' read -r args message; do
   eval "run \"\$SMC\" sweep $args"
   expect_rc 1
@@ -225,7 +253,12 @@ tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0:0.1:0|smc: --vary 'noise=
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0:0.1:3:log|smc: --vary 'noise=0:0.1:3:log': a log-spaced range needs START and STOP above 0
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary knockout=Q|smc: --vary: unknown node 'Q'
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary 'noise b=0.1'|smc: --vary: unknown node 'b' (did you mean 'B'?)
-tiny.bn tiny-half.bltl --vary noise=0|smc: no test: give -t TEST
+tiny.bn tiny-half.bltl --vary noise=0|smc: no test: give -t TEST or -f TESTFILE
+tiny.bn tiny-half.bltl -f missing.txt --vary noise=0|smc: Error: cannot open testfile: missing.txt
+tiny.bn tiny-half.bltl -f comments.txt -f comments.txt --vary noise=0|smc: no test in 'comments.txt', 'comments.txt'
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' -f bad.txt --vary noise=0|smc: bad.txt:3: CHB 0.05: missing the coverage probability
+tiny.bn tiny-half.bltl -f bad.txt --vary noise=0 --simultaneous|smc: bad.txt:3: CHB 0.05: missing the coverage probability
+tiny.bn tiny-half.bltl -t '# CS' --vary noise=0|smc: -t '# CS': no test in the text
 tiny.bn tiny-half.bltl -t 'CHB 0.05' --vary noise=0|smc: -t: CHB 0.05: missing the coverage probability
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9'|smc: --vary is required
 tiny.bn -e 'F<=10 Q' -t 'CS 0.05 0.9' --vary noise=0|smc: -e:1:7: unknown variable 'Q': the trace has no such column
