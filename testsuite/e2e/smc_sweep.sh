@@ -109,7 +109,7 @@ run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.03 0.99' --vary noise=0.001:0.1
 cut -d, -f1 out.txt | diff -u - <(printf '%s\n' value 0.001 0.01 0.1) || e2e_mismatch "log values"
 run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.03 0.99' --vary knockout=B --seed 7
 cut -d, -f1,2,6,7 out.txt | diff -u - <(printf '%s\n' value,test,decision,successes \
-  '-,CS 0.03 0.99,,'"$(sed -n 2p out.txt | cut -d, -f7)" 'B,CS 0.03 0.99,,0' 'B,B - A,,') ||
+  '-,CS 0.03 0.99,,'"$(sed -n 2p out.txt | cut -d, -f7)" 'B,CS 0.03 0.99,,0' 'B,B - A,lowers,') ||
   e2e_mismatch "screen lines"
 
 begin "common random numbers: a knock-out that changes nothing has the counts of row 0"
@@ -121,7 +121,8 @@ run "$SMC" sweep tiny.bn -e 'F<=10 (B & !A)' -t 'CHB 0.05 0.9' --vary knockout=C
 expect_rc 0
 [ "$(sed -n 2p out.txt | cut -d, -f3-)" = "$(sed -n 3p out.txt | cut -d, -f3-)" ] ||
   e2e_mismatch "the knock-out row differs from row 0"
-sed -n 4p out.txt | grep -q '^C,B - A,0,' || e2e_mismatch "the difference is not 0"
+sed -n 4p out.txt | grep -q '^C,B - A,0,.*,undecided,,[0-9]*$' ||
+  e2e_mismatch "the difference is not 0, or not undecided"
 
 begin "hypothesis rows: a decision and counts, no interval; --max-samples leaves rows undecided (3)"
 cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .
@@ -169,6 +170,7 @@ assert [(r["value"], r["test"]) for r in rows] == [
 assert rows[1]["decision"] == "accept" and rows[1]["lower"] is None, rows[1]
 assert rows[3]["decision"] == "reject" and rows[2]["estimate"] < 0.05, rows
 assert rows[4]["lower"] <= -0.5 <= rows[4]["upper"] and rows[4]["successes"] is None, rows[4]
+assert rows[4]["decision"] == "lowers", rows[4]
 PY
 run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.05 0.95' --vary noise=0,0.1 --seed 5
 cp out.txt stdout.csv
@@ -228,11 +230,15 @@ assert est.find(NS + "title").text == "CS 0.05 0.95"
 assert len(est.findall(NS + "circle")) == 4 and len(est.findall(NS + "line")) == 4
 marks = [t.text for t in g["decisions"].iter(NS + "text")]
 assert marks == ["+"] * 4, marks
+# The difference readings, in the categories' order: B changes nothing,
+# A and C raise the probability from 1/2 to 1; row 0 has none.
+diffs = [(t.text, t.get("class")) for t in g["differences"].iter(NS + "text")]
+assert diffs == [("?", "undecided"), ("\u2191", "raises"), ("\u2191", "raises")], diffs
 legend = " ".join(t.text for t in g["legend"].iter(NS + "text"))
 assert "CS 0.05 0.95" in legend and "WALD 0.3 0.05 0.05 0.05" in legend, legend
 root, g = groups(sys.argv[2])
 assert [t.text for t in g["log-ticks"].iter(NS + "text")] == ["0.001", "0.01", "0.1"]
-assert len(g["estimates"].findall(NS + "circle")) == 3
+assert len(g["estimates"].findall(NS + "circle")) == 3 and "differences" not in g
 PY
 
 begin "errors: one line, status 1, before any sample"
