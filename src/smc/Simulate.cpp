@@ -32,12 +32,6 @@ using namespace smc::engine;
 
 namespace {
 
-int fail(const std::string &line) {
-  std::fprintf(stderr, "smc: %s\n", line.c_str());
-  std::fflush(stderr);
-  return 1;
-}
-
 std::string quoted(const std::string &s) { return "'" + s + "'"; }
 
 bool parseIndex(const std::string &text, std::uint64_t &value) {

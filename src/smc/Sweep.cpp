@@ -421,14 +421,7 @@ CLI::App *addSweepCommand(CLI::App &app, SweepOptions &o) {
        },
        "the coverage of each knock-out row's interval for its difference from row 0 (default: "
        "0.95)")
-      ->check(CLI::Validator(
-          [](std::string &input) {
-            double p;
-            if (!engine::parseProbability(input, p) || p <= 0 || p >= 1)
-              return "Value " + input + " is not a decimal number above 0 and below 1";
-            return std::string();
-          },
-          "(0 - 1)"))
+      ->check(openProbability())
       ->type_name("NUMBER");
   addThreadsOption(*c, o.threads);
   addSeedOption(*c, o.seed,
@@ -442,11 +435,6 @@ CLI::App *addSweepCommand(CLI::App &app, SweepOptions &o) {
 }
 
 int sweep(const SweepOptions &o) {
-  auto fail = [](const std::string &line) {
-    std::fprintf(stderr, "smc: %s\n", line.c_str());
-    std::fflush(stderr);
-    return statusError;
-  };
   gsl_set_error_handler_off();
   std::uint64_t seed = 0;
   if (o.seed) {
