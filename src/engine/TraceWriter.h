@@ -1,14 +1,13 @@
-// The two pictures of a run: the CSV trace that bltlcheck reads, byte for
-// byte as sim/boolsim/trace.py renders it ("time,<node>,..." then one line
-// "t,v,v,..." per step, values 0 or 1, every line ending in a newline), and
-// an SVG drawing (one row per node, one column per step, active cells
-// filled, node names and step numbers on the axes). Both are written step
-// by step, so a long run needs no memory for its states.
+// The trace of a run: the CSV text that bltlcheck reads, byte for byte as
+// sim/boolsim/trace.py renders it ("time,<node>,..." then one line
+// "t,v,v,..." per step, values 0 or 1, every line ending in a newline),
+// written step by step through a buffered output, so a long run needs no
+// memory for its states. (The run's SVG picture is smc's, src/smc/RunDrawing.)
 #ifndef SMC_ENGINE_TRACEWRITER_H
 #define SMC_ENGINE_TRACEWRITER_H
 
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -39,19 +38,6 @@ private:
   std::string buf_;
   bool ok_ = true;
   int error_ = 0;
-};
-
-class SvgWriter {
-public:
-  // steps: the last step of the run (columns 0..steps).
-  SvgWriter(Output &out, const std::vector<std::string> &names, std::uint64_t steps);
-  void step(std::uint64_t t, const std::uint8_t *state);
-  void finish();
-
-private:
-  Output &out_;
-  std::size_t nodes_;
-  double left_ = 0, top_ = 0;
 };
 
 } // namespace smc::engine

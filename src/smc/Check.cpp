@@ -42,8 +42,6 @@ using namespace smc::engine;
 
 namespace {
 
-std::string quoted(const std::string &s) { return "'" + s + "'"; }
-
 // Everything a run needs, checked.
 struct Setup {
   ModelRun model;
@@ -64,27 +62,6 @@ bool readProperty(const CheckOptions &o, Setup &s, std::string &error) {
          buildMonitor(s.source, s.program->names(), s.monitor, error, &s.horizon);
 }
 
-// The SPLIT lines of a source: each read and checked, and blanked in lines
-// so that the registry's parse keeps the line numbers. The first refusal
-// and its 1-based line number, if any.
-void takeSplitLines(std::vector<std::string> &lines, Setup &s, std::string &error,
-                    std::size_t &errorLine) {
-  errorLine = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (classifyLine(lines[i]) != LineKind::Candidate || !isSplitLine(lines[i]))
-      continue;
-    std::string why;
-    if (std::optional<SplitLine> line = parseSplitLine(lines[i], why)) {
-      if (errorLine == 0)
-        s.splits.push_back(std::move(*line));
-    } else if (errorLine == 0) {
-      error = why;
-      errorLine = i + 1;
-    }
-    lines[i].clear();
-  }
-}
-
 // The tests of every -t and -f, in command-line order, each source parsed
 // with the driver programs' parser. Lai's coin is seeded from the run's seed
 // and the number of coins seeded before it.
@@ -96,36 +73,26 @@ bool readTests(const CheckOptions &o, Setup &s, std::string &error, bool &noneIn
   };
   bool anyFile = false;
   for (const CheckOptions::TestSource &source : o.tests) {
-    std::vector<std::string> lines;
-    std::string where;
-    if (source.file) {
-      anyFile = true;
-      if (!readTestFile(source.text, lines, error))
-        return false;
-      where = source.text;
-    } else {
-      if (classifyLine(source.text) != LineKind::Candidate) {
-        error = "-t " + quoted(source.text) + ": no test in the text";
+    anyFile = anyFile || source.file;
+    std::vector<TestLine> lines;
+    if (!appendTestLines(source, lines, error))
+      return false;
+    // SPLIT lines are this command's own; the rest go to the test parser,
+    // line by line, so that the first refused line of either kind is named.
+    for (const TestLine &line : lines) {
+      if (!isSplitLine(line.text)) {
+        if (!buildTests({line}, coinSeed, s.tests, error))
+          return false;
+        continue;
+      }
+      std::string why;
+      std::optional<SplitLine> split = parseSplitLine(line.text, why);
+      if (!split) {
+        error = line.where + ": " + why;
         return false;
       }
-      lines = {source.text};
-      where = "-t";
+      s.splits.push_back(std::move(*split));
     }
-    std::string splitError;
-    std::size_t splitLine = 0;
-    takeSplitLines(lines, s, splitError, splitLine);
-    ParsedTests parsed = parseTests(lines, coinSeed, Unread::Named);
-    if (splitLine != 0 && (parsed.error.empty() || splitLine < parsed.errorLine)) {
-      parsed.error = splitError;
-      parsed.errorLine = splitLine;
-    }
-    if (!parsed.error.empty()) {
-      error = (source.file ? where + ":" + std::to_string(parsed.errorLine) : where) + ": " +
-              parsed.error;
-      return false;
-    }
-    for (std::unique_ptr<Test> &t : parsed.tests)
-      s.tests.push_back(std::move(t));
   }
   if (o.tests.empty()) {
     error = "no test: give -t TEST or -f TESTFILE";
@@ -174,17 +141,8 @@ CLI::App *addCheckCommand(CLI::App &app, CheckOptions &o) {
                "model, with the statistical tests of smcrun");
   addModelArgument(*c, o.model);
   addPropertyArguments(*c, o.property, o.expression);
-  c->add_option_function<std::string>(
-       "-t,--test", [&o](const std::string &v) { o.tests.push_back({false, v}); },
-       "a test, as a line of a test file: 'SPRT 0.75 100 0.05' (repeatable)")
-      ->trigger_on_parse()
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  c->add_option_function<std::string>(
-       "-f,--test-file", [&o](const std::string &v) { o.tests.push_back({true, v}); },
-       "a test file in smcrun's format (repeatable)")
-      ->type_name("FILE")
-      ->trigger_on_parse()
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  addTestArguments(*c, o.tests,
+                   "a test, as a line of a test file: 'SPRT 0.75 100 0.05' (repeatable)");
   addThreadsOption(*c, o.threads);
   addSeedOption(*c, o.seed,
                 "seed of the run (default: a fresh seed, given in the report)");

@@ -18,6 +18,7 @@
 #include "Model.h"
 #include "OrderedSampler.h"
 #include "ResultWriter.h"
+#include "Run.h"
 #include "Splitting.h"
 
 namespace CLI {
@@ -30,10 +31,7 @@ struct CheckOptions {
   ModelOptions model;
   std::optional<std::string> property, expression;
   // The tests in command-line order: a -t text or a -f file.
-  struct TestSource {
-    bool file;
-    std::string text;
-  };
+  using TestSource = cli::TestSource;
   std::vector<TestSource> tests;
   std::optional<unsigned> threads;         // 1 to maxThreads
   std::optional<std::uint64_t> seed;       // 0 to maxSeed
@@ -42,7 +40,6 @@ struct CheckOptions {
   std::optional<unsigned> particles;       // SPLIT's N, 2 to 100000
   bool json = false;
 };
-
 
 // Declares the subcommand `check` and its options on app (smc's and
 // smc_mpi's).

@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
 #include "BnReader.h"
@@ -35,6 +36,23 @@ CLI::Validator probability() {
         return std::string();
       },
       "[0 - 1]");
+}
+
+CLI::Validator openProbability() {
+  return CLI::Validator(
+      [](std::string &input) {
+        double p;
+        if (!engine::parseProbability(input, p) || p <= 0 || p >= 1)
+          return "Value " + input + " is not a decimal number above 0 and below 1";
+        return std::string();
+      },
+      "(0 - 1)");
+}
+
+int fail(const std::string &line) {
+  std::fprintf(stderr, "smc: %s\n", line.c_str());
+  std::fflush(stderr);
+  return 1;
 }
 
 void addVersionFlags(CLI::App &app, const std::string &line) {

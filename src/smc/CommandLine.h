@@ -1,7 +1,7 @@
 // The parts of smc's and smc_mpi's command lines that several subcommands
 // share: CLI11 checks for numbers written as the model files write them,
-// a range shown as the help shows it, and the version flag of a program
-// and its subcommands.
+// a range shown as the help shows it, the version flag of a program and
+// its subcommands, and the one-line error of a command.
 #ifndef SMC_COMMANDLINE_H
 #define SMC_COMMANDLINE_H
 
@@ -31,6 +31,14 @@ CLI::Validator range(std::uint64_t lo, std::uint64_t hi, const std::string &show
 // option keeps the text and converts it with the model reader's own
 // parseProbability, so --noise Q and "@noise Q" are the same number.
 CLI::Validator probability();
+
+// A probability written as probability() reads it, strictly above 0 and
+// below 1 (a confidence, compare's --delta), shown as "(0 - 1)".
+CLI::Validator openProbability();
+
+// Writes "smc: " and line on standard error, flushed, and returns the exit
+// status of an error (1), so that a command ends with `return fail(line);`.
+int fail(const std::string &line);
 
 // --version on app and on each of its subcommands, printing line.
 void addVersionFlags(CLI::App &app, const std::string &line);

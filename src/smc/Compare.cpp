@@ -27,19 +27,6 @@ using namespace smc::engine;
 
 namespace {
 
-// A number written as a model file writes a probability, above 0 and
-// below 1.
-CLI::Validator openUnit() {
-  return CLI::Validator(
-      [](std::string &input) {
-        double p;
-        if (!engine::parseProbability(input, p) || p <= 0 || p >= 1)
-          return "Value " + input + " is not a decimal number above 0 and below 1";
-        return std::string();
-      },
-      "(0 - 1)");
-}
-
 // Empty when both models have the same node names (in any order), else the
 // line naming the first name of A missing from B, or else of B from A.
 std::string nodeDifference(const std::string &pathA, const Network &a, const std::string &pathB,
@@ -110,7 +97,7 @@ CLI::App *addCompareCommand(CLI::App &app, CompareOptions &o) {
               into = p;
             },
             help)
-        ->check(openUnit())
+        ->check(openProbability())
         ->type_name("NUMBER")
         ->required();
   };
@@ -134,11 +121,6 @@ CLI::App *addCompareCommand(CLI::App &app, CompareOptions &o) {
 }
 
 int compare(const CompareOptions &o) {
-  auto fail = [](const std::string &line) {
-    std::fprintf(stderr, "smc: %s\n", line.c_str());
-    std::fflush(stderr);
-    return statusError;
-  };
   std::uint64_t seed = 0;
   if (o.seed) {
     seed = *o.seed;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "CommandLine.h"
 #include "Formats.h"
 #include "Model.h"
 #include "OutputFile.h"
@@ -17,12 +18,6 @@ namespace smc::cli {
 namespace formats = smc::engine::formats;
 
 namespace {
-
-int fail(const std::string &line) {
-  std::fprintf(stderr, "smc: %s\n", line.c_str());
-  std::fflush(stderr);
-  return 1;
-}
 
 // The names --from and --to take, in formatName's spelling.
 std::vector<std::string> formatNames() {

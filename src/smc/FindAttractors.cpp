@@ -35,12 +35,6 @@ constexpr double confidence = 0.95;
 // Wider networks show each state as its active nodes.
 constexpr std::size_t widestTable = 20;
 
-int fail(const std::string &line) {
-  std::fprintf(stderr, "smc: %s\n", line.c_str());
-  std::fflush(stderr);
-  return 1;
-}
-
 // One attractor as it is written.
 struct Row {
   std::string kind;

@@ -70,12 +70,12 @@ std::vector<double> ticks(double lo, double hi, int target) {
   return out;
 }
 
-Document::Document(double width, double height) {
+Document::Document(double width, double height, const char *font) {
   out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
          coord(width) + "\" height=\"" + coord(height) + "\" viewBox=\"0 0 " + coord(width) + " " +
-         coord(height) +
-         "\" font-family=\"sans-serif\">\n"
+         coord(height) + "\" font-family=\"" + font +
+         "\">\n"
          "<rect x=\"0\" y=\"0\" width=\"" +
          coord(width) + "\" height=\"" + coord(height) + "\" fill=\"white\"/>\n";
 }
@@ -93,10 +93,11 @@ void Document::line(double x1, double y1, double x2, double y2, const char *stro
 }
 
 void Document::rect(double x, double y, double w, double h, const char *fill, const char *stroke,
-                    double opacity) {
+                    double opacity, const std::string &title) {
   out_ += "<rect x=\"" + coord(x) + "\" y=\"" + coord(y) + "\" width=\"" + coord(w) +
           "\" height=\"" + coord(h) + "\" fill=\"" + fill + "\" stroke=\"" + stroke + "\"" +
-          (opacity < 1 ? " fill-opacity=\"" + coord(opacity) + "\"" : "") + "/>\n";
+          (opacity < 1 ? " fill-opacity=\"" + coord(opacity) + "\"" : "") +
+          (title.empty() ? "/>\n" : "><title>" + escapeXml(title) + "</title></rect>\n");
 }
 
 namespace {
@@ -136,6 +137,11 @@ void Document::begin(const std::string &cls, const std::string &title) {
 }
 
 void Document::end() { out_ += "</g>\n"; }
+
+void Document::drain(std::string &sink) {
+  sink += out_;
+  out_.clear();
+}
 
 std::string Document::finish() { return out_ + "</svg>\n"; }
 

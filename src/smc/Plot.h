@@ -1,8 +1,8 @@
-// Plot: the drawing primitives of smc's charts (a time course and a
-// sweep): an SVG document with text as text, a plot frame that maps data to
-// the page, axes with round-numbered ticks, polylines, shaded bands between
-// two curves, markers, a legend, and XML escaping. Everything is written
-// into a string; the caller writes it to its file.
+// Plot: the drawing primitives of smc's pictures (a time course, a sweep
+// and the grid of a simulated run): an SVG document with text as text, a plot frame that maps data
+// to the page, axes with round-numbered ticks, polylines, shaded bands between two curves, markers,
+// a legend, and XML escaping. Everything is written into a string; the caller writes it to its
+// file.
 #ifndef SMC_PLOT_H
 #define SMC_PLOT_H
 
@@ -28,16 +28,18 @@ const char *color(std::size_t i);
 // Gems, 1990), each within [lo, hi].
 std::vector<double> ticks(double lo, double hi, int target);
 
-// An SVG document of the given size in pixels, built element by element.
+// An SVG document of the given size in pixels, built element by element,
+// its text in the given font family.
 class Document {
 public:
-  Document(double width, double height);
+  Document(double width, double height, const char *font = "sans-serif");
   // Text at (x, y); anchor is "start", "middle" or "end".
   void text(double x, double y, std::string_view content, const char *anchor = "start",
             double size = 11, const std::string &extra = "");
   void line(double x1, double y1, double x2, double y2, const char *stroke, double width = 1);
+  // A rectangle; a non-empty title is its tooltip.
   void rect(double x, double y, double w, double h, const char *fill, const char *stroke = "none",
-            double opacity = 1);
+            double opacity = 1, const std::string &title = "");
   // An open line through the points.
   void polyline(const std::vector<std::pair<double, double>> &points, const char *stroke,
                 double width = 1.5);
@@ -49,7 +51,10 @@ public:
   // (or a test) finds each part by its class.
   void begin(const std::string &cls, const std::string &title = "");
   void end();
-  // The whole document.
+  // Moves the text written so far to the end of sink, for a caller that
+  // writes a long document as it grows.
+  void drain(std::string &sink);
+  // The whole document (after drain: the rest of it).
   std::string finish();
 
 private:

@@ -11,6 +11,7 @@
 #include "Limits.h"
 #include "Parser.h"
 #include "ReadFile.h"
+#include "TestFile.h"
 
 namespace smc::cli {
 
@@ -123,6 +124,59 @@ void addPropertyArguments(CLI::App &cmd, std::optional<std::string> &property,
   cmd.add_option_function<std::string>(
       "-e,--expression", [&expression](const std::string &v) { expression = v; },
       "the property as TEXT, instead of a file");
+}
+
+void addTestArguments(CLI::App &cmd, std::vector<TestSource> &sources,
+                      const std::string &testHelp) {
+  cmd.add_option_function<std::string>(
+         "-t,--test",
+         [&sources](const std::string &v) {
+           sources.push_back({false, v});
+         },
+         testHelp)
+      ->trigger_on_parse()
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  cmd.add_option_function<std::string>(
+         "-f,--test-file",
+         [&sources](const std::string &v) {
+           sources.push_back({true, v});
+         },
+         "a test file in smcrun's format (repeatable)")
+      ->type_name("FILE")
+      ->trigger_on_parse()
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+bool appendTestLines(const TestSource &source, std::vector<TestLine> &lines, std::string &error) {
+  if (!source.file) {
+    if (classifyLine(source.text) != LineKind::Candidate) {
+      error = "-t '" + source.text + "': no test in the text";
+      return false;
+    }
+    lines.push_back({source.text, "-t"});
+    return true;
+  }
+  std::vector<std::string> text;
+  if (!readTestFile(source.text, text, error))
+    return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (classifyLine(text[i]) == LineKind::Candidate)
+      lines.push_back({text[i], source.text + ":" + std::to_string(i + 1)});
+  return true;
+}
+
+bool buildTests(const std::vector<TestLine> &lines, const SeedSource &seed,
+                std::vector<std::unique_ptr<Test>> &tests, std::string &error) {
+  for (const TestLine &line : lines) {
+    ParsedTests parsed = parseTests({line.text}, seed, Unread::Named);
+    for (std::unique_ptr<Test> &t : parsed.tests)
+      tests.push_back(std::move(t));
+    if (!parsed.error.empty()) {
+      error = line.where + ": " + parsed.error;
+      return false;
+    }
+  }
+  return true;
 }
 
 } // namespace smc::cli

@@ -1,12 +1,13 @@
 // Run: what smc's sampling commands (check, compare) share before and
-// around their samples: the stop-signal flag, the processor clock, and the
+// around their samples: the stop-signal flag, the processor clock, the
 // property read from a file or -e and built into a monitor over a model's
-// columns.
+// columns, and the tests of -t lines and -f files (check, sweep).
 #ifndef SMC_RUN_H
 #define SMC_RUN_H
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 
 #include "Monitor.h"
 #include "OrderedSampler.h"
+#include "Test.h"
 
 namespace smc::cli {
 
@@ -53,6 +55,35 @@ bool readPropertySource(const std::optional<std::string> &property,
 bool buildMonitor(const PropertySource &source, const std::vector<std::string> &columns,
                   std::optional<bltl::Monitor> &monitor, std::string &error,
                   std::int64_t *horizon = nullptr);
+
+// Where a command's tests come from, in command-line order: a -t text or a
+// -f file.
+struct TestSource {
+  bool file;
+  std::string text;
+};
+
+// -t TEST (help: testHelp) and -f FILE, both repeatable, appended to sources
+// in command-line order.
+void addTestArguments(CLI::App &cmd, std::vector<TestSource> &sources, const std::string &testHelp);
+
+// One test line and where it came from: "-t", or "FILE:LINE" (1-based).
+struct TestLine {
+  std::string text, where;
+};
+
+// Appends the test lines of one source: the -t text, or the lines of the
+// file that hold a test (blank and comment lines left out). False with the
+// error line when the file cannot be read ("Error: cannot open testfile:
+// ...") or the -t text holds no test.
+bool appendTestLines(const TestSource &source, std::vector<TestLine> &lines, std::string &error);
+
+// Builds the tests of the lines in order with smc's parser (a number that
+// cannot be read is named); seed goes to every test that has a generator.
+// False with the error line ("WHERE: " and the parser's message) at the
+// first refused line; the tests built before it are kept.
+bool buildTests(const std::vector<TestLine> &lines, const SeedSource &seed,
+                std::vector<std::unique_ptr<Test>> &tests, std::string &error);
 
 } // namespace smc::cli
 

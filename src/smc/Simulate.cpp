@@ -22,6 +22,7 @@
 #include "OutputFile.h"
 #include "Program.h"
 #include "PyRandom.h"
+#include "RunDrawing.h"
 #include "Simulator.h"
 #include "TraceWriter.h"
 
@@ -30,12 +31,6 @@ namespace smc::cli {
 using namespace smc::engine;
 
 namespace {
-
-int fail(const std::string &line) {
-  std::fprintf(stderr, "smc: %s\n", line.c_str());
-  std::fflush(stderr);
-  return 1;
-}
 
 std::string quoted(const std::string &s) { return "'" + s + "'"; }
 
@@ -53,7 +48,7 @@ void runOnce(const Program &program, Rng &rng, Output &trace, Output *svgOut) {
   Simulator sim(program);
   std::string &text = trace.buffer();
   appendTraceHeader(text, program.names());
-  std::optional<SvgWriter> svg;
+  std::optional<RunDrawing> svg;
   if (svgOut)
     svg.emplace(*svgOut, program.names(), program.steps());
   const std::size_t n = program.size();

@@ -149,15 +149,26 @@ bool adjustLine(const std::string &line, std::size_t k, std::string &out, std::s
   return true;
 }
 
+// The reading of a knock-out or over-expression row's difference B - A from
+// row 0: its interval (anytime-valid, so read wherever the row stopped)
+// lies above 0 (the change raises the probability), below 0 (lowers it), or
+// still holds 0 (undecided).
+std::string differenceReading(double lower, double upper) {
+  return lower > 0 ? "raises" : upper < 0 ? "lowers" : "undecided";
+}
+
 // The picture of a sweep: every estimator's estimate over the rows with its
 // interval as a bar, and every hypothesis test's decision per row as a mark
-// in a strip above the chart ("+" accept, "-" reject, "?" undecided). The x
+// in a strip above the chart ("+" accept, "-" reject, "?" undecided); a
+// screen's difference readings (`readings`, one per row, empty for row 0)
+// are one more strip ("↑" raises, "↓" lowers, "?" undecided). The x
 // axis is the values (log10 of them, ticks at the decades, for a log-spaced
 // range), or for a screen the rows as categories, the unmodified model
 // first and the others by the first estimator's estimate (the effect),
 // lowest first.
 std::string sweepSvg(const Vary &vary, const std::vector<Row> &rows,
-                     const std::vector<std::vector<Line>> &table, const std::string &xTitle) {
+                     const std::vector<std::vector<Line>> &table,
+                     const std::vector<std::string> &readings, const std::string &xTitle) {
   const bool screen = vary.kind == Vary::Kind::Knockout || vary.kind == Vary::Kind::Overexpress;
   const std::size_t k = rows.size();
   // The tests in order (row 0's lines, without a difference line).
@@ -200,7 +211,13 @@ std::string sweepSvg(const Vary &vary, const std::vector<Row> &rows,
   std::size_t hypotheses = 0;
   for (bool e : estimator)
     hypotheses += !e;
+  const bool differences = std::any_of(readings.begin(), readings.end(),
+                                       [](const std::string &r) { return !r.empty(); });
+  static const char *const readingKey = "B - A: ↑ raises, ↓ lowers, ? undecided";
+  const std::size_t strips = hypotheses + (differences ? 1 : 0);
   double labelWidth = plot::textWidth("+ accept, - reject, ? undecided");
+  if (differences)
+    labelWidth = std::max(labelWidth, plot::textWidth(readingKey));
   for (const std::string &t : tests)
     labelWidth = std::max(labelWidth, plot::textWidth(t));
   double catWidth = 0;
@@ -209,7 +226,7 @@ std::string sweepSvg(const Vary &vary, const std::vector<Row> &rows,
       catWidth = std::max(catWidth, plot::textWidth(r.value));
   plot::Frame f;
   f.x = 64;
-  f.y = 40 + 16 * static_cast<double>(hypotheses);
+  f.y = 40 + 16 * static_cast<double>(strips);
   f.width = std::max(320.0, std::min(900.0, 28.0 * static_cast<double>(k)));
   f.height = 260;
   f.xlo = xlo;
@@ -269,8 +286,25 @@ std::string sweepSvg(const Vary &vary, const std::vector<Row> &rows,
       doc.end();
     }
   }
+  if (differences) {
+    const double y = 34 + 16 * static_cast<double>(strip);
+    doc.begin("differences", "B - A");
+    for (std::size_t i = 0; i < k; ++i) {
+      const std::string &r = readings[order[i]];
+      if (r.empty())
+        continue;
+      doc.text(f.px(xs[i]), y,
+               r == "raises"   ? "↑"
+               : r == "lowers" ? "↓"
+                               : "?",
+               "middle", 12, "class=\"" + r + "\"");
+    }
+    doc.end();
+  }
   if (hypotheses > 0)
     entries.push_back({"+ accept, - reject, ? undecided", "#000000"});
+  if (differences)
+    entries.push_back({readingKey, "#000000"});
   plot::legend(doc, f.x + f.width + 24, f.y + 8, entries);
   return doc.finish();
 }
@@ -363,11 +397,7 @@ CLI::App *addSweepCommand(CLI::App &app, SweepOptions &o) {
   };
   addModelArgument(*c, o.model);
   addPropertyArguments(*c, o.property, o.expression);
-  c->add_option_function<std::string>(
-       "-t,--test", [&o](const std::string &v) { o.tests.push_back(v); },
-       "a test, as a line of a test file, run on every row (repeatable)")
-      ->trigger_on_parse()
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  addTestArguments(*c, o.tests, "a test, as a line of a test file, run on every row (repeatable)");
   c->add_option("--vary", o.vary,
                 "PARAMETER=VALUES: noise, 'noise NODE' or steps over a list 0,0.01,0.05 or "
                 "START:STOP:COUNT[:log]; knockout or overexpress over node names or '*' (every "
@@ -391,14 +421,7 @@ CLI::App *addSweepCommand(CLI::App &app, SweepOptions &o) {
        },
        "the coverage of each knock-out row's interval for its difference from row 0 (default: "
        "0.95)")
-      ->check(CLI::Validator(
-          [](std::string &input) {
-            double p;
-            if (!engine::parseProbability(input, p) || p <= 0 || p >= 1)
-              return "Value " + input + " is not a decimal number above 0 and below 1";
-            return std::string();
-          },
-          "(0 - 1)"))
+      ->check(openProbability())
       ->type_name("NUMBER");
   addThreadsOption(*c, o.threads);
   addSeedOption(*c, o.seed,
@@ -412,11 +435,6 @@ CLI::App *addSweepCommand(CLI::App &app, SweepOptions &o) {
 }
 
 int sweep(const SweepOptions &o) {
-  auto fail = [](const std::string &line) {
-    std::fprintf(stderr, "smc: %s\n", line.c_str());
-    std::fflush(stderr);
-    return statusError;
-  };
   gsl_set_error_handler_off();
   std::uint64_t seed = 0;
   if (o.seed) {
@@ -430,7 +448,7 @@ int sweep(const SweepOptions &o) {
   if (!parseVary(o.vary, vary, error))
     return fail(error);
   if (o.tests.empty())
-    return fail("no test: give -t TEST");
+    return fail("no test: give -t TEST or -f TESTFILE");
 
   // The unmodified model: its node names, and the base of every row.
   // (A steps sweep gives every row its horizon: the model need not have one.)
@@ -487,14 +505,22 @@ int sweep(const SweepOptions &o) {
   const std::size_t k = rows.size();
 
   // The test lines of every row, split over the rows with --simultaneous.
-  std::vector<std::string> lines;
-  for (const std::string &t : o.tests) {
-    if (classifyLine(t) != LineKind::Candidate)
-      return fail("-t '" + t + "': no test in the text");
-    std::string line = t;
-    if (o.simultaneous && !adjustLine(t, k, line, error))
+  std::vector<TestLine> lines;
+  for (const TestSource &source : o.tests)
+    if (!appendTestLines(source, lines, error))
       return fail(error);
-    lines.push_back(line);
+  if (lines.empty()) {
+    // Only files, and none holds a test: a sweep without a test has no table.
+    std::string files;
+    for (const TestSource &source : o.tests)
+      files += (files.empty() ? "'" : ", '") + source.text + "'";
+    return fail("no test in " + files);
+  }
+  for (TestLine &line : lines) {
+    std::string adjusted = line.text;
+    if (o.simultaneous && !adjustLine(line.text, k, adjusted, error))
+      return fail(error);
+    line.text = adjusted;
   }
   const double diffCoverage = o.simultaneous
                                   ? 1 - (1 - o.differenceConfidence) / static_cast<double>(k)
@@ -530,16 +556,7 @@ int sweep(const SweepOptions &o) {
     const SeedSource coinSeed = [coins, seed]() {
       return static_cast<unsigned long>(mix64(mix64(seed ^ 0x4c6169u) + (*coins)++));
     };
-    for (const std::string &line : lines) {
-      ParsedTests parsed = parseTests({line}, coinSeed, Unread::Named);
-      if (!parsed.error.empty()) {
-        error = "-t: " + parsed.error;
-        return false;
-      }
-      for (auto &t : parsed.tests)
-        tests.push_back(std::move(t));
-    }
-    return true;
+    return buildTests(lines, coinSeed, tests, error);
   };
   {
     std::vector<std::unique_ptr<Test>> probe;
@@ -574,6 +591,7 @@ int sweep(const SweepOptions &o) {
   installSignals();
   bool anyUndecided = false;
   std::vector<std::vector<Line>> table;
+  std::vector<std::string> readings; // a screen row's difference reading, per row
   std::uint64_t totalSamples = 0;
   for (std::size_t row = 0; row < k; ++row) {
     std::vector<std::unique_ptr<Test>> owned;
@@ -661,9 +679,11 @@ int sweep(const SweepOptions &o) {
       l.estimate = difference.estimate();
       l.lower = difference.lower();
       l.upper = difference.upper();
+      l.decision = differenceReading(*l.lower, *l.upper);
       l.samples = difference.samples();
       out.push_back(l);
     }
+    readings.push_back(paired ? out.back().decision : std::string());
     for (const Line &l : out) {
       if (o.json) {
         nlohmann::ordered_json j;
@@ -703,7 +723,7 @@ int sweep(const SweepOptions &o) {
     std::string title = titles[static_cast<int>(vary.kind)];
     if (vary.kind == Vary::Kind::NodeNoise)
       title += vary.node;
-    svgFile.write(sweepSvg(vary, rows, table, title));
+    svgFile.write(sweepSvg(vary, rows, table, readings, title));
   }
   if (std::optional<OutputFailure> failed = commitAll({&file, &svgFile})) {
     const std::string &path = failed->index == 0 ? *o.output : *o.svg;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Model.h"
+#include "Run.h"
 
 namespace CLI {
 class App;
@@ -23,7 +24,7 @@ namespace smc::cli {
 struct SweepOptions {
   ModelOptions model;
   std::optional<std::string> property, expression;
-  std::vector<std::string> tests;          // the -t lines, in order
+  std::vector<TestSource> tests;           // the -t lines and -f files, in order
   std::string vary;                        // "PARAMETER=VALUES"
   std::optional<std::string> output;       // -o FILE
   std::optional<std::string> svg;          // --svg FILE

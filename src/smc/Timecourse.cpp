@@ -44,12 +44,6 @@ namespace {
 // a count per cell.
 constexpr std::uint64_t maxCells = 1u << 20;
 
-int fail(const std::string &line) {
-  std::fprintf(stderr, "smc: %s\n", line.c_str());
-  std::fflush(stderr);
-  return statusError;
-}
-
 std::string quoted(const std::string &s) { return "'" + s + "'"; }
 
 // " (did you mean 'X'?)" for the nearest known name, else nothing.

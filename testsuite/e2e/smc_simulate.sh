@@ -247,7 +247,7 @@ begin "--svg draws one filled cell per active value, with names and steps"
 tiny
 run "$SMC" simulate model.bn --seed 3 --svg run.svg
 expect_rc 0
-head -c 4 run.svg | grep -q '<svg' || e2e_mismatch "run.svg is no SVG"
+grep -q '^<svg xmlns="http://www.w3.org/2000/svg"' run.svg || e2e_mismatch "run.svg is no SVG"
 ones=$(tail -n +2 out.txt | cut -d, -f2- | tr -cd 1 | wc -c)
 cells=$(grep -c 'fill="#1f5fa8"' run.svg)
 [ "$ones" = "$cells" ] || e2e_mismatch "$cells filled cells for $ones active values"

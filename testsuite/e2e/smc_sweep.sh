@@ -4,7 +4,8 @@
 # probability (a Markov chain over its 8 states, computed here); the same
 # table for 1 and 4 threads; the difference lines of a screen; the levels
 # of --simultaneous and its refusals; --max-samples and status 3; JSON
-# Lines; -o; the SVG's parts; the one-line errors before any sample.
+# Lines; -o; tests from -f files; the SVG's parts; the one-line errors
+# before any sample.
 source "$(dirname "$0")/lib.sh"
 : "${SMC:?SMC is not set}" "${SMC_SOURCE_DIR:?}"
 EX=$SMC_SOURCE_DIR/examples
@@ -108,7 +109,7 @@ run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.03 0.99' --vary noise=0.001:0.1
 cut -d, -f1 out.txt | diff -u - <(printf '%s\n' value 0.001 0.01 0.1) || e2e_mismatch "log values"
 run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.03 0.99' --vary knockout=B --seed 7
 cut -d, -f1,2,6,7 out.txt | diff -u - <(printf '%s\n' value,test,decision,successes \
-  '-,CS 0.03 0.99,,'"$(sed -n 2p out.txt | cut -d, -f7)" 'B,CS 0.03 0.99,,0' 'B,B - A,,') ||
+  '-,CS 0.03 0.99,,'"$(sed -n 2p out.txt | cut -d, -f7)" 'B,CS 0.03 0.99,,0' 'B,B - A,lowers,') ||
   e2e_mismatch "screen lines"
 
 begin "common random numbers: a knock-out that changes nothing has the counts of row 0"
@@ -120,7 +121,8 @@ run "$SMC" sweep tiny.bn -e 'F<=10 (B & !A)' -t 'CHB 0.05 0.9' --vary knockout=C
 expect_rc 0
 [ "$(sed -n 2p out.txt | cut -d, -f3-)" = "$(sed -n 3p out.txt | cut -d, -f3-)" ] ||
   e2e_mismatch "the knock-out row differs from row 0"
-sed -n 4p out.txt | grep -q '^C,B - A,0,' || e2e_mismatch "the difference is not 0"
+sed -n 4p out.txt | grep -q '^C,B - A,0,.*,undecided,,[0-9]*$' ||
+  e2e_mismatch "the difference is not 0, or not undecided"
 
 begin "hypothesis rows: a decision and counts, no interval; --max-samples leaves rows undecided (3)"
 cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .
@@ -168,6 +170,7 @@ assert [(r["value"], r["test"]) for r in rows] == [
 assert rows[1]["decision"] == "accept" and rows[1]["lower"] is None, rows[1]
 assert rows[3]["decision"] == "reject" and rows[2]["estimate"] < 0.05, rows
 assert rows[4]["lower"] <= -0.5 <= rows[4]["upper"] and rows[4]["successes"] is None, rows[4]
+assert rows[4]["decision"] == "lowers", rows[4]
 PY
 run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.05 0.95' --vary noise=0,0.1 --seed 5
 cp out.txt stdout.csv
@@ -175,6 +178,31 @@ run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.05 0.95' --vary noise=0,0.1 --s
 expect_rc 0
 expect_out < /dev/null
 cmp -s stdout.csv table.csv || e2e_mismatch "-o wrote another table"
+
+begin "-f TESTFILE: a file's tests in order among the -t lines, as if each were given by -t"
+cp "$EX/tiny.bn" "$EX/tiny-half.bltl" "$EX/tiny-half.txt" .
+printf '# two tests\n\nCS 0.05 0.95\n  \nWALD 0.3 0.05 0.05 0.05\n' > two.txt
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CHB 0.1 0.9' -f two.txt --vary knockout=A --seed 5
+expect_rc 0
+cp out.txt from-file.csv
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CHB 0.1 0.9' -t 'CS 0.05 0.95' \
+  -t 'WALD 0.3 0.05 0.05 0.05' --vary knockout=A --seed 5
+cmp -s out.txt from-file.csv || e2e_mismatch "-f gave another table than the same -t lines"
+[ "$(wc -l < out.txt)" = 8 ] || e2e_mismatch "$(wc -l < out.txt) lines, not 8"
+# The bundled file: every test of the file on every row, the first line
+# SPRT's, the levels of its CHB split by --simultaneous.
+run "$SMC" sweep tiny.bn tiny-half.bltl -f tiny-half.txt --vary noise=0,0.01 --seed 5 \
+  --simultaneous -t 'CS 0.1 0.9' -f two.txt
+expect_rc 1
+expect_line "^smc: --simultaneous: 'SPRT 0\\.3 100 0\\.1': SPRT has no error level to split over the rows \\(only CHB, CS and WALD\\)$" err.txt
+grep -v -E '^(SPRT|BFT|BFTI|Lai|BEST) ' tiny-half.txt > splittable.txt
+run "$SMC" sweep tiny.bn tiny-half.bltl -f splittable.txt --vary noise=0,0.01 --seed 5 \
+  --simultaneous -t 'CS 0.1 0.9' -f two.txt
+expect_rc 0
+cut -d, -f1,2 out.txt | diff -u - <(printf '%s\n' value,test \
+  '0,CHB 0.1 0.95' '0,CS 0.1 0.95' '0,CS 0.05 0.975' '0,WALD 0.3 0.05 0.025 0.025' \
+  '0.01,CHB 0.1 0.95' '0.01,CS 0.1 0.95' '0.01,CS 0.05 0.975' '0.01,WALD 0.3 0.05 0.025 0.025') ||
+  e2e_mismatch "the rows of the files' tests"
 
 begin "--svg: well-formed, one mark per row and test, a screen's categories sorted by effect"
 cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .
@@ -202,15 +230,21 @@ assert est.find(NS + "title").text == "CS 0.05 0.95"
 assert len(est.findall(NS + "circle")) == 4 and len(est.findall(NS + "line")) == 4
 marks = [t.text for t in g["decisions"].iter(NS + "text")]
 assert marks == ["+"] * 4, marks
+# The difference readings, in the categories' order: B changes nothing,
+# A and C raise the probability from 1/2 to 1; row 0 has none.
+diffs = [(t.text, t.get("class")) for t in g["differences"].iter(NS + "text")]
+assert diffs == [("?", "undecided"), ("\u2191", "raises"), ("\u2191", "raises")], diffs
 legend = " ".join(t.text for t in g["legend"].iter(NS + "text"))
 assert "CS 0.05 0.95" in legend and "WALD 0.3 0.05 0.05 0.05" in legend, legend
 root, g = groups(sys.argv[2])
 assert [t.text for t in g["log-ticks"].iter(NS + "text")] == ["0.001", "0.01", "0.1"]
-assert len(g["estimates"].findall(NS + "circle")) == 3
+assert len(g["estimates"].findall(NS + "circle")) == 3 and "differences" not in g
 PY
 
 begin "errors: one line, status 1, before any sample"
 cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .
+printf '# nothing here\n\n' > comments.txt
+printf 'CS 0.05 0.9\n# the next test lacks its coverage\nCHB 0.05\n' > bad.txt
 while IFS='|' read -r args message; do
   eval "run \"\$SMC\" sweep $args"
   expect_rc 1
@@ -225,7 +259,12 @@ tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0:0.1:0|smc: --vary 'noise=
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0:0.1:3:log|smc: --vary 'noise=0:0.1:3:log': a log-spaced range needs START and STOP above 0
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary knockout=Q|smc: --vary: unknown node 'Q'
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary 'noise b=0.1'|smc: --vary: unknown node 'b' (did you mean 'B'?)
-tiny.bn tiny-half.bltl --vary noise=0|smc: no test: give -t TEST
+tiny.bn tiny-half.bltl --vary noise=0|smc: no test: give -t TEST or -f TESTFILE
+tiny.bn tiny-half.bltl -f missing.txt --vary noise=0|smc: Error: cannot open testfile: missing.txt
+tiny.bn tiny-half.bltl -f comments.txt -f comments.txt --vary noise=0|smc: no test in 'comments.txt', 'comments.txt'
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' -f bad.txt --vary noise=0|smc: bad.txt:3: CHB 0.05: missing the coverage probability
+tiny.bn tiny-half.bltl -f bad.txt --vary noise=0 --simultaneous|smc: bad.txt:3: CHB 0.05: missing the coverage probability
+tiny.bn tiny-half.bltl -t '# CS' --vary noise=0|smc: -t '# CS': no test in the text
 tiny.bn tiny-half.bltl -t 'CHB 0.05' --vary noise=0|smc: -t: CHB 0.05: missing the coverage probability
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9'|smc: --vary is required
 tiny.bn -e 'F<=10 Q' -t 'CS 0.05 0.9' --vary noise=0|smc: -e:1:7: unknown variable 'Q': the trace has no such column
