@@ -100,11 +100,12 @@ def split_run(smc, row, test, seed):
 
 
 def knows_split(smc):
-    row = ROWS[0]
-    cmd = [smc, "check", os.path.join(RARE, row[1]), "-e", "F<=3 X1", "-t", "SPLIT 0.5 0.5",
+    """False when smc refuses the SPLIT line as an unknown test (a build
+    without the estimator); any other failure is the study's to report."""
+    cmd = [smc, "check", os.path.join(RARE, "ladder5.bn"), "-e", "F<=3 X1", "-t", "SPLIT 0.5 0.5",
            "--seed", "1", "--noise", "0.5", "--threads", "1", "--max-samples", "40"]
     done = subprocess.run(cmd, capture_output=True, text=True)
-    return "SPLIT" in done.stdout
+    return not (done.returncode != 0 and "Test unknown: SPLIT" in done.stderr)
 
 
 def study(smc, tool, row, runs, r, c, pool):
