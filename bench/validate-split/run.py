@@ -108,6 +108,12 @@ def knows_split(smc):
     return not (done.returncode != 0 and "Test unknown: SPLIT" in done.stderr)
 
 
+def skew(xs):
+    m = statistics.fmean(xs)
+    sd = statistics.pstdev(xs)
+    return statistics.fmean(((x - m) / sd) ** 3 for x in xs) if sd > 0 else 0.0
+
+
 def study(smc, tool, row, runs, r, c, pool):
     p, plain_mean = exact(tool, row)
     test = "SPLIT %g %g" % (r, c)
@@ -115,6 +121,8 @@ def study(smc, tool, row, runs, r, c, pool):
     est = [x["estimate"] for x in recs]
     decided = [x for x in recs if x["verdict"] == "estimate"]
     covered = sum(1 for x in decided if x["interval"][0] <= p <= x["interval"][1])
+    low = sum(1 for x in decided if x["interval"][1] < p)
+    high = sum(1 for x in decided if x["interval"][0] > p)
     mean = statistics.fmean(est)
     sd = statistics.stdev(est) if len(est) > 1 else 0.0
     z = statistics.NormalDist().inv_cdf((1 + c) / 2)
@@ -129,24 +137,25 @@ def study(smc, tool, row, runs, r, c, pool):
         "p": p, "runs": runs, "mean_estimate": mean,
         "bias": mean / p - 1, "bias_se": sd / math.sqrt(runs) / p,
         "coverage": covered / runs, "coverage_se": math.sqrt(c * (1 - c) / runs),
-        "undecided": runs - len(decided),
+        "undecided": runs - len(decided), "misses_low": low, "misses_high": high,
+        "estimate_skewness": skew(est),
         "median_halfwidth": statistics.median(halfwidths) if halfwidths else float("nan"),
         "mean_repetitions": statistics.fmean(x["runs"] for x in recs),
         "split_steps": steps, "plain_mean_steps": plain_mean, "plain_steps": plain_steps,
         "ratio": plain_steps / steps,
-    }
+    }, recs
 
 
 def table(results, c):
     lines = [
-        "| row | property | p (exact) | bias ± se | coverage ± se | undecided | median half-width / estimate | repetitions | SPLIT steps | plain steps | ratio |",
+        "| row | property | p (exact) | bias ± se | coverage ± se | misses low / high / undecided | median half-width / estimate | repetitions | SPLIT steps | plain steps | ratio |",
         "|---|---|---|---|---|---|---|---|---|---|---|",
     ]
     for x in results:
         lines.append(
-            "| %s | `%s` | %.4g | %+.3f ± %.3f | %.2f ± %.3f | %d | %.2f | %.0f | %.3g | %.3g | %.3g |"
+            "| %s | `%s` | %.6g | %+.3f ± %.3f | %.2f ± %.3f | %d / %d / %d | %.2f | %.0f | %.3g | %.3g | %.3g |"
             % (x["row"], x["property"], x["p"], x["bias"], x["bias_se"], x["coverage"],
-               x["coverage_se"], x["undecided"], x["median_halfwidth"], x["mean_repetitions"],
+               x["coverage_se"], x["misses_low"], x["misses_high"], x["undecided"], x["median_halfwidth"], x["mean_repetitions"],
                x["split_steps"], x["plain_steps"], x["ratio"]))
     return "\n".join(lines) + "\n"
 
@@ -215,12 +224,15 @@ def main():
     ap.add_argument("--table")
     ap.add_argument("--data")
     ap.add_argument("--svg")
+    ap.add_argument("--raw", help="every run's split record, as JSON Lines with its row")
     ap.add_argument("--check", action="store_true")
     args = ap.parse_args()
 
     if not knows_split(args.smc):
         print("%s does not offer SPLIT: skipped" % args.smc)
         return 77
+    if args.raw:
+        open(args.raw, "w").close()
     names = args.rows.split(",") if args.rows else (CHECK_ROWS if args.check else [r[0] for r in ROWS])
     rows = [r for r in ROWS if r[0] in names]
     if len(rows) != len(names):
@@ -229,10 +241,15 @@ def main():
     results = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         for row in rows:
-            x = study(args.smc, args.exact, row, args.runs, args.r, args.c, pool)
+            x, recs = study(args.smc, args.exact, row, args.runs, args.r, args.c, pool)
             results.append(x)
-            print("%-30s p=%.4g bias=%+.3f±%.3f coverage=%.2f undecided=%d hw=%.2f steps=%.3g ratio=%.3g"
-                  % (x["row"], x["p"], x["bias"], x["bias_se"], x["coverage"], x["undecided"],
+            if args.raw:
+                with open(args.raw, "a") as f:
+                    for seed, rec in enumerate(recs, 1):
+                        f.write(json.dumps(dict(rec, row=row[0], seed=seed)) + "\n")
+            print("%-30s p=%.4g bias=%+.3f±%.3f coverage=%.2f low=%d high=%d undecided=%d hw=%.2f steps=%.3g ratio=%.3g"
+                  % (x["row"], x["p"], x["bias"], x["bias_se"], x["coverage"], x["misses_low"],
+                     x["misses_high"], x["undecided"],
                      x["median_halfwidth"], x["split_steps"], x["ratio"]), flush=True)
     if args.table:
         with open(args.table, "w") as f:
