@@ -34,6 +34,7 @@ import os
 import statistics
 import subprocess
 import sys
+from xml.sax.saxutils import escape
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
@@ -164,7 +165,8 @@ def svg(results, c):
     """Two panels: coverage with 2-se error bars and the line at c; the cost
     ratio on a log axis with the line at 100."""
     n = len(results)
-    w, h, left, top, ph = 900, 560, 70, 30, 200
+    w, left, top, ph = 900, 70, 30, 200
+    h = top + 10 + 2 * ph + 50 + 160
     step = (w - left - 20) / max(n, 1)
     out = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" font-family="sans-serif" font-size="11">' % (w, h),
            '<rect width="100%" height="100%" fill="white"/>']
@@ -173,7 +175,7 @@ def svg(results, c):
         return left + step * (i + 0.5)
 
     def panel(y0, title, ticks, y_of, label_of):
-        out.append('<text x="%d" y="%d" font-size="13">%s</text>' % (left, y0 - 10, title))
+        out.append('<text x="%d" y="%d" font-size="13">%s</text>' % (left, y0 - 10, escape(title)))
         out.append('<rect x="%d" y="%d" width="%d" height="%d" fill="none" stroke="black"/>'
                    % (left, y0, w - left - 20, ph))
         for t in ticks:
@@ -198,24 +200,25 @@ def svg(results, c):
     lo = math.floor(math.log10(min(ratios + [1.0])))
     hi = math.ceil(math.log10(max(ratios + [1000.0])))
     ry = lambda v: y1 + ph * (1 - (math.log10(max(v, 10 ** lo)) - lo) / (hi - lo))
-    panel(y1, "Plain sampling steps / SPLIT steps for the same r (log scale)",
+    panel(y1, "Plain sampling steps / SPLIT steps for the same r (log scale; target 100 at p ≤ 1e-6, dark bars)",
           [10 ** k for k in range(lo, hi + 1)], ry, lambda t: "1e%d" % round(math.log10(t)))
     out.append('<line x1="%d" x2="%d" y1="%.1f" y2="%.1f" stroke="red" stroke-dasharray="4,3"/>' % (left, w - 20, ry(100), ry(100)))
     out.append('<text x="%d" y="%.1f" fill="red">100</text>' % (w - 50, ry(100) - 4))
     for i, x in enumerate(results):
-        out.append('<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" fill="#ff7f0e"/>' % (x_of(i) - step * 0.3, ry(x["ratio"]), step * 0.6, y1 + ph - ry(x["ratio"])))
+        fill = "#d95f02" if x["p"] <= 1e-6 else "#fdb863"
+        out.append('<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" fill="%s"/>' % (x_of(i) - step * 0.3, ry(x["ratio"]), step * 0.6, y1 + ph - ry(x["ratio"]), fill))
     # Row labels, rotated, with p.
     for i, x in enumerate(results):
         yl = y1 + ph + 8
-        out.append('<text transform="translate(%.1f,%d) rotate(35)" font-size="10">%s (p=%.1e)</text>' % (x_of(i) - 4, yl, x["row"], x["p"]))
+        out.append('<text transform="translate(%.1f,%d) rotate(35)" font-size="10">%s (p=%.1e)</text>' % (x_of(i) - 4, yl, escape(x["row"]), x["p"]))
     out.append("</svg>")
     return "\n".join(out) + "\n"
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--smc", required=True)
-    ap.add_argument("--exact", required=True, help="the split_exact program")
+    ap.add_argument("--smc")
+    ap.add_argument("--exact", help="the split_exact program")
     ap.add_argument("--runs", type=int, default=100)
     ap.add_argument("--jobs", type=int, default=6)
     ap.add_argument("--r", type=float, default=0.2)
@@ -226,8 +229,30 @@ def main():
     ap.add_argument("--svg")
     ap.add_argument("--raw", help="every run's split record, as JSON Lines with its row")
     ap.add_argument("--check", action="store_true")
+    ap.add_argument("--from-data", help="write TABLE and SVG from a DATA file of an earlier run, running nothing")
     args = ap.parse_args()
+    if not args.from_data and not (args.smc and args.exact):
+        ap.error("--smc and --exact are required")
 
+    if args.from_data:
+        with open(args.from_data) as f:
+            keys = f.readline().rstrip("\n").split("\t")
+            results = []
+            for line in f:
+                x = dict(zip(keys, line.rstrip("\n").split("\t")))
+                for k, v in x.items():
+                    try:
+                        x[k] = float(v)
+                    except ValueError:
+                        pass
+                results.append(x)
+        if args.table:
+            with open(args.table, "w") as f:
+                f.write(table(results, args.c))
+        if args.svg:
+            with open(args.svg, "w") as f:
+                f.write(svg(results, args.c))
+        return 0
     if not knows_split(args.smc):
         print("%s does not offer SPLIT: skipped" % args.smc)
         return 77
