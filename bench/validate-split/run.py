@@ -165,9 +165,9 @@ def svg(results, c):
     """Two panels: coverage with 2-se error bars and the line at c; the cost
     ratio on a log axis with the line at 100."""
     n = len(results)
-    w, left, top, ph = 900, 70, 30, 200
+    w, left, right, top, ph = 1000, 70, 130, 30, 200
     h = top + 10 + 2 * ph + 50 + 160
-    step = (w - left - 20) / max(n, 1)
+    step = (w - left - right) / max(n, 1)
     out = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" font-family="sans-serif" font-size="11">' % (w, h),
            '<rect width="100%" height="100%" fill="white"/>']
 
@@ -177,19 +177,20 @@ def svg(results, c):
     def panel(y0, title, ticks, y_of, label_of):
         out.append('<text x="%d" y="%d" font-size="13">%s</text>' % (left, y0 - 10, escape(title)))
         out.append('<rect x="%d" y="%d" width="%d" height="%d" fill="none" stroke="black"/>'
-                   % (left, y0, w - left - 20, ph))
+                   % (left, y0, w - left - right, ph))
         for t in ticks:
             y = y_of(t)
-            out.append('<line x1="%d" x2="%d" y1="%.1f" y2="%.1f" stroke="#ddd"/>' % (left, w - 20, y, y))
+            out.append('<line x1="%d" x2="%d" y1="%.1f" y2="%.1f" stroke="#ddd"/>' % (left, w - right, y, y))
             out.append('<text x="%d" y="%.1f" text-anchor="end">%s</text>' % (left - 4, y + 4, label_of(t)))
 
-    # Coverage panel: 0.5 .. 1.
+    # Coverage panel: 0.5 .. 1, or 0 .. 1 when a row is below 0.5.
     y0 = top + 10
-    cy = lambda v: y0 + ph * (1 - (max(min(v, 1.0), 0.5) - 0.5) / 0.5)
+    floor = 0.5 if min(x["coverage"] for x in results) >= 0.5 else 0.0
+    cy = lambda v: y0 + ph * (1 - (max(min(v, 1.0), floor) - floor) / (1 - floor))
     panel(y0, "Coverage of the stated interval (bars: ±2 Monte Carlo se at c)",
-          [0.5, 0.6, 0.7, 0.8, 0.9, 1.0], cy, lambda t: "%.1f" % t)
-    out.append('<line x1="%d" x2="%d" y1="%.1f" y2="%.1f" stroke="red" stroke-dasharray="4,3"/>' % (left, w - 20, cy(c), cy(c)))
-    out.append('<text x="%d" y="%.1f" fill="red">c = %g</text>' % (w - 70, cy(c) - 4, c))
+          [floor + k * (1 - floor) / 5 for k in range(6)], cy, lambda t: "%.1f" % t)
+    out.append('<line x1="%d" x2="%d" y1="%.1f" y2="%.1f" stroke="red" stroke-dasharray="4,3"/>' % (left, w - right, cy(c), cy(c)))
+    out.append('<text x="%d" y="%.1f" fill="red">c = %g</text>' % (w - right + 4, cy(c) + 4, c))
     for i, x in enumerate(results):
         e = 2 * x["coverage_se"]
         out.append('<line x1="%.1f" x2="%.1f" y1="%.1f" y2="%.1f" stroke="black"/>' % (x_of(i), x_of(i), cy(x["coverage"] - e), cy(x["coverage"] + e)))
@@ -202,8 +203,8 @@ def svg(results, c):
     ry = lambda v: y1 + ph * (1 - (math.log10(max(v, 10 ** lo)) - lo) / (hi - lo))
     panel(y1, "Plain sampling steps / SPLIT steps for the same r (log scale; target 100 at p ≤ 1e-6, dark bars)",
           [10 ** k for k in range(lo, hi + 1)], ry, lambda t: "1e%d" % round(math.log10(t)))
-    out.append('<line x1="%d" x2="%d" y1="%.1f" y2="%.1f" stroke="red" stroke-dasharray="4,3"/>' % (left, w - 20, ry(100), ry(100)))
-    out.append('<text x="%d" y="%.1f" fill="red">100</text>' % (w - 50, ry(100) - 4))
+    out.append('<line x1="%d" x2="%d" y1="%.1f" y2="%.1f" stroke="red" stroke-dasharray="4,3"/>' % (left, w - right, ry(100), ry(100)))
+    out.append('<text x="%d" y="%.1f" fill="red">100</text>' % (w - right + 4, ry(100) + 4))
     for i, x in enumerate(results):
         fill = "#d95f02" if x["p"] <= 1e-6 else "#fdb863"
         out.append('<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" fill="%s"/>' % (x_of(i) - step * 0.3, ry(x["ratio"]), step * 0.6, y1 + ph - ry(x["ratio"]), fill))
