@@ -164,14 +164,6 @@ CLI::App *addCheckCommand(CLI::App &app, CheckOptions &o) {
   return c;
 }
 
-Distribution localDistribution() {
-  Distribution d;
-  d.shareSeed = [](std::uint64_t seed) { return seed; };
-  d.run = runSampler;
-  d.conclude = [](double cpu, int &) { return cpu; };
-  return d;
-}
-
 int check(const CheckOptions &o, const Distribution &d) {
   auto fail = [&d](const std::string &line) {
     if (d.primary) {
