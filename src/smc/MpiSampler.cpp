@@ -21,11 +21,26 @@ constexpr std::uint64_t largestChunk = 1u << 16;
 // The drawing time of a round that process 0 aims the chunks at: long
 // beside the exchange of a round (microseconds), short enough that the
 // round drawn past a stop wastes little.
-constexpr double roundSeconds = 0.005;
+constexpr double roundSeconds = 0.01;
 // A chunk grows at most this much from one round to the next.
 constexpr std::uint64_t growth = 4;
 
 enum Answer : std::uint64_t { goOn = 0, stop = 1, cancelled = 2, limit = 3 };
+
+// Waits for a nonblocking collective, sleeping between tests (from 20 us,
+// doubling up to 250 us): MPI_Wait would spin, and take a processor from
+// the threads that draw the next round.
+void await(MPI_Request &request) {
+  std::chrono::microseconds pause(20);
+  for (;;) {
+    int done = 0;
+    MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+    if (done != 0)
+      return;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(250));
+  }
+}
 
 } // namespace
 
@@ -72,6 +87,10 @@ SamplerResult runMpiSampler(const SamplerConfig &config, const SampleFactory &fa
     local.threads = static_cast<unsigned>(threads);
     local.maxSamples = end - first;
     local.window = 0;
+    // Blocks of at most an eighth of a thread's share: the threads that
+    // finish first wait for the last block of the round, so it must be short.
+    local.block = static_cast<std::uint32_t>(
+        std::clamp<std::uint64_t>(r.chunk / (8 * threads), 1, std::max(1u, config.block)));
     std::atomic<std::size_t> taken{0};
     SampleFactory shifted = [&factory, &routines, &taken, first]() -> SampleFunction {
       SampleFunction &f = routines[taken.fetch_add(1) % routines.size()];
@@ -117,7 +136,7 @@ SamplerResult runMpiSampler(const SamplerConfig &config, const SampleFactory &fa
       plan(next);
       ahead = std::thread([&draw, &next] { draw(next); });
     }
-    MPI_Wait(&gathered, MPI_STATUS_IGNORE);
+    await(gathered);
     std::uint64_t message[2] = {goOn, nextChunk};
     if (rank == 0) {
       message[1] = rechunk(now);
@@ -138,7 +157,9 @@ SamplerResult runMpiSampler(const SamplerConfig &config, const SampleFactory &fa
       }
     }
     message[0] = answer;
-    MPI_Bcast(message, 2, MPI_UINT64_T, 0, MPI_COMM_WORLD);
+    MPI_Request told;
+    MPI_Ibcast(message, 2, MPI_UINT64_T, 0, MPI_COMM_WORLD, &told);
+    await(told);
     answer = message[0];
     nextChunk = message[1];
     if (ahead.joinable())

@@ -6,7 +6,7 @@
 // broadcast; the next round is drawn meanwhile, so the threads never wait
 // for the consumer and a stop wastes at most one round. The chunks start at 16
 // samples per thread and are sized by process 0 from its drawing time (at
-// most four times larger each round) to about 5 ms of work, so a run that
+// most four times larger each round) to about 10 ms of work, in blocks of at most an eighth of a thread's share, so a run that
 // decides early (a sweep row of a few hundred samples) wastes little and a
 // long one spends little time in the exchange. Each thread's sampling
 // routine is made once and kept over the rounds.
