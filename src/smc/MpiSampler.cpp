@@ -23,7 +23,7 @@ constexpr std::uint64_t largestChunk = 1u << 16;
 // round drawn past a stop wastes little.
 constexpr double roundSeconds = 0.01;
 // A chunk grows at most this much from one round to the next.
-constexpr std::uint64_t growth = 4;
+constexpr std::uint64_t growth = 2;
 
 enum Answer : std::uint64_t { goOn = 0, stop = 1, cancelled = 2, limit = 3 };
 
@@ -59,6 +59,8 @@ SamplerResult runMpiSampler(const SamplerConfig &config, const SampleFactory &fa
     std::uint64_t start = 0, chunk = 0, drawn = 0;  // drawn: indices in the round
     std::vector<std::uint8_t> mine, all;
     double seconds = 0;  // this process's drawing time
+    // Set once the run has ended: a round drawn ahead is then of no use.
+    std::atomic<bool> abandon{false};
   };
   const std::uint64_t smallest = firstChunk * threads, largest = largestChunk * threads;
   std::uint64_t nextStart = 0, nextChunk = smallest;
@@ -81,12 +83,14 @@ SamplerResult runMpiSampler(const SamplerConfig &config, const SampleFactory &fa
     const std::uint64_t end = std::min(r.start + r.drawn, first + r.chunk);
     r.mine.assign(r.chunk, 0);
     r.seconds = 0;
+    r.abandon = false;
     if (first >= end)
       return;
     SamplerConfig local = config;
     local.threads = static_cast<unsigned>(threads);
     local.maxSamples = end - first;
     local.window = 0;
+    local.cancel = &r.abandon;
     // Blocks of at most an eighth of a thread's share: the threads that
     // finish first wait for the last block of the round, so it must be short.
     local.block = static_cast<std::uint32_t>(
@@ -162,8 +166,13 @@ SamplerResult runMpiSampler(const SamplerConfig &config, const SampleFactory &fa
     await(told);
     answer = message[0];
     nextChunk = message[1];
-    if (ahead.joinable())
+    if (ahead.joinable()) {
+      // Every process has the same answer: the round drawn ahead is
+      // dropped everywhere or nowhere.
+      if (answer != goOn)
+        next.abandon = true;
       ahead.join();
+    }
   }
   result.stopped = answer == stop;
   result.cancelled = answer == cancelled;
