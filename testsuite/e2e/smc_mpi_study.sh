@@ -138,7 +138,7 @@ own_err | diff -u - <(echo "smc: cannot write drawing 'no/such/t.svg': No such f
 # A sweep that runs for minutes: every row needs millions of samples.
 long_sweep() {
   start_group mpirun --allow-run-as-root --oversubscribe --bind-to none -np 3 "$SMC_MPI" sweep \
-    "$EX/tlgl.sbml" "$EX/tlgl-apoptosis.bltl" --steps 30 --vary 'knockout=*' \
+    "$EX/cellcycle.bn" "$EX/cellcycle-order.bltl" --vary 'knockout=*' \
     -t 'CHB 0.0005 0.999' --threads 1 --seed 1 -o table.csv
 }
 # Waits until the three ranks run (at most 20 s).
@@ -160,15 +160,19 @@ expect_nothing_running() {
   for i in $(case_processes "$SMC_MPI|mpirun"); do kill -KILL "$i" 2> /dev/null; done
 }
 
-begin "SIGTERM to mpirun during a sweep: the job ends, nothing runs on, no table"
+begin "SIGTERM to mpirun during a sweep: one line, the job ends, nothing runs on, no table"
 long_sweep
 await_ranks
-sleep 0.5
+# Long enough for the ranks to read the model and start sampling.
+sleep 1
 kill -TERM "$GROUP"
 await_end 30
 [ "$RC" != 0 ] && [ "$RC" != hung ] || e2e_mismatch "mpirun ended with $RC"
 expect_nothing_running
 [ ! -e table.csv ] || e2e_mismatch "an interrupted sweep must not leave its table"
+own_err > own.txt
+[ "$(wc -l < own.txt)" = 1 ] && grep -q -E '^smc: interrupted in the row of - after [0-9]+ samples$' own.txt ||
+  { e2e_mismatch "one interrupted line from process 0 expected"; cat own.txt; }
 
 begin "a rank that dies during a sweep ends the job; nothing runs on"
 long_sweep
