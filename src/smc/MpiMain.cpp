@@ -16,8 +16,10 @@
 #include <mpi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include <CLI/CLI.hpp>
 
@@ -139,7 +141,16 @@ int main(int argc, char **argv) {
   else if (sweep->parsed())
     status = smc::cli::sweep(swp, d);
   // Every process ends with process 0's status, so that mpirun reports it
-  // alone.
-  MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
+  // alone. The others may wait long (for an exact attractor search on
+  // process 0): they test between sleeps rather than spin on a core that
+  // process 0's threads could use.
+  MPI_Request told;
+  MPI_Ibcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD, &told);
+  for (int done = 0;;) {
+    MPI_Test(&told, &done, MPI_STATUS_IGNORE);
+    if (done != 0)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   return finish(status);
 }
