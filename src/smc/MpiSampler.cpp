@@ -19,9 +19,10 @@ namespace {
 constexpr std::uint64_t firstChunk = 16;
 constexpr std::uint64_t largestChunk = 1u << 16;
 // The drawing time of a round that process 0 aims the chunks at: long
-// beside the exchange of a round (microseconds), short enough that the
-// round drawn past a stop wastes little.
-constexpr double roundSeconds = 0.01;
+// beside the exchange of a round (microseconds) and beside the wait for a
+// round's last block, short enough that a stop, which leaves the rest of
+// its round unused (the round drawn ahead is dropped), wastes little.
+constexpr double roundSeconds = 0.04;
 // A chunk grows at most this much from one round to the next.
 constexpr std::uint64_t growth = 2;
 

@@ -6,7 +6,7 @@
 // broadcast; the next round is drawn meanwhile, so the threads never wait
 // for the consumer and a stop wastes at most one round. The chunks start at
 // 16 samples per thread and are sized by process 0 from its drawing time
-// (at most twice as large from one round to the next) to about 10 ms of
+// (at most twice as large from one round to the next) to about 40 ms of
 // work, drawn in blocks of at most an eighth of a thread's share: a run
 // that decides early (a sweep row of a few hundred samples) wastes little,
 // a long one spends little time in the exchange, and the threads that end
