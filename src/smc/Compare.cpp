@@ -1,7 +1,8 @@
 // `smc compare` (see Compare.h): the command line, the checks of both
 // models and the property before the first sample, the consumer that feeds
 // the paired outcomes to the confidence sequence in index order, and the
-// result lines and report.
+// result lines and report. Under smc_mpi (Distribution.h) the pairs are
+// drawn by every process and fed on process 0, which alone writes.
 #include "Compare.h"
 
 #include <algorithm>

@@ -1,7 +1,10 @@
 // `smc sweep` (see Sweep.h): the --vary text into rows of model options,
 // the tests of every row (with --simultaneous, their error levels split
 // over the rows by Bonferroni's inequality), one ordered sampling run per
-// row on the samples (seed, i), and the CSV or JSON Lines table.
+// row on the samples (seed, i), and the CSV or JSON Lines table. Under
+// smc_mpi (Distribution.h) the rows still run one after another, each
+// row's samples spread over every process by the MPI sampler, so no
+// process idles behind another's long row; process 0 writes the table.
 #include "Sweep.h"
 
 #include <algorithm>

@@ -3,7 +3,9 @@
 // drawn by the engine's OrderedSampler; each thread adds its runs' states
 // into a table of its own, and the tables are summed at the end. The counts
 // are sums over the same set of runs, so the output is the same for any
-// number of threads.
+// number of threads. Under smc_mpi (Distribution.h) the runs are spread
+// over the processes by the MPI sampler and every process's tables are
+// summed onto process 0, which writes the outputs.
 #include "Timecourse.h"
 
 #include <sys/stat.h>
