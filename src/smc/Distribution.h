@@ -44,8 +44,7 @@ struct Distribution {
   std::function<void(std::vector<std::uint64_t> &counts)> sumCounts;
   // Every process's words, in process order, on the primary process (empty
   // elsewhere) (collective; the lengths may differ).
-  std::function<std::vector<std::vector<std::uint64_t>>(const std::vector<std::uint64_t> &)>
-      gather;
+  std::function<std::vector<std::vector<std::uint64_t>>(const std::vector<std::uint64_t> &)> gather;
 };
 
 // The threads of this process alone.

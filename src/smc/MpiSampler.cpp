@@ -57,9 +57,9 @@ SamplerResult runMpiSampler(const SamplerConfig &config, const SampleFactory &fa
   // The chunk of each round is process 0's choice (broadcast with its
   // answer), so the ranges agree everywhere.
   struct Round {
-    std::uint64_t start = 0, chunk = 0, drawn = 0;  // drawn: indices in the round
+    std::uint64_t start = 0, chunk = 0, drawn = 0; // drawn: indices in the round
     std::vector<std::uint8_t> mine, all;
-    double seconds = 0;  // this process's drawing time
+    double seconds = 0; // this process's drawing time
     // Set once the run has ended: a round drawn ahead is then of no use.
     std::atomic<bool> abandon{false};
   };
@@ -68,8 +68,8 @@ SamplerResult runMpiSampler(const SamplerConfig &config, const SampleFactory &fa
   auto plan = [&](Round &r) {
     r.start = nextStart;
     const std::uint64_t remaining = config.maxSamples - nextStart;
-    r.chunk = remaining / processes < nextChunk ? (remaining + processes - 1) / processes
-                                                : nextChunk;
+    r.chunk =
+        remaining / processes < nextChunk ? (remaining + processes - 1) / processes : nextChunk;
     r.drawn = std::min(r.chunk * processes, remaining);
     nextStart += r.drawn;
   };
