@@ -164,23 +164,8 @@ CLI::App *addCheckCommand(CLI::App &app, CheckOptions &o) {
   return c;
 }
 
-Distribution localDistribution() {
-  Distribution d;
-  d.shareSeed = [](std::uint64_t seed) { return seed; };
-  d.run = runSampler;
-  d.conclude = [](double cpu, int &) { return cpu; };
-  d.repetitions = threadRepetitions;
-  return d;
-}
-
 int check(const CheckOptions &o, const Distribution &d) {
-  auto fail = [&d](const std::string &line) {
-    if (d.primary) {
-      std::fprintf(stderr, "smc: %s\n", line.c_str());
-      std::fflush(stderr);
-    }
-    return statusError;
-  };
+  auto fail = [&d](const std::string &line) { return d.fail(line); };
   // GSL's default handler aborts on a domain or range error; an extreme
   // test parameter must give a NaN (which decides nothing) instead.
   gsl_set_error_handler_off();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "Distribution.h"
 #include "Model.h"
 #include "OrderedSampler.h"
 #include "ResultWriter.h"
@@ -44,33 +45,6 @@ struct CheckOptions {
 // Declares the subcommand `check` and its options on app (smc's and
 // smc_mpi's).
 CLI::App *addCheckCommand(CLI::App &app, CheckOptions &options);
-
-// How the samples are drawn: by the threads of this process, or by those of
-// every process of a job. Every process runs check() with the same options;
-// the collective steps below are reached by all of them in the same order.
-struct Distribution {
-  // This process writes the output (and feeds the tests).
-  bool primary = true;
-  unsigned processes = 1;
-  // The run's seed as the primary process chose it (collective).
-  std::function<std::uint64_t(std::uint64_t)> shareSeed;
-  // Draws the samples: consumer is called on the primary process only
-  // (collective).
-  std::function<engine::SamplerResult(const engine::SamplerConfig &, const engine::SampleFactory &,
-                                      const engine::Consumer &)>
-      run;
-  // After the run: the processor seconds of every process added up, and
-  // the primary process's exit status handed to every process (collective).
-  std::function<double(double cpuSeconds, int &status)> conclude;
-  // The map of SPLIT's repetitions over the threads (and processes), made
-  // for the run's thread count and cancel flag; every process receives all
-  // the repetitions (collective).
-  std::function<engine::RepetitionMap(unsigned threads, const std::atomic<bool> *cancel)>
-      repetitions;
-};
-
-// The threads of this process alone.
-Distribution localDistribution();
 
 // Exit statuses.
 constexpr int statusDecided = 0;

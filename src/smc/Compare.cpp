@@ -1,7 +1,8 @@
 // `smc compare` (see Compare.h): the command line, the checks of both
 // models and the property before the first sample, the consumer that feeds
 // the paired outcomes to the confidence sequence in index order, and the
-// result lines and report.
+// result lines and report. Under smc_mpi (Distribution.h) the pairs are
+// drawn by every process and fed on process 0, which alone writes.
 #include "Compare.h"
 
 #include <algorithm>
@@ -120,13 +121,16 @@ CLI::App *addCompareCommand(CLI::App &app, CompareOptions &o) {
   return c;
 }
 
-int compare(const CompareOptions &o) {
+int compare(const CompareOptions &o, const Distribution &d) {
+  // Every process checks the inputs alike; the primary one says what failed.
+  auto fail = [&d](const std::string &line) { return d.fail(line); };
   std::uint64_t seed = 0;
   if (o.seed) {
     seed = *o.seed;
-  } else {
+  } else if (d.primary) {
     seed = freshSeed();
   }
+  seed = d.shareSeed(seed);
   const unsigned threads = o.threads ? *o.threads : defaultThreads();
 
   // Both models under the same overrides.
@@ -184,12 +188,17 @@ int compare(const CompareOptions &o) {
     return true;
   };
   const SamplerConfig config = samplingConfig(threads, o.maxSamples);
-  const SamplerResult ran = runSampler(config, factory, consumer);
+  const SamplerResult ran = d.run(config, factory, consumer);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  const double cpu = cpuSeconds() - cpuStart;
   const bool decided = end != ComparisonEnd::Undecided;
-  if (ran.cancelled || (interrupted.load() && !decided))
+  int exitStatus = ran.cancelled || (interrupted.load() && !decided) ? statusError
+                   : decided                                         ? statusDecided
+                                                                     : statusUndecided;
+  const double cpu = d.conclude(cpuSeconds() - cpuStart, exitStatus);
+  if (!d.primary)
+    return exitStatus;
+  if (exitStatus == statusError)
     return fail("interrupted after " + std::to_string(sequence.samples()) + " samples");
 
   TextWriter text(std::cout, ReportStyle::Summary);
@@ -214,13 +223,17 @@ int compare(const CompareOptions &o) {
   report.samples = c.samples;
   report.cpuSeconds = cpu;
   report.wallSeconds = wall;
+  const bool several = d.processes > 1;
   report.extra = pairedFields(runFields(o.model.path, a), runFields(o.pathB, b));
   report.extra.insert(report.extra.end(),
                       {{"seed", "Seed", seed},
-                       {"threads", "Threads", threads},
+                       {"threads", several ? "Threads per process" : "Threads", threads},
                        {"wall_milliseconds", "", static_cast<long long>(wall * 1000)}});
+  // Under MPI the report names the processes (smc's report stays as it was).
+  if (several)
+    report.extra.insert(report.extra.end() - 2, {"processes", "Processes", d.processes});
   writer.report(report);
-  return decided ? statusDecided : statusUndecided;
+  return exitStatus;
 }
 
 } // namespace smc::cli

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "Distribution.h"
 #include "Model.h"
 
 namespace CLI {
@@ -40,7 +41,7 @@ struct CompareOptions {
 CLI::App *addCompareCommand(CLI::App &app, CompareOptions &options);
 
 // Runs the command; returns the exit status (Check.h's statuses).
-int compare(const CompareOptions &options);
+int compare(const CompareOptions &options, const Distribution &distribution);
 
 } // namespace smc::cli
 

@@ -1,6 +1,11 @@
 // `smc attractors` (see FindAttractors.h): the options checked, the model
 // read, the method chosen (exact, steady states by SAT, or samples) and
-// the attractors written as a table or as JSON Lines.
+// the attractors written as a table or as JSON Lines. Under smc_mpi the
+// exact searches and the steady states run on the primary process alone
+// (the others wait for its exit status); the sampled runs are dealt out
+// round-robin over the processes (run i to process i mod P), so that every
+// process's share is a like sample of the runs' lengths, and the counts
+// are gathered and merged on the primary process, which writes the list.
 #include "FindAttractors.h"
 
 #include <algorithm>
@@ -34,6 +39,35 @@ namespace {
 constexpr double confidence = 0.95;
 // Wider networks show each state as its active nodes.
 constexpr std::size_t widestTable = 20;
+
+// A sampled result as words, for the gather of smc_mpi: the unsettled
+// runs, then per attractor its runs, its size and its states.
+std::vector<std::uint64_t> toWords(const analysis::SampleResult &s) {
+  std::vector<std::uint64_t> w{s.unsettled};
+  for (const auto &a : s.attractors) {
+    w.push_back(a.reached);
+    w.push_back(a.states.size());
+    w.insert(w.end(), a.states.begin(), a.states.end());
+  }
+  return w;
+}
+
+analysis::SampleResult fromWords(const std::vector<std::uint64_t> &w) {
+  analysis::SampleResult s;
+  std::size_t at = 0;
+  if (at < w.size())
+    s.unsettled = w[at++];
+  while (at + 2 <= w.size()) {
+    analysis::SampledAttractor a;
+    a.reached = w[at++];
+    const std::size_t size = static_cast<std::size_t>(w[at++]);
+    const std::size_t end = std::min(w.size(), at + size);
+    a.states.assign(w.begin() + static_cast<long>(at), w.begin() + static_cast<long>(end));
+    at = end;
+    s.attractors.push_back(std::move(a));
+  }
+  return s;
+}
 
 // One attractor as it is written.
 struct Row {
@@ -290,10 +324,20 @@ int report(const engine::Network &net, const std::vector<engine::Init> &start,
     so.seed = r.seed;
     so.maxStates = r.maxStates;
     so.threads = r.threads;
+    if (r.distribution) {
+      so.offset = r.distribution->index;
+      so.stride = r.distribution->processes;
+    }
     analysis::SampleResult s = analysis::sampleAttractors(space, so);
     if (s.error) {
       error = *s.error;
       return 1;
+    }
+    if (r.distribution && r.distribution->processes > 1) {
+      std::vector<analysis::SampleResult> parts;
+      for (const auto &words : r.distribution->gather(toWords(s)))
+        parts.push_back(fromWords(words));
+      s = analysis::mergeSamples(parts);
     }
     l.starts = r.samples;
     l.unsettled = s.unsettled;
@@ -342,8 +386,11 @@ int report(const engine::Network &net, const std::vector<engine::Init> &start,
   return 0;
 }
 
-int attractors(const AttractorsOptions &o) {
+int attractors(const AttractorsOptions &o, const Distribution &d) {
+  // Every process checks the inputs alike; the primary one says what failed.
+  auto fail = [&d](const std::string &line) { return d.fail(line); };
   AttractorRequest r;
+  r.distribution = &d;
   r.json = o.json;
   r.steady = o.steady;
   r.source = o.model.path;
@@ -355,9 +402,10 @@ int attractors(const AttractorsOptions &o) {
     if (!o.samples)
       return fail("--seed is for --samples");
     r.seed = *o.seed;
-  } else {
+  } else if (d.primary) {
     r.seed = freshSeed();
   }
+  r.seed = d.shareSeed(r.seed);
   if (o.maxStates)
     r.maxStates = *o.maxStates;
   r.threads = o.threads ? *o.threads : defaultThreads();
@@ -375,7 +423,14 @@ int attractors(const AttractorsOptions &o) {
   for (std::size_t i = 0; i < net.nodes.size(); ++i)
     if (net.nodes[i].fixed)
       start[i] = *net.nodes[i].fixed ? engine::Init::True : engine::Init::False;
-  const int status = report(net, start, r, std::cout, std::cerr, error);
+  // Only the sampled runs are spread; the other processes take no part in
+  // an exact search and write nothing.
+  if (!d.primary && r.samples == 0)
+    return 0;
+  std::ostream none(nullptr);
+  const int status =
+      d.primary ? report(net, start, r, std::cout, std::cerr, error)
+                : report(net, start, r, none, none, error);
   if (status != 0)
     return fail(error);
   return 0;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Distribution.h"
 #include "Model.h"
 #include "Network.h"
 
@@ -37,7 +38,7 @@ CLI::App *addAttractors(CLI::App &app, AttractorsOptions &options);
 
 // Runs the command; returns the exit status (0, or 1 after one error line
 // on standard error).
-int attractors(const AttractorsOptions &options);
+int attractors(const AttractorsOptions &options, const Distribution &distribution);
 
 // What to compute, every option decided.
 struct AttractorRequest {
@@ -50,6 +51,10 @@ struct AttractorRequest {
   std::string source; // the model's path, for the header
   // The conditions that applied, as the report of smc check lists them.
   std::vector<std::pair<std::string, std::string>> fixed, initial;
+  // Where the sampled runs are drawn (null: this process's threads). Under
+  // MPI every process calls report() with its own distribution; the runs
+  // are dealt out round-robin and the counts gathered on the primary one.
+  const Distribution *distribution = nullptr;
 };
 
 // The attractors of net from the start states start (one Init per node)

@@ -1,7 +1,10 @@
 // `smc sweep` (see Sweep.h): the --vary text into rows of model options,
 // the tests of every row (with --simultaneous, their error levels split
 // over the rows by Bonferroni's inequality), one ordered sampling run per
-// row on the samples (seed, i), and the CSV or JSON Lines table.
+// row on the samples (seed, i), and the CSV or JSON Lines table. Under
+// smc_mpi (Distribution.h) the rows still run one after another, each
+// row's samples spread over every process by the MPI sampler, so no
+// process idles behind another's long row; process 0 writes the table.
 #include "Sweep.h"
 
 #include <algorithm>
@@ -434,14 +437,17 @@ CLI::App *addSweepCommand(CLI::App &app, SweepOptions &o) {
   return c;
 }
 
-int sweep(const SweepOptions &o) {
+int sweep(const SweepOptions &o, const Distribution &d) {
+  // Every process checks the inputs alike; the primary one says what failed.
+  auto fail = [&d](const std::string &line) { return d.fail(line); };
   gsl_set_error_handler_off();
   std::uint64_t seed = 0;
   if (o.seed) {
     seed = *o.seed;
-  } else {
+  } else if (d.primary) {
     seed = freshSeed();
   }
+  seed = d.shareSeed(seed);
   const unsigned threads = o.threads ? *o.threads : defaultThreads();
   std::string error;
   Vary vary;
@@ -571,15 +577,23 @@ int sweep(const SweepOptions &o) {
     return fail(*o.svg + ": the picture would replace the model file");
   if (o.output && o.svg && (*o.output == *o.svg || sameFile(*o.output, *o.svg)))
     return fail("-o and --svg name the same file");
-  if (o.svg) {
+  // The outputs are the primary process's alone; the others go on only
+  // when it could open them.
+  int opened = statusDecided;
+  if (o.svg && d.primary) {
     if (const int e = svgFile.open(*o.svg))
-      return fail(*o.svg + ": cannot write the picture: " + std::strerror(e));
+      opened = fail(*o.svg + ": cannot write the picture: " + std::strerror(e));
   }
-  if (o.output) {
+  if (o.output && d.primary && opened == statusDecided) {
     if (const int e = file.open(*o.output))
-      return fail(*o.output + ": cannot write the table: " + std::strerror(e));
+      opened = fail(*o.output + ": cannot write the table: " + std::strerror(e));
   }
+  d.shareStatus(opened);
+  if (opened != statusDecided)
+    return opened;
   auto emit = [&](const std::string &text) {
+    if (!d.primary)
+      return;
     if (o.output)
       file.write(text + "\n");
     else
@@ -639,10 +653,16 @@ int sweep(const SweepOptions &o) {
       return true;
     };
     const SamplerConfig config = samplingConfig(threads, o.maxSamples);
-    const SamplerResult ran = runSampler(config, factory, consumer);
+    const SamplerResult ran = d.run(config, factory, consumer);
+    // The primary process fed the tests: its end of the row is every
+    // process's.
+    int rowStatus = !writeError.empty() || ran.cancelled || (interrupted.load() && !allDecided)
+                        ? statusError
+                        : statusDecided;
+    d.shareStatus(rowStatus);
     if (!writeError.empty())
       return fail(writeError);
-    if (ran.cancelled || (interrupted.load() && !allDecided))
+    if (rowStatus != statusDecided)
       return fail("interrupted in the row of " + rows[row].value + " after " + std::to_string(n) +
                   " samples");
     totalSamples += n;
@@ -717,6 +737,8 @@ int sweep(const SweepOptions &o) {
       }
     }
   }
+  if (!d.primary)
+    return anyUndecided ? statusUndecided : statusDecided;
   if (o.svg) {
     static const char *const titles[] = {"noise", "noise of ", "steps", "knock-out",
                                          "over-expression"};

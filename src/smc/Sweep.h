@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Distribution.h"
 #include "Model.h"
 #include "Run.h"
 
@@ -51,7 +52,7 @@ struct Vary {
 bool parseVary(const std::string &text, Vary &vary, std::string &error);
 
 // Runs the command; returns the exit status (0, 1 error, 3 a row undecided).
-int sweep(const SweepOptions &options);
+int sweep(const SweepOptions &options, const Distribution &distribution);
 
 } // namespace smc::cli
 

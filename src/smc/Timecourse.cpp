@@ -3,7 +3,9 @@
 // drawn by the engine's OrderedSampler; each thread adds its runs' states
 // into a table of its own, and the tables are summed at the end. The counts
 // are sums over the same set of runs, so the output is the same for any
-// number of threads.
+// number of threads. Under smc_mpi (Distribution.h) the runs are spread
+// over the processes by the MPI sampler and every process's tables are
+// summed onto process 0, which writes the outputs.
 #include "Timecourse.h"
 
 #include <sys/stat.h>
@@ -270,7 +272,9 @@ CLI::App *addTimecourseCommand(CLI::App &app, TimecourseOptions &o) {
   return c;
 }
 
-int timecourse(const TimecourseOptions &o) {
+int timecourse(const TimecourseOptions &o, const Distribution &d) {
+  // Every process checks the inputs alike; the primary one says what failed.
+  auto fail = [&d](const std::string &line) { return d.fail(line); };
   if (!(o.delta > 0 && o.delta < 0.5))
     return fail("--delta " + formatNumber(o.delta) + ": expected a number above 0 and below 0.5");
   if (!(o.confidence > 0 && o.confidence < 1))
@@ -305,17 +309,24 @@ int timecourse(const TimecourseOptions &o) {
   std::uint64_t seed = 0;
   if (o.seed) {
     seed = *o.seed;
-  } else {
+  } else if (d.primary) {
     seed = freshSeed();
   }
+  seed = d.shareSeed(seed);
 
+  // The outputs are the primary process's alone; the others go on only
+  // when it could open them.
   OutputFile tableFile, svgFile;
-  if (o.output)
+  int opened = statusDecided;
+  if (o.output && d.primary)
     if (int e = tableFile.open(*o.output))
-      return fail("cannot write table " + quoted(*o.output) + ": " + std::strerror(e));
-  if (o.svg)
+      opened = fail("cannot write table " + quoted(*o.output) + ": " + std::strerror(e));
+  if (o.svg && d.primary && opened == statusDecided)
     if (int e = svgFile.open(*o.svg))
-      return fail("cannot write drawing " + quoted(*o.svg) + ": " + std::strerror(e));
+      opened = fail("cannot write drawing " + quoted(*o.svg) + ": " + std::strerror(e));
+  d.shareStatus(opened);
+  if (opened != statusDecided)
+    return opened;
 
   // Sampling: each thread's runs add into its own table.
   installSignals();
@@ -356,16 +367,28 @@ int timecourse(const TimecourseOptions &o) {
   config.cancel = &interrupted;
   config.adaptive = true;
   config.block = 1u << 12;
-  const SamplerResult ran = runSampler(config, factory, consumer);
-  if (ran.cancelled || interrupted.load() || delivered != samples)
+  const SamplerResult ran = d.run(config, factory, consumer);
+  // The primary process counted the samples delivered: its end of the run
+  // is every process's.
+  int ranStatus = ran.cancelled || interrupted.load() || (d.primary && delivered != samples)
+                      ? statusError
+                      : statusDecided;
+  d.shareStatus(ranStatus);
+  if (ranStatus != statusDecided)
     return fail("interrupted after " + std::to_string(delivered) + " samples");
 
-  std::vector<double> p(cellCount, 0);
+  // The threads' tables, then the processes' (whole counts, so the sum
+  // is the same in any order).
+  std::vector<std::uint64_t> counts(cellCount, 0);
   for (const auto &table : tables)
     for (std::size_t c = 0; c < cellCount; ++c)
-      p[c] += static_cast<double>((*table)[c]);
-  for (double &v : p)
-    v /= static_cast<double>(samples);
+      counts[c] += (*table)[c];
+  d.sumCounts(counts);
+  if (!d.primary)
+    return statusDecided;
+  std::vector<double> p(cellCount, 0);
+  for (std::size_t c = 0; c < cellCount; ++c)
+    p[c] = static_cast<double>(counts[c]) / static_cast<double>(samples);
 
   // The table.
   std::string out = o.json ? "" : "step,node,probability,lower,upper\n";

@@ -14,6 +14,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "Distribution.h"
 #include "Model.h"
 
 namespace smc::cli {
@@ -45,7 +46,7 @@ CLI::App *addTimecourseCommand(CLI::App &app, TimecourseOptions &options);
 
 // Runs the command: 0; 3 when --max-samples stopped it before the bound's
 // sample count (the coverage is then not promised); 1 after one error line.
-int timecourse(const TimecourseOptions &options);
+int timecourse(const TimecourseOptions &options, const Distribution &distribution);
 
 } // namespace smc::cli
 

@@ -67,13 +67,13 @@ int run(int argc, char **argv) {
   if (check->parsed())
     return smc::cli::check(chk, smc::cli::localDistribution());
   if (attractors->parsed())
-    return smc::cli::attractors(attr);
+    return smc::cli::attractors(attr, smc::cli::localDistribution());
   if (timecourse->parsed())
-    return smc::cli::timecourse(tc);
+    return smc::cli::timecourse(tc, smc::cli::localDistribution());
   if (compare->parsed())
-    return smc::cli::compare(cmp);
+    return smc::cli::compare(cmp, smc::cli::localDistribution());
   if (sweepCmd->parsed())
-    return smc::cli::sweep(swp);
+    return smc::cli::sweep(swp, smc::cli::localDistribution());
   return 1;
 }
 

@@ -46,17 +46,20 @@ SampleResult sampleAttractors(const StateSpace &space, const SampleOptions &o) {
   std::mutex lock;
   std::unordered_map<Code, Code> member;
   std::map<Code, std::vector<Code>> found;
-  std::vector<Code> outcome(o.samples);
-  std::vector<std::uint8_t> settled(o.samples, 0);
+  // Run offset + j * stride is this search's j-th.
+  const std::uint64_t stride = std::max<std::uint64_t>(1, o.stride);
+  const std::uint64_t share = o.offset < o.samples ? (o.samples - o.offset - 1) / stride + 1 : 0;
+  std::vector<Code> outcome(share);
+  std::vector<std::uint8_t> settled(share, 0);
   std::atomic<std::uint64_t> next{0};
 
   auto work = [&]() {
     std::vector<std::uint32_t> order(m);
     for (;;) {
       const std::uint64_t i = next.fetch_add(1);
-      if (i >= o.samples)
+      if (i >= share)
         return;
-      FastRandom rng = FastRandom::forSample(o.seed, i);
+      FastRandom rng = FastRandom::forSample(o.seed, o.offset + i * stride);
       Code x = space.base();
       for (std::size_t k : freeBits)
         if (rng.getrandbits(1))
@@ -118,7 +121,7 @@ SampleResult sampleAttractors(const StateSpace &space, const SampleOptions &o) {
     th.join();
 
   std::map<Code, std::uint64_t> counts;
-  for (std::uint64_t i = 0; i < o.samples; ++i) {
+  for (std::uint64_t i = 0; i < share; ++i) {
     if (settled[i])
       ++counts[outcome[i]];
     else
@@ -132,6 +135,26 @@ SampleResult sampleAttractors(const StateSpace &space, const SampleOptions &o) {
     result.attractors.push_back(std::move(a));
   }
   return result;
+}
+
+SampleResult mergeSamples(const std::vector<SampleResult> &parts) {
+  SampleResult merged;
+  std::map<Code, SampledAttractor> byFirst;
+  for (const SampleResult &part : parts) {
+    if (part.error && !merged.error)
+      merged.error = part.error;
+    merged.unsettled += part.unsettled;
+    for (const SampledAttractor &a : part.attractors) {
+      if (a.states.empty())
+        continue;
+      auto [at, inserted] = byFirst.emplace(a.states.front(), a);
+      if (!inserted)
+        at->second.reached += a.reached;
+    }
+  }
+  for (auto &entry : byFirst)
+    merged.attractors.push_back(std::move(entry.second));
+  return merged;
 }
 
 } // namespace smc::engine::analysis

@@ -10,7 +10,10 @@
 // probability 1, and that is its attractor. A run that has not settled
 // after maxSteps steps is counted as unsettled. The outcome of run i
 // depends on (seed, i) alone, so the counts do not depend on the threads.
-// The list holds only the attractors some run reached.
+// The list holds only the attractors some run reached. The runs may be
+// dealt out (offset, stride: the runs offset, offset + stride, ... below
+// samples) to several searches, one per process of an MPI job, whose
+// results mergeSamples adds up into those of one search of all the runs.
 #ifndef SMC_ENGINE_ANALYSIS_SAMPLEDATTRACTORS_H
 #define SMC_ENGINE_ANALYSIS_SAMPLEDATTRACTORS_H
 
@@ -30,6 +33,8 @@ struct SampleOptions {
   std::uint64_t maxStates = 100000;
   std::uint64_t maxSteps = std::uint64_t{1} << 20;
   unsigned threads = 1;
+  // This search's share of the runs 0 .. samples - 1.
+  std::uint64_t offset = 0, stride = 1;
 };
 
 struct SampledAttractor {
@@ -44,6 +49,11 @@ struct SampleResult {
 };
 
 SampleResult sampleAttractors(const StateSpace &space, const SampleOptions &options);
+
+// The results of searches of disjoint shares of the runs as one: the
+// attractors by smallest state with their runs added up, and the
+// unsettled runs added up; the first error, if any.
+SampleResult mergeSamples(const std::vector<SampleResult> &parts);
 
 } // namespace smc::engine::analysis
 

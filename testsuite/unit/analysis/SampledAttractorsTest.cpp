@@ -55,6 +55,68 @@ TEST(SampledAttractors, ReachOnlyExactAttractorsWhateverTheThreads) {
   }
 }
 
+// A ring of negations: under single updates one attractor of hundreds of
+// states, which a small --max-states never closes.
+Network negationRing(int n) {
+  Network net;
+  for (int i = 0; i < n; ++i) {
+    Node node;
+    node.name = "x" + std::to_string(i);
+    Expr e;
+    e.op = Expr::Op::Not;
+    e.args.push_back(Expr::variable((i + n - 1) % n));
+    node.rule = e;
+    net.nodes.push_back(node);
+  }
+  return net;
+}
+
+// smc_mpi deals run i to process i mod P: the merged shares must be the
+// search of all the runs, attractors, counts and unsettled runs alike,
+// also when some shares are empty (more processes than runs).
+TEST(SampledAttractors, SharesDealtRoundRobinMergeIntoTheWholeSearch) {
+  std::uint64_t found = 0, unsettled = 0;
+  const Network nets[] = {test::randomNetwork(8, 2, 44), negationRing(9)};
+  for (const Network &net : nets) {
+    for (Scheme scheme : {Scheme::Sync, Scheme::Single, Scheme::Async}) {
+      StateSpace space(net, StateSpace::modelStarts(net));
+      SampleOptions o;
+      o.scheme = scheme;
+      o.samples = 101;
+      o.seed = 9;
+      o.maxStates = net.nodes.size() == 9 ? 5 : 100000;
+      o.maxSteps = 300;
+      const SampleResult whole = sampleAttractors(space, o);
+      ASSERT_FALSE(whole.error);
+      found += whole.attractors.size();
+      unsettled += whole.unsettled;
+      for (std::uint64_t stride : {2u, 3u, 150u}) {
+        SCOPED_TRACE(std::to_string(net.nodes.size()) + " nodes, scheme " +
+                     std::to_string(static_cast<int>(scheme)) + ", stride " +
+                     std::to_string(stride));
+        std::vector<SampleResult> parts;
+        for (std::uint64_t offset = 0; offset < stride; ++offset) {
+          SampleOptions share = o;
+          share.offset = offset;
+          share.stride = stride;
+          share.threads = 2;
+          parts.push_back(sampleAttractors(space, share));
+        }
+        const SampleResult merged = mergeSamples(parts);
+        EXPECT_FALSE(merged.error);
+        EXPECT_EQ(merged.unsettled, whole.unsettled);
+        ASSERT_EQ(merged.attractors.size(), whole.attractors.size());
+        for (std::size_t a = 0; a < whole.attractors.size(); ++a) {
+          EXPECT_EQ(merged.attractors[a].states, whole.attractors[a].states);
+          EXPECT_EQ(merged.attractors[a].reached, whole.attractors[a].reached);
+        }
+      }
+    }
+  }
+  EXPECT_GT(found, 0u);
+  EXPECT_GT(unsettled, 0u);
+}
+
 TEST(SampledAttractors, BasinFractionsLieInTheIntervals) {
   // The sync map from uniform start states reaches each attractor with
   // probability basin / starts; with 0.999 intervals on a fixed seed, a
