@@ -147,17 +147,23 @@ def study(smc, tool, row, runs, r, c, pool):
     }, recs
 
 
-def table(results, c):
+def table(results, c, earlier=None, earlier_label=""):
+    by_row = {x["row"]: x for x in (earlier or [])}
+    extra = " coverage, %s |" % earlier_label if earlier else ""
     lines = [
-        "| row | property | p (exact) | bias ± se | coverage ± se | misses low / high / undecided | median half-width / estimate | repetitions | SPLIT steps | plain steps | ratio |",
-        "|---|---|---|---|---|---|---|---|---|---|---|",
+        "| row | property | p (exact) | bias ± se | coverage ± se |%s misses low / high / undecided | median half-width / estimate | repetitions | SPLIT steps | plain steps | ratio |" % extra,
+        "|---|---|---|---|---|%s---|---|---|---|---|---|" % ("---|" if earlier else ""),
     ]
     for x in results:
+        before = ""
+        if earlier:
+            before = " %.2f |" % by_row[x["row"]]["coverage"] if x["row"] in by_row else " |"
         lines.append(
-            "| %s | `%s` | %.6g | %+.3f ± %.3f | %.2f ± %.3f | %d / %d / %d | %.2f | %.0f | %.3g | %.3g | %.3g |"
+            "| %s | `%s` | %.6g | %+.3f ± %.3f | %.2f ± %.3f |%s %d / %d / %d | %.2f | %.0f | %.3g | %.3g | %.3g |"
             % (x["row"], x["property"], x["p"], x["bias"], x["bias_se"], x["coverage"],
-               x["coverage_se"], x["misses_low"], x["misses_high"], x["undecided"], x["median_halfwidth"], x["mean_repetitions"],
-               x["split_steps"], x["plain_steps"], x["ratio"]))
+               x["coverage_se"], before, x["misses_low"], x["misses_high"], x["undecided"],
+               x["median_halfwidth"], x["mean_repetitions"], x["split_steps"], x["plain_steps"],
+               x["ratio"]))
     return "\n".join(lines) + "\n"
 
 
@@ -269,7 +275,7 @@ def main():
         earlier = read_data(args.earlier) if args.earlier else None
         if args.table:
             with open(args.table, "w") as f:
-                f.write(table(results, args.c))
+                f.write(table(results, args.c, earlier, args.earlier_label))
         if args.svg:
             with open(args.svg, "w") as f:
                 f.write(svg(results, args.c, earlier, args.earlier_label))
