@@ -147,22 +147,29 @@ def study(smc, tool, row, runs, r, c, pool):
     }, recs
 
 
-def table(results, c):
+def table(results, c, earlier=None, earlier_label=""):
+    by_row = {x["row"]: x for x in (earlier or [])}
+    extra = " coverage, %s |" % earlier_label if earlier else ""
     lines = [
-        "| row | property | p (exact) | bias ± se | coverage ± se | misses low / high / undecided | median half-width / estimate | repetitions | SPLIT steps | plain steps | ratio |",
-        "|---|---|---|---|---|---|---|---|---|---|---|",
+        "| row | property | p (exact) | bias ± se | coverage ± se |%s misses low / high / undecided | median half-width / estimate | repetitions | SPLIT steps | plain steps | ratio |" % extra,
+        "|---|---|---|---|---|%s---|---|---|---|---|---|" % ("---|" if earlier else ""),
     ]
     for x in results:
+        before = ""
+        if earlier:
+            before = " %.2f |" % by_row[x["row"]]["coverage"] if x["row"] in by_row else " |"
         lines.append(
-            "| %s | `%s` | %.6g | %+.3f ± %.3f | %.2f ± %.3f | %d / %d / %d | %.2f | %.0f | %.3g | %.3g | %.3g |"
+            "| %s | `%s` | %.6g | %+.3f ± %.3f | %.2f ± %.3f |%s %d / %d / %d | %.2f | %.0f | %.3g | %.3g | %.3g |"
             % (x["row"], x["property"], x["p"], x["bias"], x["bias_se"], x["coverage"],
-               x["coverage_se"], x["misses_low"], x["misses_high"], x["undecided"], x["median_halfwidth"], x["mean_repetitions"],
-               x["split_steps"], x["plain_steps"], x["ratio"]))
+               x["coverage_se"], before, x["misses_low"], x["misses_high"], x["undecided"],
+               x["median_halfwidth"], x["mean_repetitions"], x["split_steps"], x["plain_steps"],
+               x["ratio"]))
     return "\n".join(lines) + "\n"
 
 
-def svg(results, c):
-    """Two panels: coverage with 2-se error bars and the line at c; the cost
+def svg(results, c, earlier=None, earlier_label=""):
+    """Two panels: coverage with 2-se error bars and the line at c (and, as
+    hollow marks, the coverage of an earlier run of the same rows); the cost
     ratio on a log axis with the line at 100."""
     n = len(results)
     w, left, right, top, ph = 1000, 70, 130, 30, 200
@@ -185,7 +192,8 @@ def svg(results, c):
 
     # Coverage panel: 0.5 .. 1, or 0 .. 1 when a row is below 0.5.
     y0 = top + 10
-    floor = 0.5 if min(x["coverage"] for x in results) >= 0.5 else 0.0
+    everything = results + (earlier or [])
+    floor = 0.5 if min(x["coverage"] for x in everything) >= 0.5 else 0.0
     cy = lambda v: y0 + ph * (1 - (max(min(v, 1.0), floor) - floor) / (1 - floor))
     panel(y0, "Coverage of the stated interval (bars: ±2 Monte Carlo se at c)",
           [floor + k * (1 - floor) / 5 for k in range(6)], cy, lambda t: "%.1f" % t)
@@ -195,6 +203,16 @@ def svg(results, c):
         e = 2 * x["coverage_se"]
         out.append('<line x1="%.1f" x2="%.1f" y1="%.1f" y2="%.1f" stroke="black"/>' % (x_of(i), x_of(i), cy(x["coverage"] - e), cy(x["coverage"] + e)))
         out.append('<circle cx="%.1f" cy="%.1f" r="4" fill="#1f77b4"/>' % (x_of(i), cy(x["coverage"])))
+    if earlier:
+        by_row = {x["row"]: x for x in earlier}
+        for i, x in enumerate(results):
+            if x["row"] in by_row:
+                out.append('<circle cx="%.1f" cy="%.1f" r="4" fill="none" stroke="#777"/>'
+                           % (x_of(i) + 10, cy(by_row[x["row"]]["coverage"])))
+        out.append('<circle cx="%d" cy="%d" r="4" fill="#1f77b4"/><text x="%d" y="%d">this run</text>'
+                   % (w - right + 8, y0 + ph - 40, w - right + 16, y0 + ph - 36))
+        out.append('<circle cx="%d" cy="%d" r="4" fill="none" stroke="#777"/><text x="%d" y="%d">%s</text>'
+                   % (w - right + 8, y0 + ph - 20, w - right + 16, y0 + ph - 16, escape(earlier_label)))
     # Cost ratio panel: log10 axis.
     y1 = y0 + ph + 50
     ratios = [x["ratio"] for x in results if x["ratio"] > 0]
@@ -216,6 +234,21 @@ def svg(results, c):
     return "\n".join(out) + "\n"
 
 
+def read_data(path):
+    with open(path) as f:
+        keys = f.readline().rstrip("\n").split("\t")
+        results = []
+        for line in f:
+            x = dict(zip(keys, line.rstrip("\n").split("\t")))
+            for k, v in x.items():
+                try:
+                    x[k] = float(v)
+                except ValueError:
+                    pass
+            results.append(x)
+    return results
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--smc")
@@ -231,28 +264,21 @@ def main():
     ap.add_argument("--raw", help="every run's split record, as JSON Lines with its row")
     ap.add_argument("--check", action="store_true")
     ap.add_argument("--from-data", help="write TABLE and SVG from a DATA file of an earlier run, running nothing")
+    ap.add_argument("--earlier", help="a DATA file whose coverage the plot shows beside (with --from-data)")
+    ap.add_argument("--earlier-label", default="earlier", help="its legend text")
     args = ap.parse_args()
     if not args.from_data and not (args.smc and args.exact):
         ap.error("--smc and --exact are required")
 
     if args.from_data:
-        with open(args.from_data) as f:
-            keys = f.readline().rstrip("\n").split("\t")
-            results = []
-            for line in f:
-                x = dict(zip(keys, line.rstrip("\n").split("\t")))
-                for k, v in x.items():
-                    try:
-                        x[k] = float(v)
-                    except ValueError:
-                        pass
-                results.append(x)
+        results = read_data(args.from_data)
+        earlier = read_data(args.earlier) if args.earlier else None
         if args.table:
             with open(args.table, "w") as f:
-                f.write(table(results, args.c))
+                f.write(table(results, args.c, earlier, args.earlier_label))
         if args.svg:
             with open(args.svg, "w") as f:
-                f.write(svg(results, args.c))
+                f.write(svg(results, args.c, earlier, args.earlier_label))
         return 0
     if not knows_split(args.smc):
         print("%s does not offer SPLIT: skipped" % args.smc)
