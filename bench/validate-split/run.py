@@ -31,6 +31,7 @@ import concurrent.futures
 import json
 import math
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -259,7 +260,8 @@ def main():
         return 77
     if args.raw:
         open(args.raw, "w").close()
-    names = args.rows.split(",") if args.rows else (CHECK_ROWS if args.check else [r[0] for r in ROWS])
+    # A comma inside a window ("F[50,100]") belongs to the row name.
+    names = re.split(r",(?![^\[]*\])", args.rows) if args.rows else (CHECK_ROWS if args.check else [r[0] for r in ROWS])
     rows = [r for r in ROWS if r[0] in names]
     if len(rows) != len(names):
         print("unknown row among %s" % names, file=sys.stderr)
