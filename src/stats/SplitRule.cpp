@@ -91,7 +91,7 @@ void SplitRule::add(double estimate, std::uint32_t levels) {
   if (stage_ == Stage::Pilot) {
     pilot_.add(estimate, levels);
     if (pilot_.n % pilotRuns == 0 && pilot_.hits >= pilotHits) {
-      const double need = std::ceil(inflation * std::pow(z_ * pilot_.sd() / (p_.r * pilot_.mean), 2));
+      const double need = std::ceil(std::pow(z_ * pilot_.sd() / (p_.r * pilot_.mean), 2));
       const double most = static_cast<double>(std::numeric_limits<std::uint64_t>::max() / 2);
       planned_ = std::max<std::uint64_t>(
           pilotRuns, need >= most ? std::numeric_limits<std::uint64_t>::max() / 2

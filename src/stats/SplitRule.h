@@ -8,8 +8,8 @@
 // is two-stage (C. Stein, Ann. Math. Statist. 16, 1945, in its large-sample
 // form): a pilot of at least `pilotRuns` repetitions gives the mean m and
 // standard deviation s, which fix the number of further repetitions
-//   M = max(pilotRuns, ceil(K (z s / (r m))^2)),   z = Φ^{-1}((1 + c) / 2)
-// (GSL's gsl_cdf_ugaussian_Pinv), K = `inflation`; the estimate and the interval come from
+//   M = max(pilotRuns, ceil((z s / (r m))^2)),   z = Φ^{-1}((1 + c) / 2)
+// (GSL's gsl_cdf_ugaussian_Pinv); the estimate and the interval come from
 // those M repetitions alone: an asymptotic interval, its lower end at 0 at
 // the least. The repetitions' estimates are skewed to the right (a rare
 // repetition far above the rest), and then a low mean comes with a low
@@ -23,17 +23,6 @@
 // `pilotHits` non-zero estimates cannot size the second stage (its mean
 // and spread say nothing yet): it grows by `pilotRuns` repetitions at a time
 // until it has them. The cap on repetitions ends either stage undecided.
-//
-// Why K > 1: a repetition's estimate is close to lognormal, with a
-// log-variance v that makes its skewness about 3 sqrt(v); with K = 1 the
-// rule picks M ≈ (z/r)^2 v, so the mean of the second stage keeps a
-// skewness of about 3 r / z (0.3 at r = 0.2, c = 0.95) whatever v, N or
-// the event, and its sample skewness (from repetitions that mostly miss
-// the rare high ones) is too small for Johnson's correction to make up
-// for it: the interval then missed low in about 10 % of the runs of the
-// validation study (docs/validation.md, SPLIT). K repetitions more divide
-// that skewness by sqrt(K), and the interval comes out about 1/sqrt(K) of
-// r wide: narrower than asked, which is allowed, and what it costs.
 #ifndef SMC_SPLITRULE_H
 #define SMC_SPLITRULE_H
 
@@ -67,8 +56,6 @@ class SplitRule {
 public:
   static constexpr std::uint64_t pilotRuns = 30;
   static constexpr std::uint64_t pilotHits = 3;
-  // The factor on the second stage's size over the plain count (above).
-  static constexpr double inflation = 4;
 
   // cap: the most repetitions in all.
   SplitRule(const SplitParameters &parameters, std::uint64_t cap);

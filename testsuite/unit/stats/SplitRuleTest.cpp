@@ -65,7 +65,7 @@ TEST(SplitRuleStages, PilotSizesTheSecondStageWhichAloneGivesTheInterval) {
   feed(rule, 30, 0.5e-6, 1.5e-6);  // mean 1e-6, sd 0.5e-6 * sqrt(30/29)
   const double z = gsl_cdf_ugaussian_Pinv(0.975);
   const double sd = 0.5e-6 * std::sqrt(30.0 / 29);
-  const auto m = static_cast<std::uint64_t>(std::ceil(SplitRule::inflation * std::pow(z * sd / (r * 1e-6), 2)));
+  const auto m = static_cast<std::uint64_t>(std::ceil(std::pow(z * sd / (r * 1e-6), 2)));
   EXPECT_EQ(rule.planned(), m);
   EXPECT_EQ(rule.wanted(), m);
   EXPECT_FALSE(rule.decided());
