@@ -64,6 +64,9 @@ ROWS = [
 
 # The reduced rows of --check: one per scheme and property form, p from
 # 1e-5 to 1e-7.
+# More smc options for every run (--options).
+OPTIONS = []
+
 CHECK_ROWS = ["ladder sync F 3e-3", "ladder async U 1e-3", "ladder single F 1e-3"]
 
 
@@ -87,6 +90,7 @@ def exact(tool, row):
 
 def split_run(smc, row, test, seed):
     name, model, scheme, noise, guard, target, a, b, extra = row
+    extra = extra + OPTIONS
     cmd = [smc, "check", os.path.join(RARE, model), "-e", prop(guard, target, a, b),
            "-t", test, "--seed", str(seed), "--scheme", scheme, "--noise", noise,
            "--threads", "1", "--json"] + extra
@@ -231,8 +235,10 @@ def main():
     ap.add_argument("--svg")
     ap.add_argument("--raw", help="every run's split record, as JSON Lines with its row")
     ap.add_argument("--check", action="store_true")
+    ap.add_argument("--options", default="", help="more smc options for every run, e.g. \"--particles 1000\"")
     ap.add_argument("--from-data", help="write TABLE and SVG from a DATA file of an earlier run, running nothing")
     args = ap.parse_args()
+    OPTIONS.extend(args.options.split())
     if not args.from_data and not (args.smc and args.exact):
         ap.error("--smc and --exact are required")
 
