@@ -31,6 +31,7 @@ import concurrent.futures
 import json
 import math
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -63,6 +64,9 @@ ROWS = [
 
 # The reduced rows of --check: one per scheme and property form, p from
 # 1e-5 to 1e-7.
+# More smc options for every run (--options).
+OPTIONS = []
+
 CHECK_ROWS = ["ladder sync F 3e-3", "ladder async U 1e-3", "ladder single F 1e-3"]
 
 
@@ -86,6 +90,7 @@ def exact(tool, row):
 
 def split_run(smc, row, test, seed):
     name, model, scheme, noise, guard, target, a, b, extra = row
+    extra = extra + OPTIONS
     cmd = [smc, "check", os.path.join(RARE, model), "-e", prop(guard, target, a, b),
            "-t", test, "--seed", str(seed), "--scheme", scheme, "--noise", noise,
            "--threads", "1", "--json"] + extra
@@ -263,10 +268,12 @@ def main():
     ap.add_argument("--svg")
     ap.add_argument("--raw", help="every run's split record, as JSON Lines with its row")
     ap.add_argument("--check", action="store_true")
+    ap.add_argument("--options", default="", help="more smc options for every run, e.g. \"--particles 1000\"")
     ap.add_argument("--from-data", help="write TABLE and SVG from a DATA file of an earlier run, running nothing")
     ap.add_argument("--earlier", help="a DATA file whose coverage the plot shows beside (with --from-data)")
     ap.add_argument("--earlier-label", default="earlier", help="its legend text")
     args = ap.parse_args()
+    OPTIONS.extend(args.options.split())
     if not args.from_data and not (args.smc and args.exact):
         ap.error("--smc and --exact are required")
 
@@ -285,7 +292,8 @@ def main():
         return 77
     if args.raw:
         open(args.raw, "w").close()
-    names = args.rows.split(",") if args.rows else (CHECK_ROWS if args.check else [r[0] for r in ROWS])
+    # A comma inside a window ("F[50,100]") belongs to the row name.
+    names = re.split(r",(?![^\[]*\])", args.rows) if args.rows else (CHECK_ROWS if args.check else [r[0] for r in ROWS])
     rows = [r for r in ROWS if r[0] in names]
     if len(rows) != len(names):
         print("unknown row among %s" % names, file=sys.stderr)
