@@ -26,12 +26,16 @@ regex() { printf '%s' "$1" | sed 's/[][\.*^$(){}?+|/]/\\&/g'; }
 
 # Standard error must hold one driver line matching the extended regular
 # expression, after the start line that names the tool (one per thread that
-# tried to start it: in smcrun_par the other thread may have tried too), and
-# nothing else.
+# tried to start it: in smcrun_par the other thread may have tried too, and
+# its line may even come after the driver's, which ends without a newline),
+# and nothing else.
 expect_start_failure() {
-  local start=$1 error=$2 lines
-  lines=$(grep -c -v -x -F -- "$start" err.txt)
-  [ "$lines" = 1 ] && grep -q -x -F -- "$start" err.txt && tail -n 1 err.txt | grep -E -q -x -- "$error" ||
+  local start=$1 error=$2 rest
+  rest=$(cat err.txt)
+  rest=${rest//"$start"$'\n'/}
+  rest=${rest//"$start"/}
+  grep -q -x -F -- "$start" err.txt && [ "$(printf '%s\n' "$rest" | wc -l)" = 1 ] &&
+    printf '%s\n' "$rest" | grep -E -q -x -- "$error" ||
     { e2e_mismatch "the line '$start', then one line matching '$error' expected"; cat err.txt; }
 }
 
