@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Parser.h"
+#include "StateFormula.h"
 
 namespace smc::cli {
 
@@ -23,55 +24,6 @@ bool temporal(Op op) {
   return op == Op::Next || op == Op::Until || op == Op::Eventually || op == Op::Always;
 }
 
-std::vector<std::string> columnsOf(const std::vector<std::string> &nodes) {
-  std::vector<std::string> columns{"time"};
-  columns.insert(columns.end(), nodes.begin(), nodes.end());
-  return columns;
-}
-
-// The values of every node of a formula on one state; temporal nodes 0.
-void evaluate(const bltl::Formula &f, std::uint64_t t, const std::uint8_t *state,
-              std::vector<double> &v) {
-  const std::vector<bltl::Node> &nodes = f.nodes;
-  v.resize(nodes.size());
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    const bltl::Node &n = nodes[i];
-    const double a = n.left >= 0 ? v[static_cast<std::size_t>(n.left)] : 0;
-    const double b = n.right >= 0 ? v[static_cast<std::size_t>(n.right)] : 0;
-    double r = 0;
-    switch (n.op) {
-    case Op::Number: r = n.value; break;
-    case Op::Name: r = n.column == 0 ? static_cast<double>(t) : state[n.column - 1] ? 1 : 0; break;
-    case Op::Negate: r = -a; break;
-    case Op::Add: r = a + b; break;
-    case Op::Sub: r = a - b; break;
-    case Op::Mul: r = a * b; break;
-    case Op::Div: r = a / b; break;
-    case Op::Less: r = a < b; break;
-    case Op::LessEq: r = a <= b; break;
-    case Op::Greater: r = a > b; break;
-    case Op::GreaterEq: r = a >= b; break;
-    case Op::Equal: r = a == b; break;
-    case Op::NotEqual: r = a != b; break;
-    case Op::True: r = 1; break;
-    case Op::False: r = 0; break;
-    case Op::Not: r = a == 0; break;
-    case Op::And: r = a != 0 && b != 0; break;
-    case Op::Or: r = a != 0 || b != 0; break;
-    case Op::Implies: r = a == 0 || b != 0; break;
-    case Op::Next:
-    case Op::Until:
-    case Op::Eventually:
-    case Op::Always: r = 0; break;
-    }
-    v[i] = r;
-  }
-}
-
-std::string at(const bltl::Diag &d) {
-  return d.col > 0 ? "col " + std::to_string(d.col) + ": " + d.message : d.message;
-}
-
 } // namespace
 
 bool buildSplitTarget(const std::string &text, const std::vector<std::string> &nodes,
@@ -79,10 +31,10 @@ bool buildSplitTarget(const std::string &text, const std::vector<std::string> &n
                       SplitTarget &target, std::string &error) {
   bltl::ParseResult parsed = bltl::parseProperty(text);
   if (!parsed.diags.empty()) {
-    error = at(parsed.diags.front());
+    error = diagLine(parsed.diags.front());
     return false;
   }
-  const std::vector<std::string> columns = columnsOf(nodes);
+  const std::vector<std::string> columns = stateColumns(nodes);
   bltl::Formula &f = parsed.formula;
   if (f.root < 0) {
     error = splitForms;
@@ -100,7 +52,7 @@ bool buildSplitTarget(const std::string &text, const std::vector<std::string> &n
   }
   std::vector<bltl::Diag> diags = bltl::resolveNames(f, columns, text);
   if (!diags.empty()) {
-    error = at(diags.front());
+    error = diagLine(diags.front());
     return false;
   }
   target.formula = std::move(f);
@@ -119,7 +71,7 @@ bool buildSplitTarget(const std::string &text, const std::vector<std::string> &n
   if (score) {
     bltl::ParseResult s = bltl::parseProperty(*score);
     if (!s.diags.empty()) {
-      error = "--score: " + at(s.diags.front());
+      error = "--score: " + diagLine(s.diags.front());
       return false;
     }
     for (const bltl::Node &n : s.formula.nodes)
@@ -130,7 +82,7 @@ bool buildSplitTarget(const std::string &text, const std::vector<std::string> &n
       }
     diags = bltl::resolveNames(s.formula, columns, *score);
     if (!diags.empty()) {
-      error = "--score: " + at(diags.front());
+      error = "--score: " + diagLine(diags.front());
       return false;
     }
     target.score = std::move(s.formula);
@@ -140,14 +92,14 @@ bool buildSplitTarget(const std::string &text, const std::vector<std::string> &n
 
 engine::Look TargetJudge::look(std::uint64_t t, const std::uint8_t *state) {
   const bltl::Formula &f = t_.formula;
-  evaluate(f, t, state, v_);
+  evaluateState(f, t, state, v_);
   engine::Look l;
   l.target = v_[static_cast<std::size_t>(t_.target)] != 0;
   l.guard = t_.guard < 0 || v_[static_cast<std::size_t>(t_.guard)] != 0;
   if (l.target)
     return l;
   if (t_.score) {
-    evaluate(*t_.score, t, state, s_);
+    evaluateState(*t_.score, t, state, s_);
     l.score = t_.score->root >= 0 ? s_[static_cast<std::size_t>(t_.score->root)] : 0;
     return l;
   }

@@ -25,18 +25,25 @@ const char *temporalName(bltl::Op op) {
   }
 }
 
-std::string at(const bltl::Diag &d) {
-  return d.col > 0 ? "col " + std::to_string(d.col) + ": " + d.message : d.message;
+} // namespace
+
+std::vector<std::string> stateColumns(const std::vector<std::string> &nodes) {
+  // Column 0 is the step, as the trace's time column is.
+  std::vector<std::string> columns{"time"};
+  columns.insert(columns.end(), nodes.begin(), nodes.end());
+  return columns;
 }
 
-} // namespace
+std::string diagLine(const bltl::Diag &d) {
+  return d.col > 0 ? "col " + std::to_string(d.col) + ": " + d.message : d.message;
+}
 
 std::optional<StateFormula> StateFormula::parse(std::string_view text,
                                                 const std::vector<std::string> &nodes,
                                                 std::string &error) {
   bltl::ParseResult parsed = bltl::parseProperty(text);
   if (!parsed.diags.empty()) {
-    error = at(parsed.diags.front());
+    error = diagLine(parsed.diags.front());
     return std::nullopt;
   }
   for (const bltl::Node &n : parsed.formula.nodes)
@@ -46,12 +53,10 @@ std::optional<StateFormula> StateFormula::parse(std::string_view text,
               "in one state";
       return std::nullopt;
     }
-  // Column 0 is the step, as the trace's time column is.
-  std::vector<std::string> columns{"time"};
-  columns.insert(columns.end(), nodes.begin(), nodes.end());
+  const std::vector<std::string> columns = stateColumns(nodes);
   std::vector<bltl::Diag> diags = bltl::resolveNames(parsed.formula, columns, text);
   if (!diags.empty()) {
-    error = at(diags.front());
+    error = diagLine(diags.front());
     return std::nullopt;
   }
   StateFormula f;
@@ -59,9 +64,10 @@ std::optional<StateFormula> StateFormula::parse(std::string_view text,
   return f;
 }
 
-bool StateFormula::holds(std::uint64_t t, const std::uint8_t *state, std::vector<double> &v) const {
+void evaluateState(const bltl::Formula &f, std::uint64_t t, const std::uint8_t *state,
+                   std::vector<double> &v) {
   using bltl::Op;
-  const std::vector<bltl::Node> &nodes = formula_.nodes;
+  const std::vector<bltl::Node> &nodes = f.nodes;
   v.resize(nodes.size());
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const bltl::Node &n = nodes[i];
@@ -135,6 +141,10 @@ bool StateFormula::holds(std::uint64_t t, const std::uint8_t *state, std::vector
     }
     v[i] = r;
   }
+}
+
+bool StateFormula::holds(std::uint64_t t, const std::uint8_t *state, std::vector<double> &v) const {
+  evaluateState(formula_, t, state, v);
   return formula_.root >= 0 && v[static_cast<std::size_t>(formula_.root)] != 0;
 }
 

@@ -17,6 +17,19 @@
 
 namespace smc::cli {
 
+// The columns a state formula's names are bound to: `time` (the step),
+// then the nodes.
+std::vector<std::string> stateColumns(const std::vector<std::string> &nodes);
+
+// The value of every node of f (its names bound to stateColumns) on state
+// (one 0/1 byte per node) at step t, into values: numbers as they are,
+// truth values 1 or 0, temporal operators 0.
+void evaluateState(const bltl::Formula &f, std::uint64_t t, const std::uint8_t *state,
+                   std::vector<double> &values);
+
+// A parse or name diagnostic as one line ("col 3: unknown variable ...").
+std::string diagLine(const bltl::Diag &d);
+
 class StateFormula {
 public:
   // The formula of text over the nodes, or nullopt with error set to one
