@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds everything and runs the main job on the bundled published model,
+# Builds the programs and runs the main job on the bundled published model,
 # the mammalian cell-cycle network (Faure et al. 2006): first `smc check`,
 # in one process, with the eight tests of examples/cellcycle.txt and then a
 # tighter estimate; then the driver programs, smcrun and smcrun_par, on the
@@ -9,8 +9,11 @@
 set -eu
 cd "$(dirname "$0")"
 tools/deps.sh demo
+echo "== configuring the build (build/)"
 cmake --preset default > /dev/null
-cmake --build build -j "$(nproc)" > /dev/null
+echo "== building smc, the driver programs and bltlcheck on $(nproc) CPUs (a minute or a few)"
+cmake --build build -j "$(nproc)" --target smc smcrun smcrun_par bltlcheck > /dev/null
+echo
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/smc-demo.XXXXXX")
 trap 'rm -rf "$work"' EXIT

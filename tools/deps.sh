@@ -1,8 +1,28 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages that a job needs are installed. As root it
 # installs what is missing; otherwise it prints the one apt-get line needed
-# and fails. Usage: tools/deps.sh build|demo|ci|bench
+# and fails. Usage: tools/deps.sh build|demo|ci|bench|skips
+# (skips: one line for each optional group of packages that is missing,
+# naming the tests that skip themselves without it; never fails).
 set -eu
+
+installed() { [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null || true)" = "install ok installed" ]; }
+
+# The default suite runs without these; each row: the packages, the tests
+# that skip themselves without them.
+optional=(
+  "openmpi-bin libopenmpi-dev|the MPI tests: e2e.mpi, e2e.smc_mpi, e2e.smc_mpi_study, e2e.smc_split_mpi, and the smcrun_mpi and smc_mpi cases of e2e.sequential and e2e.install"
+  "r-cran-boolnet r-cran-xml|the cross-checks with R's BoolNet: boolnet.agreement, boolnet.attractors, sim.boolnet_r"
+)
+if [ "${1:-}" = skips ]; then
+  for row in "${optional[@]}"; do
+    missing=()
+    for package in ${row%%|*}; do installed "$package" || missing+=("$package"); done
+    [ ${#missing[@]} -eq 0 ] ||
+      echo "Not installed: ${missing[*]}; skipped without them: ${row#*|}. As root: apt-get update && apt-get install -y ${missing[*]}"
+  done
+  exit 0
+fi
 
 # libxml2-dev: libsbml's pkg-config file requires libxml-2.0.
 build=(cmake make g++ pkg-config libgsl-dev libboost-dev nlohmann-json3-dev libgtest-dev googletest python3
@@ -19,13 +39,12 @@ case "${1:-build}" in
   # The benchmarks: GNU time for peak resident sizes, Open MPI for the
   # smcrun_mpi rows, gnuplot for the validation plots.
   bench) wanted=("${build[@]}" time libopenmpi-dev openmpi-bin gnuplot-nox) ;;
-  *) echo "usage: tools/deps.sh build|demo|ci|bench" >&2; exit 2 ;;
+  *) echo "usage: tools/deps.sh build|demo|ci|bench|skips" >&2; exit 2 ;;
 esac
 
 missing=()
 for package in "${wanted[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  [ "$status" = "install ok installed" ] || missing+=("$package")
+  installed "$package" || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
@@ -35,7 +54,8 @@ if [ "$(id -u)" = 0 ]; then
   apt-get update -q
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 else
-  echo "Missing Debian packages; install them with:" >&2
-  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  # A minimal Debian has no sudo: the line says to run it as root.
+  echo "Missing Debian packages; install them as root (su -, or sudo where it is set up) with:" >&2
+  echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
   exit 1
 fi

@@ -28,7 +28,11 @@ void fail(const std::string &line) {
       pause();
   settleCommands();
   statusLine().erase();
-  std::cerr << line << std::endl;
+  // One write for the line and its newline: under mpirun the launcher's
+  // own notices share standard error, and must never split the line.
+  const std::string whole = line + '\n';
+  std::cerr.write(whole.data(), static_cast<std::streamsize>(whole.size()));
+  std::cerr.flush();
   if (endProcessHook != nullptr)
     endProcessHook(1);
   // Threads of a team may still be running (blocked, or about to see their

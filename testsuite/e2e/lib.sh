@@ -40,6 +40,7 @@ export PATH="$E2E_ROOT/bin:$PATH"
 
 e2e_pass=0
 e2e_fail=0
+e2e_skipped=0
 e2e_case=""
 e2e_case_ok=1
 e2e_count=0
@@ -201,9 +202,47 @@ await_end() {
     { wait "$sleeper"; } 2> /dev/null
   else
     RC=hung
-    kill -KILL -- -"$GROUP" 2> /dev/null
+    # The group, or the process alone when it leads none (a plain
+    # background command).
+    kill -KILL -- -"$GROUP" 2> /dev/null || kill -KILL "$GROUP" 2> /dev/null
     { wait "$GROUP"; } 2> /dev/null
   fi
+}
+
+# signal_ignored SIG: true when this script started with SIG ignored (a
+# run under nohup ignores SIGHUP; a background command of a script without
+# job control ignores SIGINT). Its children then start with it ignored too,
+# and a shell wrapper (the memcheck one) cannot trap it to pass it on.
+signal_ignored() {
+  local number key value mask=0
+  number=$(kill -l "$1") || return 1
+  while read -r key value; do [ "$key" != SigIgn: ] || mask=$value; done < /proc/$$/status
+  (( (0x$mask >> (number - 1)) & 1 ))
+}
+
+# await_handler PID SIG: waits (at most 30 s) until the process has set its
+# own handler for SIG, read from its status in /proc, so that a signal sent
+# next reaches the program's handler, however slowly the machine started it.
+await_handler() {
+  local pid=$1 number key value mask i
+  number=$(kill -l "$2") || return 1
+  for i in $(seq 3000); do
+    mask=0
+    while read -r key value; do [ "$key" != SigCgt: ] || mask=$value; done < /proc/"$pid"/status ||
+      return 0
+    (( (0x$mask >> (number - 1)) & 1 )) && return 0
+    sleep 0.01
+  done
+  e2e_mismatch "process $pid set no handler for SIG$2"
+}
+
+# Ends the current case as skipped, with the reason on standard output: a
+# case that cannot run here (a signal that this run cannot deliver, say)
+# is neither passed nor failed.
+skip_case() {
+  echo "skipped: $e2e_case: $1"
+  e2e_skipped=$((e2e_skipped + 1))
+  e2e_case=""
 }
 
 # The processes of this case other than the script itself (and its
@@ -258,6 +297,36 @@ stop_group() {
 
 finish() {
   e2e_end_case
-  echo "$e2e_pass passed, $e2e_fail failed"
+  if [ "$e2e_skipped" = 0 ]; then
+    echo "$e2e_pass passed, $e2e_fail failed"
+  else
+    echo "$e2e_pass passed, $e2e_fail failed, $e2e_skipped skipped"
+  fi
   [ "$e2e_fail" = 0 ]
+}
+
+# --- MPI jobs --------------------------------------------------------------
+
+# mpi_required VAR: a script of the MPI programs skips itself unless the
+# program that the variable VAR names was built and mpirun is on PATH.
+mpi_required() {
+  [ -n "${!1:-}" ] || skip "${1,,} was not built (no MPI found)"
+  command -v mpirun > /dev/null || skip "mpirun is not on PATH"
+}
+
+# The launcher's switches for a test machine: as root, more processes than
+# cores, and no process bound to a core, so that each runs its threads and
+# their tools side by side.
+MPIRUN=(mpirun --allow-run-as-root --oversubscribe --bind-to none)
+
+# mpi_own_err [FILE]: standard error (err.txt) with the lines that Open MPI
+# itself writes left out, and nothing else: its notices when a job is
+# aborted or a process ends with a non-zero status (a block between lines of
+# dashes), its "[host:pid] ..." lines about further notices, and the
+# warnings of its event library while a job is torn down ("[warn] Epoll MOD(1)
+# on fd 26 failed ..."). A rank writes each of its lines in one piece, so a
+# notice never splits one of the program's lines.
+mpi_own_err() {
+  awk '/^-----+$/ { inside = !inside; next } inside { next } /^\[[^]]*:[0-9]+\] / { next }
+       /^\[warn\] / { next } { print }' "${1:-err.txt}"
 }

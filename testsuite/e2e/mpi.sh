@@ -6,8 +6,7 @@
 # the seeds. Skipped (status 77) where smcrun_mpi was not built or mpirun
 # is missing.
 source "$(dirname "$0")/lib.sh"
-[ -n "${SMCRUN_MPI:-}" ] || skip "smcrun_mpi was not built (no MPI found)"
-command -v mpirun > /dev/null || skip "mpirun is not on PATH"
+mpi_required SMCRUN_MPI
 
 # mpi P T args...: runs smcrun_mpi on P processes of T threads each. The
 # processes are not bound to cores, so that every one can run its T threads
@@ -15,8 +14,7 @@ command -v mpirun > /dev/null || skip "mpirun is not on PATH"
 mpi() {
   local np=$1 threads=$2
   shift 2
-  OMP_NUM_THREADS=$threads run mpirun --allow-run-as-root --oversubscribe --bind-to none -np "$np" \
-    -x OMP_NUM_THREADS -x PATH ${STUB_LOG:+-x STUB_LOG} ${SMC_SEED+-x SMC_SEED} \
+  OMP_NUM_THREADS=$threads run "${MPIRUN[@]}" -np "$np" -x OMP_NUM_THREADS -x PATH ${STUB_LOG:+-x STUB_LOG} ${SMC_SEED+-x SMC_SEED} \
     ${SCHEDULE:+-x SCHEDULE} "$SMCRUN_MPI" "$@"
 }
 
@@ -24,18 +22,11 @@ mpi() {
 # process group of its own (start_group), on the usual operands.
 mpi_group() {
   local np=$1 threads=$2
-  OMP_NUM_THREADS=$threads start_group mpirun --allow-run-as-root --oversubscribe --bind-to none \
-    -np "$np" -x OMP_NUM_THREADS -x PATH "$SMCRUN_MPI" tests.txt model.sh ./chk prop trace
+  OMP_NUM_THREADS=$threads start_group "${MPIRUN[@]}" -np "$np" -x OMP_NUM_THREADS -x PATH "$SMCRUN_MPI" tests.txt model.sh ./chk prop trace
 }
 
-# Open MPI adds its own notice to standard error when a job is aborted (a
-# block between lines of dashes, and "[host:pid] ..." lines about further
-# notices), and its event library may warn while the job is torn down
-# ("[warn] ..."). The program's own lines are the rest, kept in err.own.
-own_err() {
-  awk '/^-----+$/ { inside = !inside; next } inside { next } /^\[[^]]*:[0-9]+\] / { next }
-       /^\[warn\] / { next } { print }' err.txt > err.own
-}
+# The program's own lines of standard error (mpi_own_err), kept in err.own.
+own_err() { mpi_own_err > err.own; }
 
 # Standard error, the launcher's notices left out, must be exactly the one
 # line matching the extended regular expression.
@@ -206,7 +197,7 @@ expect_own_err '^Error: unknown return code from trace checker - return code: 0$
 begin "processes with different thread counts are refused before any sample"
 tests "SPRT 0.5 100 0.1"
 model 'echo 51 > "$1"'
-STUB_LOG=$CASE/log run mpirun --allow-run-as-root --oversubscribe --bind-to none \
+STUB_LOG=$CASE/log run "${MPIRUN[@]}" \
   -np 1 -x OMP_NUM_THREADS=2 -x PATH -x STUB_LOG "$SMCRUN_MPI" tests.txt model.sh ./chk prop trace : \
   -np 2 -x OMP_NUM_THREADS=3 -x PATH -x STUB_LOG "$SMCRUN_MPI" tests.txt model.sh ./chk prop trace
 expect_rc 1
@@ -217,7 +208,7 @@ expect_own_err '^Error: every process must have the same maximum number of threa
 begin "a team smaller than T on rank 2 only: cannot use maximum number of threads"
 tests "SPRT 0.5 100 0.1"
 model 'echo 51 > "$1"'
-run mpirun --allow-run-as-root --oversubscribe --bind-to none \
+run "${MPIRUN[@]}" \
   -np 2 -x OMP_NUM_THREADS=4 -x PATH "$SMCRUN_MPI" tests.txt model.sh ./chk prop trace : \
   -np 1 -x OMP_NUM_THREADS=4 -x OMP_THREAD_LIMIT=2 -x PATH "$SMCRUN_MPI" tests.txt model.sh ./chk prop trace
 expect_rc 1
@@ -235,13 +226,15 @@ while IFS='|' read -r how error <&3; do
   begin "P = 3, T = 2: $how leaves no tool of any rank running"
   tests "SPRT 0.5 100 0.1"
   mkfifo go
-  # Each hanging model signals once its sleep runs, so the count below
-  # finds every one.
+  # Each hanging model signals once its sleep runs (the background child has
+  # become sleep, not still a copy of the shell), so the count below finds
+  # every one, however slowly the machine starts them.
+  hang='sleep 300 & until read -r c < /proc/$!/comm && [ "$c" = sleep ]; do :; done; echo > started; wait'
   if [ "$how" = "a failing simulator on rank 1" ]; then
-    model 'case "$1" in _r1t0*) read _ < go; exit 1 ;; esac; sleep 300 & echo > started; wait'
+    model 'case "$1" in _r1t0*) read _ < go; exit 1 ;; esac; '"$hang"
     hanging=5
   else
-    model 'sleep 300 & echo > started; wait'
+    model "$hang"
     hanging=6
   fi
   signal_file
@@ -303,7 +296,7 @@ begin "two jobs started together draw different seeds"
 tests "SPRT 0.5 100 0.1"
 model 'echo 51 > "$1"'
 for r in 1 2; do
-  OMP_NUM_THREADS=2 STUB_LOG=$CASE/log$r mpirun --allow-run-as-root --oversubscribe --bind-to none \
+  OMP_NUM_THREADS=2 STUB_LOG=$CASE/log$r "${MPIRUN[@]}" \
     -np 3 -x OMP_NUM_THREADS -x PATH -x STUB_LOG "$SMCRUN_MPI" tests.txt model.sh ./chk prop "t$r" \
     > "out$r.txt" 2>&1 &
 done

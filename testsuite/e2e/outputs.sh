@@ -164,14 +164,13 @@ cp t.csv t.orig
 cp t.svg svg.orig
 # A run far longer than the case: it is stopped once its new files exist.
 "$SMC" simulate tiny.bn --seed 1 --steps 100000000 -o t.csv --svg t.svg > out.txt 2> err.txt &
-pid=$!
+GROUP=$!
 for i in $(seq 1000); do
   [ "$(find . -maxdepth 1 -name '.t.*.tmp' | wc -l)" = 2 ] && break
   sleep 0.01
 done
-kill -TERM "$pid"
-wait "$pid"
-RC=$?
+kill -TERM "$GROUP"
+await_end 120
 expect_rc 143
 expect_kept t.csv t.orig
 expect_kept t.svg svg.orig

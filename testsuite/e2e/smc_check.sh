@@ -408,22 +408,40 @@ run "$SMC" check "$EX/tiny.bn" -e 'X F<=3 G<=5 C' -t 'CHB 0.1 0.9' --steps 9 --s
 expect_rc 0
 expect_err < /dev/null
 
-# The signals go to a run in the background once it has surely started
-# sampling. Under valgrind a start takes seconds, and the memcheck wrapper,
-# a background command of this script, starts with SIGINT ignored and so
-# cannot pass it on: there the wait is longer and SIGINT is left out.
-delay=1 signals="INT TERM HUP"
-[ -z "${E2E_UNDER_VALGRIND:-}" ] || delay=15 signals="TERM HUP"
+# The signals go to a run in the background once it has set its handler
+# (its status in /proc says so). Under valgrind the process is the memcheck
+# wrapper, whose traps say nothing of the program: there the signal comes
+# 15 s after the start. A signal that this script started with ignored (a
+# background command ignores SIGINT; nohup ignores SIGHUP) cannot reach the
+# program through the wrapper, whose shell cannot trap it: its case is
+# skipped there, with a note. Every run has a time limit.
+delay=15
+[ -n "${E2E_UNDER_VALGRIND:-}" ] || delay=
+# signal_run SIG: starts the command in the background, sends it SIG once it
+# has started and waits (at most 120 s) for its end; RC is its status.
+signal_run() {
+  local sig=$1
+  shift
+  "$@" > out.txt 2> err.txt &
+  GROUP=$!
+  if [ -n "$delay" ]; then sleep "$delay"; else await_handler "$GROUP" "$sig"; fi
+  kill -s "$sig" "$GROUP"
+  await_end 120
+}
+# signal_case SIG WHAT: begins the case, or skips it where SIG cannot reach
+# the program.
+signal_case() {
+  begin "SIG$1: $2"
+  if [ -n "${E2E_UNDER_VALGRIND:-}" ] && signal_ignored "$1"; then
+    skip_case "SIG$1 was ignored when the suite started, so the memcheck wrapper cannot pass it on"
+    return 1
+  fi
+}
 
-begin "SIGINT, SIGTERM and SIGHUP end a run: status 1, the samples drawn so far"
-for sig in $signals; do
-  "$SMC" check "$EX/cellcycle.bn" "$EX/cellcycle-order.bltl" -t 'CHB 0.0001 0.999999' --threads 2 \
-    > out.txt 2> err.txt &
-  pid=$!
-  sleep $delay
-  kill -s $sig $pid
-  wait $pid
-  RC=$?
+for sig in INT TERM HUP; do
+  signal_case $sig "ends a run: status 1, the samples drawn so far" || continue
+  signal_run $sig "$SMC" check "$EX/cellcycle.bn" "$EX/cellcycle-order.bltl" \
+    -t 'CHB 0.0001 0.999999' --threads 2
   expect_rc 1
   expect_out < /dev/null
   grep -q -E '^smc: interrupted after [0-9]+ samples$' err.txt && [ "$(wc -l < err.txt)" = 1 ] ||
@@ -438,12 +456,7 @@ expect_line '^CHB 0.1 0.9: estimate = 1, successes = 116, samples = 116'
 # B never comes on, so F over a bound beyond any run decides only at the
 # end, which never comes: only the signal ends the run, inside a sample.
 printf 'B = False\n@steps 9223372036854775807\n' > still.bn
-"$SMC" check still.bn -e 'F<=1000000000000000000 B' -t 'CHB 0.1 0.9' --threads 2 > out.txt 2> err.txt &
-pid=$!
-sleep $delay
-kill -s TERM $pid
-wait $pid
-RC=$?
+signal_run TERM "$SMC" check still.bn -e 'F<=1000000000000000000 B' -t 'CHB 0.1 0.9' --threads 2
 expect_rc 1
 expect_err <<'ERR'
 smc: interrupted after 0 samples

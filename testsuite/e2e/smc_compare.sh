@@ -156,22 +156,24 @@ for seed in $(seq 1 "$seeds"); do
 done
 [ "$misses" -le "$most" ] || e2e_mismatch "$misses of $seeds intervals miss 0.25"
 
-# A signal goes to a run in the background once it has surely started
-# (longer under valgrind, whose wrapper cannot pass SIGINT on).
-delay=1 signals="INT TERM"
-[ -z "${E2E_UNDER_VALGRIND:-}" ] || delay=15 signals="TERM"
-
-begin "a signal ends a run, even inside a sample that never ends: status 1, one line"
-# B never comes on, so the property decides only at an end that never comes.
-printf 'B = False\n@steps 9223372036854775807\n' > still.bn
-for sig in $signals; do
+# The signal comes once the run has set its handler (under valgrind, whose
+# wrapper says nothing of the program, 15 s after the start); a signal that
+# the suite started with ignored cannot pass the memcheck wrapper, and its
+# case is skipped there. Every run has a time limit.
+for sig in INT TERM; do
+  begin "SIG$sig ends a run, even inside a sample that never ends: status 1, one line"
+  if [ -n "${E2E_UNDER_VALGRIND:-}" ] && signal_ignored $sig; then
+    skip_case "SIG$sig was ignored when the suite started, so the memcheck wrapper cannot pass it on"
+    continue
+  fi
+  # B never comes on, so the property decides only at an end that never comes.
+  printf 'B = False\n@steps 9223372036854775807\n' > still.bn
   "$SMC" compare still.bn still.bn -e 'F<=1000000000000000000 B' --delta 0.1 --confidence 0.9 \
     --threads 2 > out.txt 2> err.txt &
-  pid=$!
-  sleep $delay
-  kill -s $sig $pid
-  wait $pid
-  RC=$?
+  GROUP=$!
+  if [ -n "${E2E_UNDER_VALGRIND:-}" ]; then sleep 15; else await_handler "$GROUP" $sig; fi
+  kill -s $sig "$GROUP"
+  await_end 120
   expect_rc 1
   expect_out < /dev/null
   printf 'smc: interrupted after 0 samples\n' | expect_err

@@ -4,23 +4,16 @@
 # of processes and threads; one error line (from process 0 alone) and the
 # exit statuses of smc check. Skipped (status 77) where smc_mpi was not
 # built or mpirun is missing.
-if [ -z "${SMC_MPI:-}" ] || ! command -v mpirun > /dev/null; then
-  echo "smc_mpi or mpirun missing: skipped"
-  exit 77
-fi
 source "$(dirname "$0")/lib.sh"
+mpi_required SMC_MPI
 : "${SMC:?SMC is not set}" "${SMC_SOURCE_DIR:?}"
 EX=$SMC_SOURCE_DIR/examples
 
 mpi() {
   local np=$1
   shift
-  run mpirun --allow-run-as-root --oversubscribe --bind-to none -np "$np" "$SMC_MPI" "$@"
+  run "${MPIRUN[@]}" -np "$np" "$SMC_MPI" "$@"
 }
-# Open MPI adds its own notice to standard error when a process ends with a
-# non-zero status (a block between lines of dashes); the program's own
-# lines are the rest.
-own_err() { awk '/^-----+$/ { inside = !inside; next } !inside { print }' err.txt; }
 mask_report() { grep -v -E '^(CPU time|Wall time|Threads|Processes|Threads per process): '; }
 
 begin "one seed: the output of smc check for 1 and 3 processes of 1, 2 and 5 threads"
@@ -73,14 +66,14 @@ printf 'A = True\nA* = Q\n@steps 3\n' > bad.bn
 mpi 3 check bad.bn -e 'F<=3 A' -t 'CHB 0.1 0.9'
 expect_rc 1
 expect_out < /dev/null
-own_err | diff -u - <(echo "smc: bad.bn:2: rule for 'A' reads 'Q', which has no initial value") ||
+mpi_own_err | diff -u - <(echo "smc: bad.bn:2: rule for 'A' reads 'Q', which has no initial value") ||
   e2e_mismatch "one error line expected"
 
 begin "a bad option: CLI11's line from process 0 alone, status 1; --version once"
 mpi 3 check "$EX/tiny.bn" -e 'F<=3 A' -t 'CHB 0.1 0.9' --threads 0
 expect_rc 1
 expect_out < /dev/null
-own_err | diff -u - <(echo "smc_mpi: --threads: Value 0 not in range 1 to 4096") ||
+mpi_own_err | diff -u - <(echo "smc_mpi: --threads: Value 0 not in range 1 to 4096") ||
   e2e_mismatch "one error line expected"
 mpi 2 check --version
 expect_rc 0

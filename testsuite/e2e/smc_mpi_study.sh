@@ -6,22 +6,16 @@
 # by process 0; a rank that dies or a SIGTERM to mpirun leaves nothing
 # running. Skipped (status 77) where smc_mpi was not built or mpirun is
 # missing.
-if [ -z "${SMC_MPI:-}" ] || ! command -v mpirun > /dev/null; then
-  echo "smc_mpi or mpirun missing: skipped"
-  exit 77
-fi
 source "$(dirname "$0")/lib.sh"
+mpi_required SMC_MPI
 : "${SMC:?SMC is not set}" "${SMC_SOURCE_DIR:?}"
 EX=$SMC_SOURCE_DIR/examples
 
 mpi() {
   local np=$1
   shift
-  run mpirun --allow-run-as-root --oversubscribe --bind-to none -np "$np" "$SMC_MPI" "$@"
+  run "${MPIRUN[@]}" -np "$np" "$SMC_MPI" "$@"
 }
-# Open MPI's own notice on standard error (a block between lines of
-# dashes) left out.
-own_err() { awk '/^-----+$/ { inside = !inside; next } !inside { print }' err.txt; }
 # The report's timings, and its thread and process counts, which name how
 # the run was spread; text and JSON Lines.
 mask_report() {
@@ -50,7 +44,7 @@ same_as_smc() {
       if [ "${MASK:-0}" = 1 ]; then mask_report < out.txt > got; else cp out.txt got; fi
       diff -u ref/out got > diff.txt ||
         { e2e_mismatch "$np x $t: standard output differs from smc $1"; cat diff.txt; }
-      own_err | diff -u ref/err - > diff.txt ||
+      mpi_own_err | diff -u ref/err - > diff.txt ||
         { e2e_mismatch "$np x $t: standard error differs from smc $1"; cat diff.txt; }
       for f in $files; do
         cmp -s "ref/$f" "$f" || e2e_mismatch "$np x $t: $f differs from smc $1's"
@@ -117,7 +111,7 @@ while IFS='|' read -r line <&3; do
   mpi 3 "${args[@]}"
   expect_rc 1
   expect_out < /dev/null
-  own_err | diff -u - <(echo "$bad") || e2e_mismatch "${args[0]}: one error line expected"
+  mpi_own_err | diff -u - <(echo "$bad") || e2e_mismatch "${args[0]}: one error line expected"
 done 3<<'ROWS'
 compare bad.bn bad.bn -e 'F<=3 A' --delta 0.1 --confidence 0.9
 timecourse bad.bn --delta 0.1 --confidence 0.9
@@ -128,16 +122,16 @@ ROWS
 mpi 3 sweep "$EX/tiny.bn" "$EX/tiny-half.bltl" --vary noise=0.1 -t 'CHB 0.1 0.9' -o no/such/t.csv
 expect_rc 1
 expect_out < /dev/null
-own_err | diff -u - <(echo "smc: no/such/t.csv: cannot write the table: No such file or directory") ||
+mpi_own_err | diff -u - <(echo "smc: no/such/t.csv: cannot write the table: No such file or directory") ||
   e2e_mismatch "one error line expected for the table"
 mpi 3 timecourse "$EX/tiny.bn" --delta 0.1 --confidence 0.9 --svg no/such/t.svg
 expect_rc 1
-own_err | diff -u - <(echo "smc: cannot write drawing 'no/such/t.svg': No such file or directory") ||
+mpi_own_err | diff -u - <(echo "smc: cannot write drawing 'no/such/t.svg': No such file or directory") ||
   e2e_mismatch "one error line expected for the drawing"
 
 # A sweep that runs for minutes: every row needs millions of samples.
 long_sweep() {
-  start_group mpirun --allow-run-as-root --oversubscribe --bind-to none -np 3 "$SMC_MPI" sweep \
+  start_group "${MPIRUN[@]}" -np 3 "$SMC_MPI" sweep \
     "$EX/cellcycle.bn" "$EX/cellcycle-order.bltl" --vary 'knockout=*' \
     -t 'CHB 0.0005 0.999' --threads 1 --seed 1 -o table.csv
 }
@@ -173,7 +167,7 @@ expect_nothing_running
 # Process 0 says where it stopped; a signal that comes before the first
 # sample (the ranks may still be reading the model when process 0 has
 # opened its table) ends the ranks without a line.
-own_err > own.txt
+mpi_own_err > own.txt
 [ ! -s own.txt ] || { [ "$(wc -l < own.txt)" = 1 ] &&
   grep -q -E '^smc: interrupted in the row of - after [0-9]+ samples$' own.txt; } ||
   { e2e_mismatch "at most process 0's one interrupted line expected"; cat own.txt; }

@@ -3,17 +3,14 @@
 # smc check for the same seed, at the cap too; and smcrun_mpi, which does
 # not know SPLIT, still calls it an unknown test. Skipped (status 77) where
 # smc_mpi was not built or mpirun is missing.
-if [ -z "${SMC_MPI:-}" ] || ! command -v mpirun > /dev/null; then
-  echo "smc_mpi or mpirun missing: skipped"
-  exit 77
-fi
 source "$(dirname "$0")/lib.sh"
+mpi_required SMC_MPI
 : "${SMC:?SMC is not set}" "${SMC_SOURCE_DIR:?}"
 EX=$SMC_SOURCE_DIR/examples
 mpi() {
   local np=$1
   shift
-  run mpirun --allow-run-as-root --oversubscribe --bind-to none -np "$np" "$@"
+  run "${MPIRUN[@]}" -np "$np" "$@"
 }
 mask_report() { grep -v -E '^(CPU time|Wall time|Threads|Processes|Threads per process): '; }
 RARE=(check "$EX/tiny.bn" -e 'F<=10 (C & !A)' --noise 0.001)
@@ -42,8 +39,8 @@ if [ -n "${SMCRUN_MPI:-}" ]; then
   STUB_LOG=$CASE/log mpi 2 -x PATH "$SMCRUN_MPI" tests.txt model.sh ./chk prop trace
   [ "$RC" = 1 ] || e2e_mismatch "exit status $RC, expected 1"
   expect_out < /dev/null
-  grep -q -x 'Test unknown: SPLIT 0.2 0.95' err.txt || e2e_mismatch "no Test unknown line"
-  [ "$(grep -c 'Test unknown' err.txt)" = 1 ] || e2e_mismatch "one line, from one process"
+  mpi_own_err | diff -u - <(echo 'Test unknown: SPLIT 0.2 0.95') > diff.txt ||
+    { e2e_mismatch "one Test unknown line, from one process"; cat diff.txt; }
   [ ! -e log ] || e2e_mismatch "the simulator ran"
 fi
 

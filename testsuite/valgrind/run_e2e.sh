@@ -48,7 +48,8 @@ wrap() {
 # waits and passes on the program's status. (A signal ignored on entry, as
 # under nohup, stays ignored: the shell cannot trap it. The program keeps
 # the wrapper's standard input, which a background command would lose.)
-# (A Ctrl-C to the group so reaches the program twice; it stops once.)
+# (A Ctrl-C to the group so reaches the program twice; it stops once.) The
+# cases that send such a signal skip themselves, with a note.
 trap : INT
 # smcrun_par sets this itself by executing itself anew, which would leave
 # valgrind behind; set here, the program runs under memcheck throughout.
@@ -100,13 +101,19 @@ scripts=("$@")
 # Each script once, with its cases for every program (a script that CTest
 # runs once per program takes them all when given none).
 [ ${#scripts[@]} -gt 0 ] || scripts=($(sed -n 's/^smc_e2e(\([a-z_]*\).*/\1/p' "$E2E/CMakeLists.txt" | sort -u))
+# A script's time limit under memcheck (the longest takes a few minutes).
+SCRIPT_LIMIT=${MEMCHECK_SCRIPT_LIMIT:-1200}
 # run_one NAME: runs one script and leaves its summary line in
 # $WORK/NAME.line and its status in $WORK/NAME.status.
 run_one() {
   local name=$1 t0 status=0
   t0=$(date +%s)
-  bash "$E2E/$name.sh" > "$WORK/$name.out" 2>&1 || status=$?
-  if [ "$status" = 0 ]; then
+  # Every script has a time limit, so that no case can hang the run.
+  timeout -k 30 "$SCRIPT_LIMIT" bash "$E2E/$name.sh" > "$WORK/$name.out" 2>&1 || status=$?
+  if [ "$status" = 124 ] || [ "$status" = 137 ]; then
+    echo "e2e.$name under memcheck: FAILED: over the time limit of $SCRIPT_LIMIT s"
+    tail -n 20 "$WORK/$name.out"
+  elif [ "$status" = 0 ]; then
     echo "e2e.$name under memcheck: ok ($(tail -n 1 "$WORK/$name.out"), $(($(date +%s) - t0)) s)"
   elif [ "$status" = 77 ]; then
     echo "e2e.$name under memcheck: skipped ($(tail -n 1 "$WORK/$name.out"))"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Interpreters.h"
 #include "Tools.h"
 
 namespace {
@@ -65,6 +66,7 @@ TEST(Tools, ShellQuoteLeavesPlainArgumentsAlone) {
 }
 
 TEST(Tools, CommandLines) {
+  const Interpreters onPath({"python"});
   struct Case {
     std::string command;
     const char *expected;
@@ -285,12 +287,36 @@ TEST(Tools, SmcPythonNamesTheInterpreter) {
       {"python -E", "python -E", "'python -E' model.sh trace",
        "no words are split off: the whole value is the program"},
   };
+  const Interpreters onPath({"python", "python3"});
   for (const Case &c : cases) {
     const PythonSetting setting(c.value);
     EXPECT_EQ(smc::pythonProgram(), c.program) << c.why;
     const smc::Command made = smc::simulatorCommand("model.sh", "trace");
     EXPECT_EQ(made.argv, (std::vector<std::string>{c.program, "model.sh", "trace"})) << c.why;
     EXPECT_EQ(made.text, c.text) << c.why;
+  }
+}
+
+TEST(Tools, WithoutSmcPythonThePathDecides) {
+  // A machine without "python" (a fresh Debian has only python3) runs the
+  // model in python3; with neither, the command names python, whose lookup
+  // then fails with the usual "not found".
+  struct Case {
+    std::initializer_list<const char *> onPath;
+    const char *program;
+    const char *why;
+  } cases[] = {
+      {{"python", "python3"}, "python", "python first when both are there"},
+      {{"python"}, "python", "python alone"},
+      {{"python3"}, "python3", "only python3, as on a fresh Debian"},
+      {{}, "python", "neither: python, reported as not found when run"},
+  };
+  for (const Case &c : cases) {
+    const Interpreters path(c.onPath);
+    EXPECT_EQ(smc::pythonProgram(), c.program) << c.why;
+    EXPECT_EQ(smc::simulatorCommand("model.sh", "trace").text,
+              std::string(c.program) + " model.sh trace")
+        << c.why;
   }
 }
 

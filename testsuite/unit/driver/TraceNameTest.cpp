@@ -2,6 +2,7 @@
 // so that a folder part keeps naming the same folder.
 #include <gtest/gtest.h>
 
+#include "Interpreters.h"
 #include "Tools.h"
 
 namespace {
@@ -25,6 +26,7 @@ TEST(WorkerTraceName, PrefixesTheFileNamePart) {
 }
 
 TEST(WorkerTraceName, QuotedInCommandsLikeAnyOtherName) {
+  const Interpreters onPath({"python"});
   EXPECT_EQ(smc::simulatorCommand("m.py", smc::workerTraceName("my dir/t", "_0")).text,
             "python m.py 'my dir/_0t'");
   EXPECT_EQ(smc::checkerCommand("./chk", "p", smc::workerTraceName("a;b/t", "_1")).text,
