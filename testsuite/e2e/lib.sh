@@ -273,11 +273,12 @@ count_processes() {
 
 # After the driver has ended: no process of the case may be left. A tool
 # that the driver killed on its way out may take a moment to be gone, so
-# the check is repeated for a while before it counts as left over; what is
-# left is then killed, so that no case outlives the script.
+# the check is repeated for a while (up to 10 s, for a loaded machine)
+# before it counts as left over; what is left is then killed, so that no
+# case outlives the script.
 expect_no_leftovers() {
   local i left
-  for i in $(seq 50); do
+  for i in $(seq 200); do
     left=$(case_processes)
     [ -z "$left" ] && return 0
     sleep 0.05

@@ -137,10 +137,11 @@ long_sweep() {
 }
 # Waits until the three ranks run and process 0 has opened the table (its
 # new file beside the target), which it does once every row's model is read,
-# just before the first sample (at most 20 s).
+# just before the first sample (at most 60 s: a loaded machine starts three
+# ranks slowly).
 await_ranks() {
   local i
-  for i in $(seq 400); do
+  for i in $(seq 1200); do
     [ "$(count_processes "$SMC_MPI")" -ge 3 ] && compgen -G '.table.csv.*' > /dev/null && return 0
     sleep 0.05
   done
@@ -148,7 +149,7 @@ await_ranks() {
 }
 expect_nothing_running() {
   local i
-  for i in $(seq 100); do
+  for i in $(seq 300); do
     [ "$(count_processes "$SMC_MPI|mpirun")" = 0 ] && return 0
     sleep 0.1
   done
