@@ -220,6 +220,22 @@ signal_ignored() {
   (( (0x$mask >> (number - 1)) & 1 ))
 }
 
+# wrapper_blocks SIG: under memcheck (E2E_UNDER_VALGRIND), true when the
+# memcheck wrapper of a program that this script starts in the background
+# cannot pass SIG on, with the reason on standard output: a background
+# command of a script starts with SIGINT ignored, and any signal ignored
+# on entry stays so; a shell cannot trap an ignored signal.
+wrapper_blocks() {
+  [ -n "${E2E_UNDER_VALGRIND:-}" ] || return 1
+  if [ "$1" = INT ]; then
+    echo "the memcheck wrapper, a background command, starts with SIGINT ignored and cannot pass it on"
+  elif signal_ignored "$1"; then
+    echo "SIG$1 was ignored when the suite started (nohup?), so the memcheck wrapper cannot pass it on"
+  else
+    return 1
+  fi
+}
+
 # await_handler PID SIG: waits (at most 30 s) until the process has set its
 # own handler for SIG, read from its status in /proc, so that a signal sent
 # next reaches the program's handler, however slowly the machine started it.

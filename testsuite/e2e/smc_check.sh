@@ -411,9 +411,8 @@ expect_err < /dev/null
 # The signals go to a run in the background once it has set its handler
 # (its status in /proc says so). Under valgrind the process is the memcheck
 # wrapper, whose traps say nothing of the program: there the signal comes
-# 15 s after the start. A signal that this script started with ignored (a
-# background command ignores SIGINT; nohup ignores SIGHUP) cannot reach the
-# program through the wrapper, whose shell cannot trap it: its case is
+# 15 s after the start. A signal that the wrapper cannot pass on (SIGINT, or
+# one ignored when the suite started: nohup ignores SIGHUP) has its case
 # skipped there, with a note. Every run has a time limit.
 delay=15
 [ -n "${E2E_UNDER_VALGRIND:-}" ] || delay=
@@ -431,9 +430,10 @@ signal_run() {
 # signal_case SIG WHAT: begins the case, or skips it where SIG cannot reach
 # the program.
 signal_case() {
+  local why
   begin "SIG$1: $2"
-  if [ -n "${E2E_UNDER_VALGRIND:-}" ] && signal_ignored "$1"; then
-    skip_case "SIG$1 was ignored when the suite started, so the memcheck wrapper cannot pass it on"
+  if why=$(wrapper_blocks "$1"); then
+    skip_case "$why"
     return 1
   fi
 }

@@ -157,13 +157,13 @@ done
 [ "$misses" -le "$most" ] || e2e_mismatch "$misses of $seeds intervals miss 0.25"
 
 # The signal comes once the run has set its handler (under valgrind, whose
-# wrapper says nothing of the program, 15 s after the start); a signal that
-# the suite started with ignored cannot pass the memcheck wrapper, and its
-# case is skipped there. Every run has a time limit.
+# wrapper says nothing of the program, 15 s after the start); where the
+# memcheck wrapper cannot pass the signal on, the case is skipped with a
+# note. Every run has a time limit.
 for sig in INT TERM; do
   begin "SIG$sig ends a run, even inside a sample that never ends: status 1, one line"
-  if [ -n "${E2E_UNDER_VALGRIND:-}" ] && signal_ignored $sig; then
-    skip_case "SIG$sig was ignored when the suite started, so the memcheck wrapper cannot pass it on"
+  if why=$(wrapper_blocks $sig); then
+    skip_case "$why"
     continue
   fi
   # B never comes on, so the property decides only at an end that never comes.

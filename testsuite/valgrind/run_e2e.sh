@@ -115,6 +115,8 @@ run_one() {
     tail -n 20 "$WORK/$name.out"
   elif [ "$status" = 0 ]; then
     echo "e2e.$name under memcheck: ok ($(tail -n 1 "$WORK/$name.out"), $(($(date +%s) - t0)) s)"
+    # The cases that skipped themselves here, each with its reason.
+    grep '^skipped: ' "$WORK/$name.out" | sed 's/^/  /' || true
   elif [ "$status" = 77 ]; then
     echo "e2e.$name under memcheck: skipped ($(tail -n 1 "$WORK/$name.out"))"
   else
