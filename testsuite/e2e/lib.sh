@@ -107,9 +107,17 @@ checker() {
 # Writes the test file.
 tests() { printf '%s\n' "$@" > tests.txt; }
 
+# slow_build: true where the programs run many times slower than the
+# optimised build: under memcheck (E2E_UNDER_VALGRIND) or in a sanitizer
+# build (E2E_SLOW, set by the asan and tsan test presets). Long runs then
+# take fewer samples, and `run` allows ten minutes instead of two.
+slow_build() { [ -n "${E2E_SLOW:-}${E2E_UNDER_VALGRIND:-}" ]; }
+E2E_RUN_LIMIT=120
+! slow_build || E2E_RUN_LIMIT=600
+
 # Runs a command with a time limit, keeping its output and exit status.
 run() {
-  timeout 120 "$@" > out.txt 2> err.txt
+  timeout "$E2E_RUN_LIMIT" "$@" > out.txt 2> err.txt
   RC=$?
 }
 

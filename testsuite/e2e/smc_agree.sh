@@ -35,10 +35,11 @@ begin "probability 1/2: both estimates within their margins of 1/2, and of each 
 # chance with probability below 1e-9 together, and so does the check
 # that the estimates are within the sum of the margins of each other.
 # (smcrun: N = 461, m = 0.155; smc check: N = 92104, m = 0.011.) Under
-# valgrind, where every start of the checker costs most of a second, smcrun
-# takes CHB 0.15 0.9 (N = 52, m = 0.461): the same checks, on fewer samples.
+# valgrind or a sanitizer, where every start of the checker costs most of a
+# second, smcrun takes CHB 0.15 0.9 (N = 52, m = 0.461): the same checks, on
+# fewer samples.
 smcrun_test='CHB 0.05 0.9' smcrun_n=461
-[ -z "${E2E_UNDER_VALGRIND:-}" ] || smcrun_test='CHB 0.15 0.9' smcrun_n=52
+! slow_build || smcrun_test='CHB 0.15 0.9' smcrun_n=52
 estimate() { sed -n "s/^$1: estimate = \\([^,]*\\), successes = [0-9]*, samples = \\([0-9]*\\).*/\\1 \\2/p" out.txt; }
 run "$SMCRUN" <(echo "$smcrun_test") "$EX/tiny.py" "$BLTLCHECK" "$EX/tiny-half.bltl" trace.csv
 expect_rc 0

@@ -470,8 +470,10 @@ esc=$(printf '\033')
 cr=$(printf '\r')
 
 begin "on a terminal the status line shows rate, estimate and CHB's time left, erased before results"
-# A run of some seconds: 9.2 million samples here, 92,104 under valgrind.
+# A run of some seconds: 9.2 million samples here, 662,290 in a sanitizer
+# build, 92,104 under valgrind.
 chb='CHB 0.0005 0.99'
+[ -z "${E2E_SLOW:-}" ] || chb='CHB 0.002 0.99'
 [ -z "${E2E_UNDER_VALGRIND:-}" ] || chb='CHB 0.005 0.99'
 run_tty "$SMC" check "$EX/cellcycle.bn" "$EX/cellcycle-order.bltl" -t "'$chb'" \
   -t "'SPRT 0.5 100 0.1'" --threads 1 --seed 3
