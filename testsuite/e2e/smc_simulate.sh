@@ -161,17 +161,25 @@ ERR
 fi
 
 begin "traces equal boolsim's on every example, scheme and noise setting"
-# Ten seeds per setting; a run under valgrind, where each start costs a
-# second, takes two (the memory checks need the code paths, not the seeds).
+# Ten seeds per setting. A run under valgrind, where each start costs a
+# second, takes one small seed and the large one, and a third of the
+# settings: each example takes each scheme with one kind of noise, in turn,
+# so that every example, scheme and noise still runs (the memory checks need
+# the code paths, not the seeds).
 SEEDS=10
-[ -z "${E2E_UNDER_VALGRIND:-}" ] || SEEDS=2
+[ -z "${E2E_UNDER_VALGRIND:-}" ] || SEEDS=1
 examples=$("$PY" -B "$HARNESS" examples "$SMC_SOURCE_DIR/examples")
 [ -n "$examples" ] || e2e_mismatch "no example models found"
+turn=0  # example, scheme and noise counted together: each in turn
 for example in $examples; do
+  turn=$((turn + 1))
   "$PY" -B "$HARNESS" rules "$example" > rules.txt
   first=$(grep -m1 -E '^[A-Za-z_][A-Za-z0-9_]* *= *(True|False|Random)' rules.txt | cut -d' ' -f1)
   for scheme in sync async single; do
+    turn=$((turn + 1))
     for noise in 0 0.1 "0;$first=0.5"; do
+      turn=$((turn + 1))
+      [ -z "${E2E_UNDER_VALGRIND:-}" ] || [ $((turn % 3)) = 0 ] || continue
       { cat rules.txt; printf '\n@steps 25\n@scheme %s\n' "$scheme"
         case $noise in
           *\;*) printf '@noise %s\n' "${noise#*;}" | tr '=' ' ' ;;
