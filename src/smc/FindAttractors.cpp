@@ -171,7 +171,9 @@ void writeTable(const engine::Network &net, const AttractorRequest &r, const Lis
   else
     out << l.starts << " sampled runs (seed " << r.seed << "), " << confidence * 100
         << "% Clopper-Pearson intervals";
-  out << ": " << l.rows.size() << " attractor" << (l.rows.size() == 1 ? "" : "s") << std::endl;
+  // Steady states by SAT leave cycles and complex attractors out: the count is of steady states.
+  out << ": " << l.rows.size() << (l.method == "steady" ? " steady state" : " attractor")
+      << (l.rows.size() == 1 ? "" : "s") << std::endl;
   for (const std::string &c : l.caveats)
     out << "note: " << c << std::endl;
 

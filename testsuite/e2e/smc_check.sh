@@ -127,7 +127,7 @@ model.bn -t CHB_0.1_0.9|smc: no property: give a PROPERTY file or -e TEXT
 model.bn prop.bltl|smc: no test: give -t TEST or -f TESTFILE
 model.bn prop.bltl -f unknown.txt|smc: unknown.txt:4: Test unknown: SPRT2 0.5
 model.bn prop.bltl -f param.txt|smc: param.txt:1: BFT 0.5 1 1 1 : must have T > 1
-model.bn prop.bltl -f missing.txt|smc: Error: cannot open testfile: missing.txt
+model.bn prop.bltl -f missing.txt|smc: cannot open testfile: missing.txt
 model.bn prop.bltl -t SPRT_1.5_100_0.1|smc: -t: SPRT 1.5 100 0.1 : must have 0 < theta < 1
 model.bn prop.bltl -t CHB_0.01|smc: -t: CHB 0.01: missing the coverage probability
 model.bn prop.bltl -t SPRT_0.5_10_x|smc: -t: SPRT 0.5 10 x: bad number for the indifference region delta
