@@ -253,6 +253,7 @@ done <<'CASES'
 --delta 0.1 --confidence 0|--confidence 0: expected a number above 0 and below 1
 --delta 0.1 --confidence 0.9 --steps 2000000|3 rows over steps 0..2000000 are more than 1048576 cells: choose fewer nodes (--nodes) or a shorter horizon (--steps)
 --delta 0.1 --confidence 0.9 -o x.csv --svg x.csv|the table and the drawing are the same file 'x.csv'
+--delta 0.1 --confidence 0.9 -o x.csv --svg ./x.csv|the table and the drawing are the same file './x.csv'
 --delta 1e-10 --confidence 0.9|the bound needs more than 2^63-1 samples: choose a larger --delta or a smaller --confidence
 CASES
 run "$SMC" timecourse model.bn --confidence 0.9
