@@ -61,7 +61,8 @@ std::uint64_t threadLimit(std::string *what) {
 }
 
 std::string memoryText(double bytes) {
-  static const char *const units[] = {"bytes", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB", "ZiB", "YiB"};
+  static const char *const units[] = {"bytes", "KiB", "MiB", "GiB", "TiB",
+                                      "PiB",   "EiB", "ZiB", "YiB"};
   double v = bytes;
   int unit = 0;
   while (unit < 8 && v >= 1024) {

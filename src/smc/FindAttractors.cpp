@@ -50,15 +50,14 @@ constexpr std::uint64_t bytesPerRun = 9, bytesPerExplored = 64, bytesPerSteadyNo
 // threads), at least bytes each, need more memory than this process may
 // use; nothing when they fit.
 std::optional<std::string> tooLarge(const std::string &option, std::uint64_t value,
-                                    std::uint64_t items, std::uint64_t bytes,
-                                    std::uint64_t copies, const std::string &what,
-                                    const std::string &unit) {
+                                    std::uint64_t items, std::uint64_t bytes, std::uint64_t copies,
+                                    const std::string &what, const std::string &unit) {
   const std::uint64_t memory = usableMemory();
   const std::uint64_t most = memory / bytes / copies;
   if (items <= most)
     return std::nullopt;
-  const double need = static_cast<double>(items) * static_cast<double>(bytes) *
-                      static_cast<double>(copies);
+  const double need =
+      static_cast<double>(items) * static_cast<double>(bytes) * static_cast<double>(copies);
   return option + " " + std::to_string(value) + ": " + what + ", " + std::to_string(bytes) +
          " bytes each at the least" +
          (copies > 1 ? ", on each of " + std::to_string(copies) + " threads" : "") + ": " +
@@ -331,9 +330,10 @@ int report(const engine::Network &net, const std::vector<engine::Init> &start,
   if (r.samples > 0) {
     const std::uint64_t processes = r.distribution ? std::max(1u, r.distribution->processes) : 1;
     const std::uint64_t share = r.samples / processes + (r.samples % processes ? 1 : 0);
-    const std::uint64_t team = std::max<std::uint64_t>(1, std::min<std::uint64_t>(r.threads, share));
-    if (auto e = tooLarge("--samples", r.samples, share, bytesPerRun, 1, "the runs' outcomes",
-                          "runs")) {
+    const std::uint64_t team =
+        std::max<std::uint64_t>(1, std::min<std::uint64_t>(r.threads, share));
+    if (auto e =
+            tooLarge("--samples", r.samples, share, bytesPerRun, 1, "the runs' outcomes", "runs")) {
       error = *e;
       return 1;
     }
@@ -416,8 +416,8 @@ int report(const engine::Network &net, const std::vector<engine::Init> &start,
     }
     if (s.limit == analysis::SyncResult::Limit::Memory) {
       error = "the exact sync search of " + std::to_string(moving) + " moving nodes needs " +
-              memoryText(static_cast<double>(s.needed)) + " for its labels (2^" + std::to_string(moving) + " × " +
-              std::to_string(s.width) + " bits), more than the " +
+              memoryText(static_cast<double>(s.needed)) + " for its labels (2^" +
+              std::to_string(moving) + " × " + std::to_string(s.width) + " bits), more than the " +
               memoryText(static_cast<double>(memory)) +
               " this process may use; --steady or --samples N take less";
       return 1;

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "Team.h"
+
 namespace smc::engine::analysis {
 
 namespace {
@@ -53,8 +55,9 @@ template <class Work> void overStarts(std::uint64_t starts, unsigned threads, Wo
     }
   };
   std::vector<std::thread> team;
-  for (unsigned t = 1; t < threads; ++t)
-    team.emplace_back(loop, t);
+  startTeam(
+      team, 1, threads, [&](unsigned t) { return std::thread(loop, t); },
+      [&] { nextChunk.store(starts); });
   loop(0);
   for (std::thread &th : team)
     th.join();
@@ -186,7 +189,7 @@ SyncResult syncAttractors(const StateSpace &space, unsigned threads, std::uint64
       continue;
     // By smallest state; basins summed over the threads.
     for (const auto &[front, l] : labelOf) {
-      SyncAttractor a{cycles[l - 1], 0};
+      SyncAttractor a{std::move(cycles[l - 1]), 0};
       for (const auto &count : counts)
         if (l < count.size())
           a.basin += count[l];
