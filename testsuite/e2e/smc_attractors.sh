@@ -158,6 +158,19 @@ expect_line '^note: 51 nodes can change, more than the exact sync search takes \
 expect_line '^note: steady states only .*cycles and complex attractors are not covered$'
 run "$SMC" attractors "$EXAMPLES/tlgl.sbml" --json
 head -1 out.txt | grep -q '"complete":false,"fixed":{},"initial":{},"method":"steady"' || e2e_mismatch "JSON does not say it is partial"
+# The header counts steady states, not attractors: 33 oscillating nodes
+# have attractors but no steady state.
+awk 'BEGIN { for (i = 0; i < 33; i++) print "x" i " = Random"
+             for (i = 0; i < 33; i++) print "x" i "* = not x" i }' > flip33.bn
+while IFS='|' read -r model header; do
+  eval "run \"\$SMC\" attractors $model"
+  expect_rc 0
+  head -n 1 out.txt | grep -qE "$header" || e2e_mismatch "$model: $(head -n 1 out.txt)"
+done <<'CASES'
+"$EXAMPLES/tlgl.sbml"|, steady states by SAT: 1 steady state$
+flip33.bn|, steady states by SAT: 0 steady states$
+"$EXAMPLES/yeast.bnet" --steady|, steady states by SAT: 7 steady states$
+CASES
 
 begin "--steady lists the same steady states as the exact search"
 run "$SMC" attractors "$EXAMPLES/yeast.bnet" --steady --json
