@@ -55,7 +55,23 @@ TEST(Team, AThreadThatCannotStartStopsAndJoinsTheOthers) {
   }
 }
 
+// The sanitizers' shadow memory takes more address space than any such
+// limit leaves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
 TEST(Team, StacksBeyondTheAddressSpaceAreRefusedBeforeAnyThreadStarts) {
+  if (sanitized)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
