@@ -325,8 +325,8 @@ int report(const engine::Network &net, const std::vector<engine::Init> &start,
                                                            : analysis::maxAsyncMoving;
   bool steady = r.steady;
   // States a search can meet: no more than the space holds.
-  const std::uint64_t space_ = moving >= 64 ? ~std::uint64_t{0} : std::uint64_t{1} << moving;
-  const std::uint64_t reachable = std::min(r.maxStates, space_);
+  const std::uint64_t spaceSize = moving >= 64 ? ~std::uint64_t{0} : std::uint64_t{1} << moving;
+  const std::uint64_t reachable = std::min(r.maxStates, spaceSize);
   if (r.samples > 0) {
     const std::uint64_t processes = r.distribution ? std::max(1u, r.distribution->processes) : 1;
     const std::uint64_t share = r.samples / processes + (r.samples % processes ? 1 : 0);
