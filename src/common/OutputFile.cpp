@@ -224,10 +224,56 @@ std::optional<OutputFailure> commitAll(std::initializer_list<OutputFile *> outpu
   return failure;
 }
 
+namespace {
+
+// What a path names, for sameFile: an existing file's device and inode; for
+// a file not made yet, its folder's device and inode and its name there,
+// after the symbolic links that lead to it (writing through a link to a
+// missing file makes that file).
+struct Identity {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::string name;
+  bool operator==(const Identity &o) const {
+    return dev == o.dev && ino == o.ino && name == o.name;
+  }
+};
+
+bool identify(std::string path, Identity &id) {
+  for (int links = 0; links < 40; ++links) {
+    struct stat s;
+    if (stat(path.c_str(), &s) == 0) {
+      id = {s.st_dev, s.st_ino, ""};
+      return true;
+    }
+    if (errno != ENOENT)
+      return false;
+    const std::string::size_type slash = path.find_last_of('/');
+    char target[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), target, sizeof target);
+    if (n > 0 && n < static_cast<ssize_t>(sizeof target)) {
+      const std::string to(target, static_cast<std::size_t>(n));
+      path = to[0] == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
+      continue;
+    }
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == ".." || stat(folder.c_str(), &s) != 0)
+      return false;
+    id = {s.st_dev, s.st_ino, name};
+    return true;
+  }
+  return false;
+}
+
+} // namespace
+
 bool sameFile(const std::string &a, const std::string &b) {
-  struct stat sa, sb;
-  if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0)
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  Identity ia, ib;
+  if (identify(a, ia) && identify(b, ib))
+    return ia == ib;
   char ra[PATH_MAX], rb[PATH_MAX];
   return realpath(a.c_str(), ra) != nullptr && realpath(b.c_str(), rb) != nullptr &&
          std::strcmp(ra, rb) == 0;

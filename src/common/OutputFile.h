@@ -97,8 +97,11 @@ struct OutputFailure {
 // removed.
 std::optional<OutputFailure> commitAll(std::initializer_list<OutputFile *> outputs);
 
-// True when a and b name the same file: the same device and inode, or, where
-// either cannot be looked at, the same path once resolved (realpath).
+// True when a and b name the same file: the same device and inode; for a
+// file that does not exist yet (a path through a symbolic link to a missing
+// file included), the same folder and name, so that "x", "./x", "d/../x"
+// and a link to x are one new file; where either cannot be looked at, the
+// same path once resolved (realpath).
 bool sameFile(const std::string &a, const std::string &b);
 
 // The name that finishStdout's line begins with (without it, the name the

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "Resources.h"
 #include "Tools.h"
 
 namespace smc {
@@ -38,6 +39,16 @@ TeamSampler::TeamSampler(int threads, DrawerFactory factory, std::vector<ReportF
 std::size_t teamStackSize(std::size_t base, int threads) {
   const std::size_t perThread = 512;
   return base + perThread * static_cast<std::size_t>(std::max(threads, 0));
+}
+
+std::string teamSizeError(int threads) {
+  std::string why;
+  const std::uint64_t most = threadLimit(&why);
+  if (threads <= 0 || static_cast<std::uint64_t>(threads) <= most)
+    return "";
+  return "Error: a team of " + std::to_string(threads) +
+         " threads (OMP_NUM_THREADS) is more than one process of this machine can run (" +
+         std::to_string(most) + ", " + why + ")";
 }
 
 void *TeamSampler::startTeam(void *self) {

@@ -38,6 +38,11 @@ namespace smc {
 // room per thread is four times that record.
 std::size_t teamStackSize(std::size_t base, int threads);
 
+// The error line of a team larger than one process of this machine can
+// ever run (threadLimit: a request beyond it would take every free process
+// slot before it failed), or "" for a team that may start.
+std::string teamSizeError(int threads);
+
 // Makes the drawer of thread t; called once by each thread of the team.
 using DrawerFactory = std::function<std::unique_ptr<Drawer>(int t)>;
 

@@ -301,6 +301,9 @@ void programStart(int &argc, char **&argv) {
     fail("Error: the MPI library does not support calls from more than one thread");
   omp_set_dynamic(0);
   threads = omp_get_max_threads();
+  const std::string tooMany = teamSizeError(threads);
+  if (!tooMany.empty())
+    fail(tooMany);
   if (rank == 0)
     threadsOfRank.resize(processes);
   MPI_Gather(&threads, 1, MPI_INT, threadsOfRank.data(), 1, MPI_INT, 0, MPI_COMM_WORLD);

@@ -45,6 +45,9 @@ std::unique_ptr<Sampler> makeSampler(const Args &args) {
     fail(seedProblem);
   omp_set_dynamic(0);
   const int threads = omp_get_max_threads();
+  const std::string tooMany = teamSizeError(threads);
+  if (!tooMany.empty())
+    fail(tooMany);
   const TraceGuard guard(args.testFile, args);
   for (int t = 0; t < threads; ++t) {
     const std::string clash = guard.check(traceName(args, t));

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "Team.h"
+
 namespace smc::engine {
 
 namespace {
@@ -128,8 +130,16 @@ SamplerResult runSampler(const SamplerConfig &config, const SampleFactory &facto
       s.outcomes.resize(c.block);
 
   std::vector<std::thread> team;
-  for (unsigned t = 0; t < c.threads; ++t)
-    team.emplace_back(work, std::ref(sh), std::cref(c), std::cref(factory));
+  startTeam(
+      team, 0, c.threads,
+      [&](unsigned) { return std::thread(work, std::ref(sh), std::cref(c), std::cref(factory)); },
+      [&] {
+        {
+          std::lock_guard<std::mutex> lock(sh.mutex);
+          sh.stop.store(true);
+        }
+        sh.space.notify_all();
+      });
 
   for (std::uint64_t b = 0;; ++b) {
     Slot &slot = sh.slots[b % window];

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "PyRandom.h"
+#include "Team.h"
 
 namespace smc::engine {
 
@@ -160,8 +161,8 @@ RepetitionMap threadRepetitions(unsigned threads, const std::atomic<bool> *cance
     };
     const unsigned t = static_cast<unsigned>(std::min<std::uint64_t>(std::max(threads, 1u), count));
     std::vector<std::thread> team;
-    for (unsigned i = 1; i < t; ++i)
-      team.emplace_back(work);
+    startTeam(
+        team, 1, t, [&](unsigned) { return std::thread(work); }, [&] { next.store(count); });
     if (t > 0)
       work();
     for (std::thread &th : team)

@@ -22,6 +22,7 @@
 #include "Check.h"
 #include "CommandLine.h"
 #include "Model.h"
+#include "Resources.h"
 #include "SampledAttractors.h"
 #include "StateSpace.h"
 #include "SteadyStates.h"
@@ -39,6 +40,30 @@ namespace {
 constexpr double confidence = 0.95;
 // Wider networks show each state as its active nodes.
 constexpr std::size_t widestTable = 20;
+// The memory below which no run of the counts could fit: a sampled run's
+// outcome (its attractor's code and a flag), a state of an exploration
+// (its index entry, visit number, stacks: 64 bytes at the least), and a
+// steady state listed per moving node (its blocking clause and its row).
+constexpr std::uint64_t bytesPerRun = 9, bytesPerExplored = 64, bytesPerSteadyNode = 8;
+
+// The error line of a count option whose items (on each of `copies`
+// threads), at least bytes each, need more memory than this process may
+// use; nothing when they fit.
+std::optional<std::string> tooLarge(const std::string &option, std::uint64_t value,
+                                    std::uint64_t items, std::uint64_t bytes, std::uint64_t copies,
+                                    const std::string &what, const std::string &unit) {
+  const std::uint64_t memory = usableMemory();
+  const std::uint64_t most = memory / bytes / copies;
+  if (items <= most)
+    return std::nullopt;
+  const double need =
+      static_cast<double>(items) * static_cast<double>(bytes) * static_cast<double>(copies);
+  return option + " " + std::to_string(value) + ": " + what + ", " + std::to_string(bytes) +
+         " bytes each at the least" +
+         (copies > 1 ? ", on each of " + std::to_string(copies) + " threads" : "") + ": " +
+         memoryText(need) + " in all, more than the " + memoryText(static_cast<double>(memory)) +
+         " this process may use (at most " + std::to_string(most) + " " + unit + ")";
+}
 
 // A sampled result as words, for the gather of smc_mpi: the unsettled
 // runs, then per attractor its runs, its size and its states.
@@ -171,7 +196,9 @@ void writeTable(const engine::Network &net, const AttractorRequest &r, const Lis
   else
     out << l.starts << " sampled runs (seed " << r.seed << "), " << confidence * 100
         << "% Clopper-Pearson intervals";
-  out << ": " << l.rows.size() << " attractor" << (l.rows.size() == 1 ? "" : "s") << std::endl;
+  // Steady states by SAT leave cycles and complex attractors out: the count is of steady states.
+  out << ": " << l.rows.size() << (l.method == "steady" ? " steady state" : " attractor")
+      << (l.rows.size() == 1 ? "" : "s") << std::endl;
   for (const std::string &c : l.caveats)
     out << "note: " << c << std::endl;
 
@@ -275,8 +302,8 @@ CLI::App *addAttractors(CLI::App &app, AttractorsOptions &o) {
                 "seed of the sampled runs (default: a fresh seed, shown)");
   cmd->add_option_function<std::uint64_t>(
          "--max-states", [&o](const std::uint64_t &v) { o.maxStates = v; },
-         "states a sampled run's reachable set may hold, and steady states listed (default "
-         "100000)")
+         "states a sampled run's reachable set may hold, steady states listed, and attractor "
+         "states an exact sync search lists (default 100000)")
       ->transform(decimal())
       ->check(range(1, 4294967295ull, "2^32-1"));
   addThreadsOption(*cmd, o.threads, "threads");
@@ -297,6 +324,32 @@ int report(const engine::Network &net, const std::vector<engine::Init> &start,
                               : r.scheme == Scheme::Single ? analysis::maxSingleMoving
                                                            : analysis::maxAsyncMoving;
   bool steady = r.steady;
+  // States a search can meet: no more than the space holds.
+  const std::uint64_t spaceSize = moving >= 64 ? ~std::uint64_t{0} : std::uint64_t{1} << moving;
+  const std::uint64_t reachable = std::min(r.maxStates, spaceSize);
+  if (r.samples > 0) {
+    const std::uint64_t processes = r.distribution ? std::max(1u, r.distribution->processes) : 1;
+    const std::uint64_t share = r.samples / processes + (r.samples % processes ? 1 : 0);
+    const std::uint64_t team =
+        std::max<std::uint64_t>(1, std::min<std::uint64_t>(r.threads, share));
+    if (auto e =
+            tooLarge("--samples", r.samples, share, bytesPerRun, 1, "the runs' outcomes", "runs")) {
+      error = *e;
+      return 1;
+    }
+    if (auto e = tooLarge("--max-states", r.maxStates, reachable, bytesPerExplored, team,
+                          "the states a run's exploration may hold", "states")) {
+      error = *e;
+      return 1;
+    }
+  } else if (r.steady || moving > exactLimit) {
+    if (auto e = tooLarge("--max-states", r.maxStates, reachable,
+                          bytesPerSteadyNode * std::max<std::uint64_t>(1, moving), 1,
+                          "the steady states listed", "steady states")) {
+      error = *e;
+      return 1;
+    }
+  }
   if (!steady && r.samples == 0 && moving > exactLimit) {
     steady = true;
     l.caveats.push_back(std::to_string(moving) + " nodes can change, more than the exact " +
@@ -352,7 +405,23 @@ int report(const engine::Network &net, const std::vector<engine::Init> &start,
                         "incomplete");
   } else if (r.scheme == Scheme::Sync) {
     l.method = "exact";
-    analysis::SyncResult s = analysis::syncAttractors(space, r.threads);
+    const std::uint64_t memory = usableMemory();
+    analysis::SyncResult s = analysis::syncAttractors(space, r.threads, r.maxStates, memory);
+    if (s.limit == analysis::SyncResult::Limit::States) {
+      error = "the exact sync search lists at most --max-states (" + std::to_string(r.maxStates) +
+              ") attractor states, and the attractors hold more (about " +
+              std::to_string(net.nodes.size() + 48) +
+              " bytes each): a larger --max-states lifts the limit";
+      return 1;
+    }
+    if (s.limit == analysis::SyncResult::Limit::Memory) {
+      error = "the exact sync search of " + std::to_string(moving) + " moving nodes needs " +
+              memoryText(static_cast<double>(s.needed)) + " for its labels (2^" +
+              std::to_string(moving) + " × " + std::to_string(s.width) + " bits), more than the " +
+              memoryText(static_cast<double>(memory)) +
+              " this process may use; --steady or --samples N take less";
+      return 1;
+    }
     if (s.error) {
       error = *s.error;
       return 1;

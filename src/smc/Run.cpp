@@ -157,8 +157,12 @@ bool appendTestLines(const TestSource &source, std::vector<TestLine> &lines, std
     return true;
   }
   std::vector<std::string> text;
-  if (!readTestFile(source.text, text, error))
+  if (!readTestFile(source.text, text, error)) {
+    // The driver programs' "Error: " prefix; smc's lines start with "smc: " alone.
+    if (error.rfind("Error: ", 0) == 0)
+      error.erase(0, 7);
     return false;
+  }
   for (std::size_t i = 0; i < text.size(); ++i)
     if (classifyLine(text[i]) == LineKind::Candidate)
       lines.push_back({text[i], source.text + ":" + std::to_string(i + 1)});

@@ -74,7 +74,7 @@ struct TestLine {
 
 // Appends the test lines of one source: the -t text, or the lines of the
 // file that hold a test (blank and comment lines left out). False with the
-// error line when the file cannot be read ("Error: cannot open testfile:
+// error line when the file cannot be read ("cannot open testfile:
 // ...") or the -t text holds no test.
 bool appendTestLines(const TestSource &source, std::vector<TestLine> &lines, std::string &error);
 

@@ -240,8 +240,7 @@ std::string sweepSvg(const Vary &vary, const std::vector<Row> &rows,
   plot::axes(doc, f, {screen ? "" : xTitle, "probability", !screen && !vary.logSpaced, true, 6, 5});
   if (vary.logSpaced) {
     doc.begin("log-ticks");
-    for (int d = static_cast<int>(std::ceil(xlo - 1e-9));
-         d <= static_cast<int>(std::floor(xhi + 1e-9)); ++d)
+    for (double d = std::ceil(xlo - 1e-9); std::isfinite(d) && d <= std::floor(xhi + 1e-9); ++d)
       doc.text(f.px(d), f.y + f.height + 16, formatNumber(std::pow(10.0, d)), "middle");
     doc.end();
   }
@@ -381,6 +380,9 @@ bool parseVary(const std::string &text, Vary &v, std::string &error) {
       if (x < 0 || x > 1e15)
         return bad("steps must be from 0 to 10^15");
       x = std::round(x);
+      // The axis of a log-spaced range is log10 of the values.
+      if (v.logSpaced && x < 1)
+        return bad("a log-spaced range of steps needs every value to round to at least 1 step");
     } else if (x < 0 || x > 1) {
       return bad("a noise rate must be from 0 to 1");
     }

@@ -432,11 +432,15 @@ int timecourse(const TimecourseOptions &o, const Distribution &d) {
       "smc: " + std::to_string(samples) + " samples, seed " + std::to_string(seed) + "; " + method;
   int status = statusDecided;
   if (samples < needed) {
+    // A half-width of 1 or more bounds no probability.
+    const double reached = hoeffdingHalfWidth(cells, samples, alpha);
     summary += ": stopped by --max-samples before the " + std::to_string(needed) +
-               " samples the bound needs, so the coverage promise does not hold (all cells at "
-               "once within ±" +
-               formatNumber(hoeffdingHalfWidth(cells, samples, alpha)) + " with probability " +
-               formatNumber(o.confidence) + ")";
+               " samples the bound needs, so the coverage promise does not hold (" +
+               (reached < 1 ? "all cells at once within ±" + formatNumber(reached) +
+                                  " with probability " + formatNumber(o.confidence)
+                            : "too few samples to bound any cell at probability " +
+                                  formatNumber(o.confidence)) +
+               ")";
     status = statusUndecided;
   } else {
     summary += ": every cell within ±" + formatNumber(o.delta) +

@@ -3,9 +3,11 @@
 // options each command
 // declares itself (CLI11), and hands the options to their commands;
 // CLI11 reports bad command lines by exceptions, caught here and turned
-// into the usual one error line and status 1.
+// into the usual one error line and status 1, as is a team of threads
+// that the system cannot start.
 #include <cstdio>
 #include <string>
+#include <system_error>
 
 #include <CLI/CLI.hpp>
 
@@ -60,21 +62,32 @@ int run(int argc, char **argv) {
     std::fprintf(stderr, "smc: %s\n", e.what());
     return 1;
   }
-  if (simulate->parsed())
-    return smc::cli::simulate(sim);
-  if (convert->parsed())
-    return smc::cli::convert(conv);
-  if (check->parsed())
-    return smc::cli::check(chk, smc::cli::localDistribution());
-  if (attractors->parsed())
-    return smc::cli::attractors(attr, smc::cli::localDistribution());
-  if (timecourse->parsed())
-    return smc::cli::timecourse(tc, smc::cli::localDistribution());
-  if (compare->parsed())
-    return smc::cli::compare(cmp, smc::cli::localDistribution());
-  if (sweepCmd->parsed())
-    return smc::cli::sweep(swp, smc::cli::localDistribution());
-  return 1;
+  auto dispatch = [&]() {
+    if (simulate->parsed())
+      return smc::cli::simulate(sim);
+    if (convert->parsed())
+      return smc::cli::convert(conv);
+    if (check->parsed())
+      return smc::cli::check(chk, smc::cli::localDistribution());
+    if (attractors->parsed())
+      return smc::cli::attractors(attr, smc::cli::localDistribution());
+    if (timecourse->parsed())
+      return smc::cli::timecourse(tc, smc::cli::localDistribution());
+    if (compare->parsed())
+      return smc::cli::compare(cmp, smc::cli::localDistribution());
+    if (sweepCmd->parsed())
+      return smc::cli::sweep(swp, smc::cli::localDistribution());
+    return 1;
+  };
+  // A team that the system cannot start (engine::startTeam) ends the
+  // command here, its threads joined, its outputs' new files removed.
+  try {
+    return dispatch();
+  } catch (const std::system_error &e) {
+    std::fprintf(stderr, "smc: %s; fewer --threads may fit\n", e.what());
+    std::fflush(stderr);
+    return 1;
+  }
 }
 
 } // namespace

@@ -121,7 +121,10 @@ std::pair<double, double> SplitRule::interval() const {
     const double disc = 1 - 4 * b * (a - c);
     return disc < 0 ? -1 / (2 * b) : (-1 + std::sqrt(disc)) / (2 * b);
   };
-  const double low = m - solve(z_) * se, high = m - solve(-z_) * se;
+  // Johnson's shift (a standard errors up) exceeds the half-width z at a low
+  // confidence: the interval then starts at the estimate, so that it holds
+  // the value it reports (a wider interval, so no less coverage).
+  const double low = std::min(m, m - solve(z_) * se), high = std::max(m, m - solve(-z_) * se);
   return {std::max(0.0, low), high};
 }
 

@@ -19,7 +19,10 @@
 // populations, JASA 73(363), 1978): with t = (mean - μ) sqrt(M) / s and g
 // the sample skewness, the μ where |t + g/(6 sqrt M) + g t²/(3 sqrt M)| <= z,
 // on the branch through t = 0 (the root of the quadratic; where it has none,
-// the branch's end). With g = 0 it is the plain interval. A pilot with fewer than
+// the branch's end). With g = 0 it is the plain interval. The shift of its
+// centre, g / (6 sqrt M) standard errors up, exceeds z at a low confidence
+// (c = 0.01), where the interval would lie wholly above the mean: it is
+// widened to hold the estimate it is reported with. A pilot with fewer than
 // `pilotHits` non-zero estimates cannot size the second stage (its mean
 // and spread say nothing yet): it grows by `pilotRuns` repetitions at a time
 // until it has them. The cap on repetitions ends either stage undecided.

@@ -53,6 +53,47 @@ if [ "${1:-}" = large ]; then
   finish
 fi
 
+# counter N: an N-bit counter (one cycle through all 2^N states); loops N:
+# N nodes that keep their values (2^N steady states); every node free.
+counter() {
+  awk -v n="$1" 'BEGIN {
+    for (i = 0; i < n; i++) print "x" i " = Random"
+    print "x0* = not x0"
+    for (i = 1; i < n; i++) {
+      c = "x0"; for (j = 1; j < i; j++) c = c " and x" j
+      print "x" i "* = (x" i " and not (" c ")) or (not x" i " and (" c "))"
+    }
+  }'
+}
+loops() {
+  awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) print "x" i " = Random"
+                         for (i = 0; i < n; i++) print "x" i "* = x" i }'
+}
+
+if [ "${1:-}" = limits ]; then
+  # Runs under an address-space limit (ulimit -v), which ASan and valgrind,
+  # reserving far more address space, cannot run under.
+  (ulimit -v 1000000 && "$SMC" --version) > /dev/null 2>&1 ||
+    skip "this build of smc does not run under ulimit -v"
+  begin "under ulimit -v: counts and label arrays beyond the memory refused before allocating"
+  loops 30 > loops30.bn
+  cp "$EXAMPLES/yeast.bnet" .
+  while IFS='|' read -r args message; do
+    # shellcheck disable=SC2086
+    (ulimit -v 400000 && exec "$SMC" attractors $args) > out.txt 2> err.txt
+    RC=$?
+    expect_rc 1
+    expect_out < /dev/null
+    expect_line "$message" err.txt
+    [ "$(wc -l < err.txt)" = 1 ] || e2e_mismatch "$args: not one line"
+  done <<'CASES'
+loops30.bn|^smc: the exact sync search of 30 moving nodes needs 512 MiB for its labels \(2\^30 × 4 bits\), more than the 391 MiB this process may use; --steady or --samples N take less$
+yeast.bnet --samples 100000000 --seed 1|^smc: --samples 100000000: the runs' outcomes, 9 bytes each at the least: 858 MiB in all, more than the 391 MiB this process may use \(at most 45511111 runs\)$
+CASES
+  finish
+  exit
+fi
+
 begin "the yeast cell cycle: Li et al.'s seven steady states and basins"
 run "$SMC" attractors "$EXAMPLES/yeast.bnet" --threads 2
 expect_rc 0
@@ -117,6 +158,19 @@ expect_line '^note: 51 nodes can change, more than the exact sync search takes \
 expect_line '^note: steady states only .*cycles and complex attractors are not covered$'
 run "$SMC" attractors "$EXAMPLES/tlgl.sbml" --json
 head -1 out.txt | grep -q '"complete":false,"fixed":{},"initial":{},"method":"steady"' || e2e_mismatch "JSON does not say it is partial"
+# The header counts steady states, not attractors: 33 oscillating nodes
+# have attractors but no steady state.
+awk 'BEGIN { for (i = 0; i < 33; i++) print "x" i " = Random"
+             for (i = 0; i < 33; i++) print "x" i "* = not x" i }' > flip33.bn
+while IFS='|' read -r model header; do
+  eval "run \"\$SMC\" attractors $model"
+  expect_rc 0
+  head -n 1 out.txt | grep -qE "$header" || e2e_mismatch "$model: $(head -n 1 out.txt)"
+done <<'CASES'
+"$EXAMPLES/tlgl.sbml"|, steady states by SAT: 1 steady state$
+flip33.bn|, steady states by SAT: 0 steady states$
+"$EXAMPLES/yeast.bnet" --steady|, steady states by SAT: 7 steady states$
+CASES
 
 begin "--steady lists the same steady states as the exact search"
 run "$SMC" attractors "$EXAMPLES/yeast.bnet" --steady --json
@@ -204,6 +258,42 @@ net.bnet --steady --samples 5|smc: --steady and --samples exclude each other
 net.bnet --threads 0|smc: --threads: Value 0 not in range 1 to 4096
 net.bnet --max-states 0|smc: --max-states: Value 0 not in range 1 to 4294967295
 missing.bnet|smc: missing.bnet: cannot read the model: No such file or directory
+CASES
+
+begin "counts whose memory no machine holds, and attractors beyond --max-states: one line, status 1"
+counter 17 > counter17.bn
+loops 17 > loops17.bn
+loops 40 > loops40.bn
+while IFS='|' read -r args message; do
+  # shellcheck disable=SC2086
+  eval "run \"\$SMC\" attractors $args"
+  expect_rc 1
+  expect_out < /dev/null
+  expect_line "$message" err.txt
+  [ "$(wc -l < err.txt)" = 1 ] || e2e_mismatch "$args: not one line"
+done <<'CASES'
+"$EXAMPLES/yeast.bnet" --samples 9223372036854775807|^smc: --samples 9223372036854775807: the runs' outcomes, 9 bytes each at the least: 72 EiB in all, more than the .* this process may use \(at most [0-9]+ runs\)$
+"$EXAMPLES/tlgl.sbml" --samples 10 --seed 1 --threads 8 --max-states 4294967295|^smc: --max-states 4294967295: the states a run's exploration may hold, 64 bytes each at the least, on each of 8 threads: 2 TiB in all, more than the .* this process may use \(at most [0-9]+ states\)$
+loops40.bn --steady --max-states 4294967295|^smc: --max-states 4294967295: the steady states listed, 320 bytes each at the least: 1.2 TiB in all, more than the .* this process may use \(at most [0-9]+ steady states\)$
+counter17.bn|^smc: the exact sync search lists at most --max-states \(100000\) attractor states, and the attractors hold more \(about 65 bytes each\): a larger --max-states lifts the limit$
+loops17.bn --threads 3|^smc: the exact sync search lists at most --max-states \(100000\) attractor states, and the attractors hold more \(about 65 bytes each\): a larger --max-states lifts the limit$
+CASES
+# --max-states lifts the limit; a count bounded by the model's space (yeast's
+# 2^11 states) is not refused.
+while IFS='|' read -r args header; do
+  # shellcheck disable=SC2086
+  eval "run \"\$SMC\" attractors $args"
+  expect_rc 0
+  head -n 1 out.txt | grep -qE "$header" || e2e_mismatch "$args: $(head -n 1 out.txt)"
+  # The one cycle, longer than a walk's kept path (2^16), is found whole.
+  case $args in counter17*)
+    grep -q '"basin":131072,"index":1,"kind":"cycle","size":131072,' out.txt ||
+      e2e_mismatch "counter17: not one cycle of 2^17 states: $(tail -n 1 out.txt | cut -c1-80)"
+  esac
+done <<'CASES'
+counter17.bn --max-states 131072 --json|"method":"exact"
+loops17.bn --max-states 131072 --threads 3|exact, 131072 start states: 131072 attractors$
+"$EXAMPLES/yeast.bnet" --samples 10 --seed 1 --max-states 4294967295|: [0-9]+ attractors?$
 CASES
 
 finish

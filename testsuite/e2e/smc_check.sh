@@ -7,6 +7,33 @@ source "$(dirname "$0")/lib.sh"
 : "${SMC:?SMC is not set}" "${SMC_SOURCE_DIR:?}"
 EX=$SMC_SOURCE_DIR/examples
 
+#   smc_check.sh [limits]
+# "limits" runs only the cases under ulimit -v (skipped where the build
+# cannot run so: ASan and valgrind reserve far more address space).
+if [ "${1:-}" = limits ]; then
+  (ulimit -v 1000000 && "$SMC" --version) > /dev/null 2>&1 ||
+    skip "this build of smc does not run under ulimit -v"
+  begin "a team the system cannot start (--threads 300 in 1 GB of address space): one line, status 1"
+  cp "$EX/tiny.bn" "$EX/tiny-half.bltl" "$EX/yeast.bnet" .
+  while IFS='|' read -r args; do
+    # shellcheck disable=SC2086
+    (ulimit -v 1000000 -s 8192 && eval "exec \"\$SMC\" $args --threads 300") > out.txt 2> err.txt
+    RC=$?
+    expect_rc 1
+    expect_out < /dev/null
+    expect_line '^smc: cannot start a team of 300 threads with stacks of 8 MiB each in an address space of 976 MiB \(ulimit -v\): Cannot allocate memory; fewer --threads may fit$' err.txt
+    [ "$(wc -l < err.txt)" = 1 ] || e2e_mismatch "$args: not one line"
+    ls -A | grep -E '\.tmp$|^t\.csv$' && e2e_mismatch "$args: a file left behind"
+  done <<'CASES'
+check tiny.bn tiny-half.bltl -t 'CS 0.1 0.9' --seed 1
+check tiny.bn tiny-half.bltl -t 'SPLIT 0.01 0.99' --seed 1 --max-samples 100000
+timecourse tiny.bn --delta 0.1 --confidence 0.9 --seed 1 -o t.csv
+attractors yeast.bnet --samples 1000 --seed 1
+CASES
+  finish
+  exit
+fi
+
 # The report's lines that differ from run to run or with the thread count.
 mask_report() { grep -v -E '^(CPU time|Wall time|Threads|Processes|Threads per process): '; }
 
@@ -127,7 +154,7 @@ model.bn -t CHB_0.1_0.9|smc: no property: give a PROPERTY file or -e TEXT
 model.bn prop.bltl|smc: no test: give -t TEST or -f TESTFILE
 model.bn prop.bltl -f unknown.txt|smc: unknown.txt:4: Test unknown: SPRT2 0.5
 model.bn prop.bltl -f param.txt|smc: param.txt:1: BFT 0.5 1 1 1 : must have T > 1
-model.bn prop.bltl -f missing.txt|smc: Error: cannot open testfile: missing.txt
+model.bn prop.bltl -f missing.txt|smc: cannot open testfile: missing.txt
 model.bn prop.bltl -t SPRT_1.5_100_0.1|smc: -t: SPRT 1.5 100 0.1 : must have 0 < theta < 1
 model.bn prop.bltl -t CHB_0.01|smc: -t: CHB 0.01: missing the coverage probability
 model.bn prop.bltl -t SPRT_0.5_10_x|smc: -t: SPRT 0.5 10 x: bad number for the indifference region delta

@@ -140,6 +140,24 @@ done <<'CASES'
 --bogus|smc: The following argument was not expected: --bogus
 CASES
 
+begin "one new file named two ways as trace and drawing: refused, nothing written"
+tiny
+mkdir d
+ln -s missing.csv link.csv
+while IFS='|' read -r args message; do
+  # shellcheck disable=SC2086
+  run "$SMC" simulate model.bn --seed 1 $args
+  expect_rc 1
+  expect_out < /dev/null
+  printf '%s\n' "$message" | expect_err
+done <<'CASES'
+-o new2.csv --svg ./new2.csv|smc: the trace and the drawing are the same file './new2.csv'
+-o d/../x.csv --svg x.csv|smc: the trace and the drawing are the same file 'x.csv'
+-o link.csv --svg missing.csv|smc: the trace and the drawing are the same file 'missing.csv'
+-o missing.csv --svg d/../link.csv|smc: the trace and the drawing are the same file 'd/../link.csv'
+CASES
+ls -A | grep -E '\.tmp$|^new2\.csv$|^x\.csv$|^missing\.csv$' && e2e_mismatch "a refused run left a file"
+
 begin "an unwritable trace or drawing: one line, status 1"
 tiny
 run "$SMC" simulate model.bn --seed 1 -o nodir/trace.csv

@@ -260,7 +260,7 @@ tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0:0.1:3:log|smc: --vary 'no
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary knockout=Q|smc: --vary: unknown node 'Q'
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary 'noise b=0.1'|smc: --vary: unknown node 'b' (did you mean 'B'?)
 tiny.bn tiny-half.bltl --vary noise=0|smc: no test: give -t TEST or -f TESTFILE
-tiny.bn tiny-half.bltl -f missing.txt --vary noise=0|smc: Error: cannot open testfile: missing.txt
+tiny.bn tiny-half.bltl -f missing.txt --vary noise=0|smc: cannot open testfile: missing.txt
 tiny.bn tiny-half.bltl -f comments.txt -f comments.txt --vary noise=0|smc: no test in 'comments.txt', 'comments.txt'
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' -f bad.txt --vary noise=0|smc: bad.txt:3: CHB 0.05: missing the coverage probability
 tiny.bn tiny-half.bltl -f bad.txt --vary noise=0 --simultaneous|smc: bad.txt:3: CHB 0.05: missing the coverage probability
@@ -271,6 +271,10 @@ tiny.bn -e 'F<=10 Q' -t 'CS 0.05 0.9' --vary noise=0|smc: -e:1:7: unknown variab
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0 -o tiny.bn|smc: tiny.bn: the table would replace the model file
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0 --svg tiny.bn|smc: tiny.bn: the picture would replace the model file
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0 -o x.csv --svg x.csv|smc: -o and --svg name the same file
+tiny.bn tiny-half.bltl -t 'CS 0.1 0.9' --seed 1 --vary 'steps=0.4:10:2:log' --svg log.svg -o log.csv|smc: --vary 'steps=0.4:10:2:log': a log-spaced range of steps needs every value to round to at least 1 step
+tiny.bn tiny-half.bltl -t 'CS 0.1 0.9' --seed 1 --vary 'steps=1:.09:17:log' --svg log.svg -o log.csv|smc: --vary 'steps=1:.09:17:log': a log-spaced range of steps needs every value to round to at least 1 step
 CASES
+# No refused sweep leaves an output or a new file behind.
+ls -A | grep -E '\.tmp$|^log\.|^x\.csv$' && e2e_mismatch "files left by a refused sweep"
 
 finish

@@ -169,10 +169,16 @@ cmp -s model.bn keep.bn || e2e_mismatch "the model was changed"
 
 begin "--max-samples below the bound's count: the table, and the promise withdrawn (status 3)"
 tiny
-run "$SMC" timecourse model.bn --delta 0.05 --confidence 0.95 --seed 3 --max-samples 100
-expect_rc 3
-[ "$(wc -l < out.txt)" = 40 ] || e2e_mismatch "expected the whole table"
-expect_line "^smc: 100 samples, seed 3; .*stopped by --max-samples before the [0-9]+ samples the bound needs, so the coverage promise does not hold" err.txt
+# What the samples drawn reach: a band while it is narrower than ±1, else no bound.
+while IFS='|' read -r n reached; do
+  run "$SMC" timecourse model.bn --delta 0.05 --confidence 0.95 --seed 3 --max-samples "$n"
+  expect_rc 3
+  [ "$(wc -l < out.txt)" = 40 ] || e2e_mismatch "expected the whole table"
+  expect_line "^smc: $n samples?, seed 3; .*stopped by --max-samples before the [0-9]+ samples the bound needs, so the coverage promise does not hold \\($reached\\)\$" err.txt
+done <<'CASES'
+100|all cells at once within ±0\.[0-9]+ with probability 0\.95
+1|too few samples to bound any cell at probability 0\.95
+CASES
 run "$SMC" timecourse model.bn --delta 0.05 --confidence 0.95 --seed 3 --max-samples 100000
 expect_rc 0
 
@@ -247,6 +253,7 @@ done <<'CASES'
 --delta 0.1 --confidence 0|--confidence 0: expected a number above 0 and below 1
 --delta 0.1 --confidence 0.9 --steps 2000000|3 rows over steps 0..2000000 are more than 1048576 cells: choose fewer nodes (--nodes) or a shorter horizon (--steps)
 --delta 0.1 --confidence 0.9 -o x.csv --svg x.csv|the table and the drawing are the same file 'x.csv'
+--delta 0.1 --confidence 0.9 -o x.csv --svg ./x.csv|the table and the drawing are the same file './x.csv'
 --delta 1e-10 --confidence 0.9|the bound needs more than 2^63-1 samples: choose a larger --delta or a smaller --confidence
 CASES
 run "$SMC" timecourse model.bn --confidence 0.9

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "FastRandom.h"
+#include "Team.h"
 #include "TerminalSccs.h"
 
 namespace smc::engine::analysis {
@@ -114,8 +115,9 @@ SampleResult sampleAttractors(const StateSpace &space, const SampleOptions &o) {
     }
   };
   std::vector<std::thread> team;
-  for (unsigned t = 1; t < std::max(1u, o.threads); ++t)
-    team.emplace_back(work);
+  startTeam(
+      team, 1, std::max(1u, o.threads), [&](unsigned) { return std::thread(work); },
+      [&] { next.store(share); });
   work();
   for (std::thread &th : team)
     th.join();

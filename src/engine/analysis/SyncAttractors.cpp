@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "Team.h"
+
 namespace smc::engine::analysis {
 
 namespace {
@@ -53,8 +55,9 @@ template <class Work> void overStarts(std::uint64_t starts, unsigned threads, Wo
     }
   };
   std::vector<std::thread> team;
-  for (unsigned t = 1; t < threads; ++t)
-    team.emplace_back(loop, t);
+  startTeam(
+      team, 1, threads, [&](unsigned t) { return std::thread(loop, t); },
+      [&] { nextChunk.store(starts); });
   loop(0);
   for (std::thread &th : team)
     th.join();
@@ -62,7 +65,8 @@ template <class Work> void overStarts(std::uint64_t starts, unsigned threads, Wo
 
 } // namespace
 
-SyncResult syncAttractors(const StateSpace &space, unsigned threads) {
+SyncResult syncAttractors(const StateSpace &space, unsigned threads, std::uint64_t maxStates,
+                          std::uint64_t memory) {
   SyncResult result;
   const std::size_t moving = space.moving().size();
   if (moving > maxSyncMoving) {
@@ -78,48 +82,80 @@ SyncResult syncAttractors(const StateSpace &space, unsigned threads) {
   if (starts < 4096 * std::uint64_t{threads})
     threads = static_cast<unsigned>(std::max<std::uint64_t>(1, starts / 4096));
 
+  // A longer walk keeps no path: it is retraced to write its label.
+  constexpr std::size_t pathCap = std::size_t{1} << 16;
   for (unsigned width = 4; width <= 32; width *= 2) {
     const std::uint64_t maxLabel = (std::uint64_t{1} << width) - 1;
+    const std::uint64_t perWord = 64 / width;
+    const std::uint64_t bytes = ((std::uint64_t{1} << bits) + perWord - 1) / perWord * 8;
+    if (bytes > memory) {
+      result.limit = SyncResult::Limit::Memory;
+      result.width = width;
+      result.needed = bytes;
+      result.error = "the labels need more memory than this process may use";
+      return result;
+    }
     PackedArray label(bits, width);
     std::mutex lock;
     std::map<Code, std::uint64_t> labelOf; // smallest state -> label
     std::vector<std::vector<Code>> cycles; // by label - 1
-    std::atomic<bool> overflow{false};
+    std::uint64_t listed = 0;              // states of the cycles
+    std::atomic<bool> overflow{false}, tooMany{false};
     std::vector<std::vector<std::uint64_t>> counts(threads);
     overStarts(starts, threads, [&](unsigned t, std::uint64_t first, std::uint64_t last) {
       std::vector<Code> path;
       std::vector<std::uint64_t> &count = counts[t];
-      for (std::uint64_t j = first; j < last && !overflow.load(std::memory_order_relaxed); ++j) {
+      for (std::uint64_t j = first; j < last && !overflow.load(std::memory_order_relaxed) &&
+                                    !tooMany.load(std::memory_order_relaxed);
+           ++j) {
         const Code x = identity ? j : space.start(j);
         std::uint64_t l = label.get(x);
         if (l == 0) {
           // Follow the trajectory until a labelled state, or until Brent's
           // hare meets the tortoise: then the cycle is new to this walk.
           path.assign(1, x);
+          bool retrace = false;
           Code tortoise = x, hare = space.syncNext(x);
           std::uint64_t power = 1, lambda = 1;
           for (;;) {
             if ((l = label.get(hare)) != 0)
               break;
             if (hare == tortoise) {
-              std::vector<Code> cycle{hare};
-              for (Code y = space.syncNext(hare); y != hare; y = space.syncNext(y))
-                cycle.push_back(y);
-              std::rotate(cycle.begin(), std::min_element(cycle.begin(), cycle.end()), cycle.end());
+              // Its length and smallest state first: a cycle too long to
+              // keep is refused before its states are.
+              std::uint64_t length = 1;
+              Code smallest = hare;
+              for (Code y = space.syncNext(hare); y != hare; y = space.syncNext(y)) {
+                ++length;
+                smallest = std::min(smallest, y);
+              }
               std::lock_guard<std::mutex> hold(lock);
-              auto it = labelOf.find(cycle.front());
+              auto it = labelOf.find(smallest);
               if (it != labelOf.end()) {
                 l = it->second;
+              } else if (length > maxStates - listed) {
+                tooMany = true;
               } else if (cycles.size() + 1 <= maxLabel) {
+                std::vector<Code> cycle;
+                cycle.reserve(length);
+                Code y = smallest;
+                do {
+                  cycle.push_back(y);
+                  y = space.syncNext(y);
+                } while (y != smallest);
                 l = cycles.size() + 1;
-                labelOf.emplace(cycle.front(), l);
+                labelOf.emplace(smallest, l);
                 cycles.push_back(std::move(cycle));
+                listed += length;
               } else {
                 overflow = true;
               }
               break;
             }
-            path.push_back(hare);
+            if (path.size() < pathCap)
+              path.push_back(hare);
+            else
+              retrace = true;
             if (power == lambda) {
               tortoise = hare;
               power *= 2;
@@ -130,19 +166,30 @@ SyncResult syncAttractors(const StateSpace &space, unsigned threads) {
           }
           if (l == 0)
             break;
-          for (Code y : path)
-            label.orIn(y, l);
+          if (retrace) {
+            // Every state from x on takes l, up to the first that has it.
+            for (Code y = x; label.orIn(y, l) == 0; y = space.syncNext(y)) {
+            }
+          } else {
+            for (Code y : path)
+              label.orIn(y, l);
+          }
         }
         if (count.size() <= l)
           count.resize(l + 1, 0);
         ++count[l];
       }
     });
+    if (tooMany) {
+      result.limit = SyncResult::Limit::States;
+      result.error = "the attractors hold more than " + std::to_string(maxStates) + " states";
+      return result;
+    }
     if (overflow)
       continue;
     // By smallest state; basins summed over the threads.
     for (const auto &[front, l] : labelOf) {
-      SyncAttractor a{cycles[l - 1], 0};
+      SyncAttractor a{std::move(cycles[l - 1]), 0};
       for (const auto &count : counts)
         if (l < count.size())
           a.basin += count[l];

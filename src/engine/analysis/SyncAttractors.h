@@ -39,12 +39,26 @@ struct SyncResult {
   std::vector<SyncAttractor> attractors; // by smallest code
   std::uint64_t starts = 0;
   std::optional<std::string> error;      // the space is too large
+  // A bound that ended the search: the attractors hold more than maxStates
+  // states, or the labels of `width` bits would take `needed` bytes, more
+  // than memory.
+  enum class Limit { None, States, Memory } limit = Limit::None;
+  unsigned width = 0;
+  std::uint64_t needed = 0;
 };
 
 // The largest number of moving nodes the exact search takes.
 constexpr unsigned maxSyncMoving = 32;
 
-SyncResult syncAttractors(const StateSpace &space, unsigned threads);
+// The search, its attractors holding at most maxStates states in all (a
+// cycle's length is counted before its states are kept) and its label
+// array at most memory bytes (checked before each pass allocates it).
+// Besides the labels it keeps 8 bytes per attractor state and per
+// attractor and thread, and a walk's path of at most 2^16 states (a longer
+// walk is retraced to label its states).
+SyncResult syncAttractors(const StateSpace &space, unsigned threads,
+                          std::uint64_t maxStates = ~std::uint64_t{0},
+                          std::uint64_t memory = ~std::uint64_t{0});
 
 } // namespace smc::engine::analysis
 

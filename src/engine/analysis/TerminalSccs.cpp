@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "Team.h"
+
 namespace smc::engine::analysis {
 
 namespace {
@@ -265,8 +267,9 @@ ExactSccResult exactTerminalSccs(const StateSpace &space, Scheme scheme, unsigne
     }
   };
   std::vector<std::thread> team;
-  for (unsigned t = 1; t < threads; ++t)
-    team.emplace_back(work);
+  startTeam(
+      team, 1, threads, [&](unsigned) { return std::thread(work); },
+      [&] { next.store(all.size()); });
   work();
   for (std::thread &th : team)
     th.join();

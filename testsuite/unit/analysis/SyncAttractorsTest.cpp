@@ -4,6 +4,7 @@
 // depend on them).
 #include <gtest/gtest.h>
 
+#include "BnReader.h"
 #include "RandomNetworks.h"
 #include "SyncAttractors.h"
 
@@ -94,6 +95,66 @@ TEST(SyncAttractors, RefusesSpacesBeyondTheExactSize) {
   SyncResult r = syncAttractors(space, 1);
   ASSERT_TRUE(r.error);
   EXPECT_NE(r.error->find("at most 32"), std::string::npos) << *r.error;
+}
+
+// An n-bit counter over every start state: one cycle through all 2^n
+// states, or, saturating, one steady state (all on) at the end of a
+// transient of up to 2^n - 1 steps.
+Network counter(int n, bool saturating) {
+  std::string text, all = "x0";
+  for (int i = 0; i < n; ++i)
+    text += "x" + std::to_string(i) + " = Random\n";
+  for (int i = 1; i < n; ++i)
+    all += " and x" + std::to_string(i);
+  for (int i = 0; i < n; ++i) {
+    std::string carry = i == 0 ? "True" : "x0";
+    for (int j = 1; j < i; ++j)
+      carry += " and x" + std::to_string(j);
+    const std::string x = "x" + std::to_string(i);
+    text += x + "* = ((" + x + " and not (" + carry + ")) or (not " + x + " and (" + carry + "))" +
+            (saturating ? ") or (" + all + ")" : ")") + "\n";
+  }
+  ReadResult r = readBn(text);
+  EXPECT_FALSE(r.error);
+  return r.network;
+}
+
+// Walks longer than the kept path (2^16 states) are retraced: the basins
+// are whole on any number of threads.
+TEST(SyncAttractors, WalksLongerThanTheKeptPathAreRetraced) {
+  for (bool saturating : {false, true}) {
+    Network net = counter(18, saturating);
+    StateSpace space(net, StateSpace::modelStarts(net));
+    for (unsigned threads : {1u, 3u}) {
+      SyncResult r = syncAttractors(space, threads);
+      ASSERT_FALSE(r.error) << *r.error;
+      ASSERT_EQ(r.attractors.size(), 1u);
+      EXPECT_EQ(r.attractors[0].cycle.size(), saturating ? 1u : 1u << 18);
+      EXPECT_EQ(r.attractors[0].basin, 1u << 18) << saturating << " " << threads;
+    }
+  }
+}
+
+// The bounds: the attractors' states against maxStates (a cycle of 1024
+// states), the label array against the memory (2^10 states of 4 bits: 512
+// bytes), each refused before it is kept or allocated.
+TEST(SyncAttractors, RefusesAttractorsAndLabelsBeyondTheirBounds) {
+  using L = SyncResult::Limit;
+  struct Case {
+    std::uint64_t maxStates, memory;
+    L limit;
+    std::uint64_t needed;
+  };
+  Network net = counter(10, false);
+  StateSpace space(net, StateSpace::modelStarts(net));
+  for (const Case &c : {Case{1023, ~0ull, L::States, 0}, Case{1024, ~0ull, L::None, 0},
+                        Case{1024, 511, L::Memory, 512}, Case{1024, 512, L::None, 0}}) {
+    SyncResult r = syncAttractors(space, 2, c.maxStates, c.memory);
+    EXPECT_EQ(r.limit, c.limit) << c.maxStates << " " << c.memory;
+    EXPECT_EQ(r.needed, c.needed);
+    EXPECT_EQ(r.error.has_value(), c.limit != L::None);
+    EXPECT_EQ(r.attractors.size(), c.limit == L::None ? 1u : 0u);
+  }
 }
 
 } // namespace

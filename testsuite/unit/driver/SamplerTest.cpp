@@ -72,6 +72,18 @@ smc::DrawerFactory scripted(const Script &script) {
   return [&script](int t) { return std::make_unique<ScriptedDrawer>(t, script); };
 }
 
+// A team larger than any kernel lets one process run (pid_max is at most
+// 2^22) is refused with one line before a thread starts; one thread is not.
+TEST(TeamSampler, TeamsNoMachineCanRunAreRefused) {
+  EXPECT_EQ(smc::teamSizeError(1), "");
+  const std::string line = smc::teamSizeError(2147483647);
+  EXPECT_EQ(line.rfind("Error: a team of 2147483647 threads (OMP_NUM_THREADS) is more than one "
+                       "process of this machine can run (",
+                       0),
+            0u)
+      << line;
+}
+
 TEST(TeamSampler, BatchesAreTheIterationsWhateverTheSchedule) {
   struct Case {
     const char *why;

@@ -118,6 +118,29 @@ TEST(SplitRuleStages, SkewedRepetitionsGiveJohnsonsInterval) {
   EXPECT_NEAR(modified(rule.upper()), -z, 1e-9);
 }
 
+// The interval holds its own estimate at every confidence: Johnson's
+// shift, g / (6 sqrt M) standard errors up, is larger than the half-width
+// z s / sqrt(M) at a low confidence, where the interval would lie above
+// the mean ("SPLIT 0.2 0.01": estimate 0.05677, interval [0.056908,
+// 0.0570011]); the lower end is then the estimate, the upper end Johnson's.
+TEST(SplitRuleStages, IntervalHoldsTheEstimateAtEveryConfidence) {
+  struct Case {
+    double c;
+    bool lowerAtEstimate; // Johnson's lower end lies above the mean
+  };
+  for (const Case &k : {Case{0.01, true}, Case{0.05, true}, Case{0.5, false}, Case{0.95, false}}) {
+    SplitRule rule({0.1, k.c}, 100000);
+    feed(rule, 30, 1e-6, 3e-6);
+    const std::uint64_t m = rule.planned();
+    for (std::uint64_t i = 0; i < m; ++i)
+      rule.add(i % 10 == 3 ? 2e-5 : 1e-6 * (1 + static_cast<double>(i % 7) * 0.1), 2);
+    ASSERT_TRUE(rule.decided()) << k.c;
+    EXPECT_LE(rule.lower(), rule.estimate()) << k.c;
+    EXPECT_GT(rule.upper(), rule.estimate()) << k.c;
+    EXPECT_EQ(rule.lower() == rule.estimate(), k.lowerAtEstimate) << k.c;
+  }
+}
+
 TEST(SplitRuleStages, SecondStageHasAtLeastThePilotsSize) {
   SplitRule rule({0.5, 0.9}, 1000);
   feed(rule, 30, 1e-3, 1e-3);  // no spread at all
