@@ -112,6 +112,7 @@ Interval MixtureSequence::mixtureInterval(unsigned long n, unsigned long x) cons
 bool MixtureSequence::advance(Interval current) {
   if (done)
     return true;
+  boxEnd = 0; // the ends may move: the bound of follow no longer holds
   const double lo = std::max(low, current.lower), hi = std::min(high, current.upper);
   // An empty intersection means that p has left some C_n: start again from
   // C_n (see the header).
@@ -122,10 +123,15 @@ bool MixtureSequence::advance(Interval current) {
 }
 
 bool MixtureSequence::update(unsigned long n, unsigned long x) {
+  double logPrior;
+  return step(n, x, logPrior);
+}
+
+bool MixtureSequence::step(unsigned long n, unsigned long x, double &logPrior) {
   if (done)
     return true;
   const double xd = static_cast<double>(x), fd = static_cast<double>(n - x);
-  const double logPrior = logPriorRatio(xd, fd, shapeA, shapeB);
+  logPrior = logPriorRatio(xd, fd, shapeA, shapeB);
   Interval current;
   current.lower =
       clearlyInside(xd, fd, logPrior, bound, low) ? low : lowerEnd(xd, fd, logPrior, bound);
@@ -134,17 +140,76 @@ bool MixtureSequence::update(unsigned long n, unsigned long x) {
   return advance(current);
 }
 
+bool MixtureSequence::follow(unsigned long n, unsigned long x) {
+  if (done)
+    return true;
+  if (n <= boxEnd && x >= boxX && n - x >= boxF) {
+    const double s = static_cast<double>(x - boxX), t = static_cast<double>(n - x - boxF);
+    if (base[0] + s * perSuccess[0] + t * perFailure[0] < bound &&
+        base[1] + s * perSuccess[1] + t * perFailure[1] < bound)
+      return false;
+  }
+  ++evaluated;
+  double logPrior = 0;
+  if (step(n, x, logPrior))
+    return true;
+  certify(n, x, logPrior);
+  return false;
+}
+
+void MixtureSequence::certify(unsigned long n, unsigned long x, double logPrior) {
+  const double xd = static_cast<double>(x), fd = static_cast<double>(n - x);
+  // The box: long enough to pay for this evaluation many times over, short
+  // enough that its own widening of the prior term (about K / (a + x0) per
+  // success) stays small against the ends' distance from x/n.
+  const unsigned long k =
+      std::max(16ul, static_cast<unsigned long>(0.125 * static_cast<double>(n) * (high - low)));
+  const double kd = static_cast<double>(k);
+  const double total = static_cast<double>(n) + shapeA + shapeB;
+  const double successPrior = std::min(0.0, std::log((shapeA + xd + kd) / total));
+  const double failurePrior = std::min(0.0, std::log((shapeB + fd + kd) / total));
+  const double successSize = -std::log((shapeA + xd) / (total + kd));
+  const double failureSize = -std::log((shapeB + fd) / (total + kd));
+  // Rounding of the log-gamma terms (size N ln N) of both evaluations.
+  const double slack = 1e-14 * (total + kd) * (1 + std::log1p(total + kd));
+  // A count that the bound forbids has a factor too large for any sum.
+  constexpr double forbidden = 1e300;
+  const double ends[2] = {low, high};
+  for (int e = 0; e < 2; ++e) {
+    const double r = ends[e];
+    // An end at 0 once successes are seen (or at 1 once failures are) has
+    // an infinite log M: never inside, no box.
+    if ((r <= 0 && xd > 0) || (r >= 1 && fd > 0))
+      return;
+    const double lnR = r > 0 ? std::log(r) : 0, ln1R = r < 1 ? std::log1p(-r) : 0;
+    const double successTerm = xd > 0 ? xd * lnR : 0.0;
+    const double failureTerm = fd > 0 ? fd * ln1R : 0.0;
+    const double logM = logPrior - successTerm - failureTerm;
+    const double size = 1 + std::fabs(logPrior) + std::fabs(successTerm) + std::fabs(failureTerm);
+    constexpr double sizeMargin = 1e-9 + 1e-10;
+    base[e] = logM + sizeMargin * size + slack;
+    perSuccess[e] = r > 0 ? successPrior - lnR + sizeMargin * (successSize - lnR) : forbidden;
+    perFailure[e] = r < 1 ? failurePrior - ln1R + sizeMargin * (failureSize - ln1R) : forbidden;
+    if (!(base[e] < bound))
+      return;
+  }
+  boxEnd = n + k;
+  boxX = x;
+  boxF = n - x;
+}
+
 void MixtureSequence::restart() {
   low = 0;
   high = 1;
   done = false;
+  boxEnd = 0;
 }
 
 ConfidenceSequence::ConfidenceSequence(const TestSpec &spec, const Parameters &p)
     : Test(spec), given(p), state(p.delta, p.c) {}
 
 Verdict ConfidenceSequence::rule(unsigned long n, unsigned long x) {
-  return state.update(n, x) ? Verdict::EstimateReady : Verdict::Undecided;
+  return state.follow(n, x) ? Verdict::EstimateReady : Verdict::Undecided;
 }
 
 void ConfidenceSequence::describe(Result &result) const {

@@ -84,7 +84,28 @@
 // After a success the upper end usually takes this path, after a failure
 // the lower one, and on long runs both. The intersection cannot come out
 // empty on that path (r lies in both sets), so the restart above is
-// unaffected. The cost is in bench/stats/README.md.
+// unaffected.
+//
+// Skipped calls. Even that evaluation (a log-beta function, two logarithms)
+// is not needed on most calls: after an update at counts (n0, x0) that left
+// both running ends r inside C_n0, follow() bounds log M_n(r) for the later
+// counts with n <= n0 + K, x >= x0, f = n - x >= f0 without evaluating it.
+// The prior term changes by exactly ln((a + x) / (a + b + n)) per success
+// and ln((b + f) / (a + b + n)) per failure (the recurrence of the beta
+// function), which over that box is at most A' = min(0, ln((a + x0 + K) /
+// (a + b + n0))) and B' = min(0, ln((b + f0 + K) / (a + b + n0))); so with
+// s = x - x0 and t = f - f0,
+//
+//   log M_n(r) <= log M_n0(r) + s (A' - ln r) + t (B' - ln(1 - r)),
+//
+// and the size of the terms grows by at most -ln r - ln((a + x0) / (a + b +
+// n0 + K)) per success and -ln(1 - r) - ln((b + f0) / (a + b + n0 + K)) per
+// failure. Where this bound, with the margin of the size bound and 1e-10
+// of it more (against the rounding of both computations), lies below the
+// threshold, the evaluation would take the skipped path at both ends: the
+// call is a no-op and costs a few multiplications. The calls that are
+// evaluated are evaluated as before, so the running interval after every
+// call is the same. The cost is in bench/stats/README.md.
 #ifndef SMC_STATS_CONFIDENCESEQUENCE_H
 #define SMC_STATS_CONFIDENCESEQUENCE_H
 
@@ -108,6 +129,12 @@ public:
   // decided. Once decided, later calls change nothing. Solves only the ends
   // of C_n that can move the running interval (see the header).
   bool update(unsigned long n, unsigned long x);
+  // The same result as update(n, x), skipping the evaluation where a bound
+  // from the last evaluated call shows that it would change nothing (see
+  // the header): O(1) on most calls.
+  bool follow(unsigned long n, unsigned long x);
+  // Calls of follow that evaluated (for the benchmark and the tests).
+  unsigned long evaluations() const { return evaluated; }
   // The same step, with C_n already computed: intersects it with the
   // running interval and applies the stopping rule.
   bool advance(Interval current);
@@ -138,9 +165,20 @@ public:
   static double logMixture(unsigned long n, unsigned long x, double p, double a, double b);
 
 private:
+  // update(n, x), also giving the prior term it computed.
+  bool step(unsigned long n, unsigned long x, double &logPrior);
+  // Sets the bound of both ends from the counts (n, x) just evaluated.
+  void certify(unsigned long n, unsigned long x, double logPrior);
+
   double halfWidth, level, bound, shapeA, shapeB;
   double low, high;
   bool done;
+  // The counts that the certificate covers: n <= boxEnd, x >= boxX,
+  // n - x >= boxF; none while boxEnd is 0. For both ends, log M plus its
+  // margin is at most base + s * perSuccess + t * perFailure.
+  unsigned long boxEnd = 0, boxX = 0, boxF = 0;
+  double base[2] = {0, 0}, perSuccess[2] = {0, 0}, perFailure[2] = {0, 0};
+  unsigned long evaluated = 0;
 };
 
 // The test of the line `CS <delta> <c>`: decides (EstimateReady) at the

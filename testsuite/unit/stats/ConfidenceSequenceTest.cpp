@@ -234,6 +234,52 @@ TEST(ConfidenceSequence, SkippedSolvesChangeNothing) {
     }
 }
 
+// The CS test skips the calls whose bound shows that neither running end
+// could move (follow). On a table of parameters and random paths (p near
+// 0, at 1/2, near 1, p that changes on the way, counts by one and in
+// jumps, runs to n of 10^5), the running interval after every call must
+// equal, to the bit, that of the rule evaluated on every call (update),
+// which the test above checks against both ends solved; and most calls of
+// the table must be skipped.
+TEST(ConfidenceSequence, SkippedCallsChangeNothing) {
+  const struct {
+    double delta, c, p, later;
+    unsigned long switchAt, maxJump;
+  } cases[] = {
+      {0.005, 0.95, 0.5, 0.5, 0, 1},   {0.003, 0.99, 0.92, 0.92, 0, 1},
+      {0.002, 0.9, 0.03, 0.03, 0, 1},  {0.003, 0.95, 0.997, 0.997, 0, 1},
+      {0.01, 0.95, 0.3, 0.7, 2000, 1}, {0.005, 0.95, 0.5, 0.1, 20000, 9},
+      {0.05, 0.95, 0.0, 0.0, 0, 1},    {0.05, 0.95, 1.0, 1.0, 0, 1},
+      {0.02, 0.9, 0.0, 0.5, 300, 1},   {0.0005, 0.99, 0.0005, 0.0005, 0, 1},
+  };
+  unsigned long seed = 100;
+  unsigned long calls = 0, evaluations = 0;
+  for (const auto &k : cases) {
+    for (int run = 0; run < 4; ++run) {
+      auto test = built<ConfidenceSequence>("CS " + exact(k.delta) + " " + exact(k.c));
+      MixtureSequence plain(k.delta, k.c);
+      CountPath path(seed++, k.p, k.later, k.switchAt, k.maxJump);
+      unsigned long n = 0, x = 0;
+      bool decided = false;
+      while (!decided && n < 100000) {
+        path.next(n, x);
+        ++calls;
+        decided = plain.update(n, x);
+        ASSERT_EQ(test->update(n, x) != smc::Verdict::Undecided, decided) << n;
+        ASSERT_EQ(test->sequence().lo(), plain.lo()) << k.p << " " << n;
+        ASSERT_EQ(test->sequence().hi(), plain.hi()) << k.p << " " << n;
+      }
+      if (decided) {
+        EXPECT_EQ(test->samples(), n);
+        EXPECT_EQ(*test->result().estimate, plain.estimate());
+      }
+      evaluations += test->sequence().evaluations();
+    }
+  }
+  // Most calls of the table are skipped.
+  EXPECT_LT(evaluations * 4, calls);
+}
+
 // The CS line: built through the registry, it decides on a run of failures
 // where the closed form above says (n = 53 for 0.05 0.95), writes the
 // interval on its result line, forgets its running interval on reset, and
