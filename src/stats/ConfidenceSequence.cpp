@@ -79,14 +79,19 @@ double upperEnd(double x, double failures, double logPrior, double logBound) {
   return hi;
 }
 
+// The room that clearlyInside asks for, in units of the size of the terms:
+// update's, and the closer one of follow (see the header, Skipped calls).
+constexpr double updateRoom = 1e-9, followRoom = 1e-12;
+
 // Whether p lies inside the set with room to spare: log M_n(p) below the
-// threshold by 1e-9 of the size of its terms (see the header, Cost).
-bool clearlyInside(double x, double failures, double logPrior, double logBound, double p) {
+// threshold by `room` times the size of its terms (see the header, Cost).
+bool clearlyInside(double x, double failures, double logPrior, double logBound, double p,
+                   double room) {
   const double successTerm = x > 0 ? x * std::log(p) : 0.0;
   const double failureTerm = failures > 0 ? failures * std::log1p(-p) : 0.0;
   const double logM = logPrior - successTerm - failureTerm;
   const double size = 1 + std::fabs(logPrior) + std::fabs(successTerm) + std::fabs(failureTerm);
-  return logM < logBound - 1e-9 * size;
+  return logM < logBound - room * size;
 }
 
 } // namespace
@@ -124,19 +129,19 @@ bool MixtureSequence::advance(Interval current) {
 
 bool MixtureSequence::update(unsigned long n, unsigned long x) {
   double logPrior;
-  return step(n, x, logPrior);
+  return step(n, x, updateRoom, logPrior);
 }
 
-bool MixtureSequence::step(unsigned long n, unsigned long x, double &logPrior) {
+bool MixtureSequence::step(unsigned long n, unsigned long x, double room, double &logPrior) {
   if (done)
     return true;
   const double xd = static_cast<double>(x), fd = static_cast<double>(n - x);
   logPrior = logPriorRatio(xd, fd, shapeA, shapeB);
   Interval current;
   current.lower =
-      clearlyInside(xd, fd, logPrior, bound, low) ? low : lowerEnd(xd, fd, logPrior, bound);
+      clearlyInside(xd, fd, logPrior, bound, low, room) ? low : lowerEnd(xd, fd, logPrior, bound);
   current.upper =
-      clearlyInside(xd, fd, logPrior, bound, high) ? high : upperEnd(xd, fd, logPrior, bound);
+      clearlyInside(xd, fd, logPrior, bound, high, room) ? high : upperEnd(xd, fd, logPrior, bound);
   return advance(current);
 }
 
@@ -151,7 +156,7 @@ bool MixtureSequence::follow(unsigned long n, unsigned long x) {
   }
   ++evaluated;
   double logPrior = 0;
-  if (step(n, x, logPrior))
+  if (step(n, x, followRoom, logPrior))
     return true;
   certify(n, x, logPrior);
   return false;
@@ -186,7 +191,7 @@ void MixtureSequence::certify(unsigned long n, unsigned long x, double logPrior)
     const double failureTerm = fd > 0 ? fd * ln1R : 0.0;
     const double logM = logPrior - successTerm - failureTerm;
     const double size = 1 + std::fabs(logPrior) + std::fabs(successTerm) + std::fabs(failureTerm);
-    constexpr double sizeMargin = 1e-9 + 1e-10;
+    constexpr double sizeMargin = followRoom + 1e-13;
     base[e] = logM + sizeMargin * size + slack;
     perSuccess[e] = r > 0 ? successPrior - lnR + sizeMargin * (successSize - lnR) : forbidden;
     perFailure[e] = r < 1 ? failurePrior - ln1R + sizeMargin * (failureSize - ln1R) : forbidden;

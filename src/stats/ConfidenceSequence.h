@@ -86,7 +86,20 @@
 // empty on that path (r lies in both sets), so the restart above is
 // unaffected.
 //
-// Skipped calls. Even that evaluation (a log-beta function, two logarithms)
+// Skipped calls. follow() is update() with two changes that leave the
+// running interval as it is. First, its room is 1e-12 of the size, not
+// 1e-9: what the room must cover is the difference between log M as the
+// check computes it at r and as Brent's method computes it near r, and the
+// prior term, the one large error (the log-gamma terms cancel from size
+// n ln n), is the same number in both, so what remains is the rounding of
+// x ln p and f ln(1 - p) (at the lower end p <= x/n, so the rounding of
+// exp in 1 - e^u adds at most 1e-16 x; the upper end mirrors it), some
+// 1e-15 of the size: 1e-12 still leaves a thousandfold. With the larger
+// room an end that has just moved stays "not clearly inside" for many
+// calls at large n (1e-9 of n ln 2 is 7e-3 at n = 1e7, several samples'
+// steps of log M), each one a Brent solve whose end is then thrown away;
+// with the smaller one that happens about once per move.
+// Second, even the evaluation (a log-beta function, two logarithms)
 // is not needed on most calls: after an update at counts (n0, x0) that left
 // both running ends r inside C_n0, follow() bounds log M_n(r) for the later
 // counts with n <= n0 + K, x >= x0, f = n - x >= f0 without evaluating it.
@@ -100,12 +113,16 @@
 //
 // and the size of the terms grows by at most -ln r - ln((a + x0) / (a + b +
 // n0 + K)) per success and -ln(1 - r) - ln((b + f0) / (a + b + n0 + K)) per
-// failure. Where this bound, with the margin of the size bound and 1e-10
-// of it more (against the rounding of both computations), lies below the
+// failure. Where this bound, with the room of the size bound, 1e-13 of it
+// more and 1e-14 N (1 + ln N) (N = a + b + n0 + K: the rounding of the two
+// log-beta values that the bound joins), lies below the
 // threshold, the evaluation would take the skipped path at both ends: the
 // call is a no-op and costs a few multiplications. The calls that are
-// evaluated are evaluated as before, so the running interval after every
-// call is the same. The cost is in bench/stats/README.md.
+// evaluated are evaluated as update evaluates them (with the room above),
+// so the running interval after every call is the same.
+// unit.stats.ConfidenceSequence.SkippedCallsChangeNothing compares follow
+// with both ends solved on every call and with update, call by call, on a
+// table of random paths. The cost is in bench/stats/README.md.
 #ifndef SMC_STATS_CONFIDENCESEQUENCE_H
 #define SMC_STATS_CONFIDENCESEQUENCE_H
 
@@ -165,8 +182,9 @@ public:
   static double logMixture(unsigned long n, unsigned long x, double p, double a, double b);
 
 private:
-  // update(n, x), also giving the prior term it computed.
-  bool step(unsigned long n, unsigned long x, double &logPrior);
+  // update(n, x) with the given room of the skipped solve (in units of the
+  // size of the terms), also giving the prior term it computed.
+  bool step(unsigned long n, unsigned long x, double room, double &logPrior);
   // Sets the bound of both ends from the counts (n, x) just evaluated.
   void certify(unsigned long n, unsigned long x, double logPrior);
 

@@ -235,12 +235,13 @@ TEST(ConfidenceSequence, SkippedSolvesChangeNothing) {
 }
 
 // The CS test skips the calls whose bound shows that neither running end
-// could move (follow). On a table of parameters and random paths (p near
-// 0, at 1/2, near 1, p that changes on the way, counts by one and in
-// jumps, runs to n of 10^5), the running interval after every call must
-// equal, to the bit, that of the rule evaluated on every call (update),
-// which the test above checks against both ends solved; and most calls of
-// the table must be skipped.
+// could move, and solves an end only where it is within 1e-12 of the size
+// of its terms from the threshold (follow). On a table of parameters and
+// random paths (p near 0, at 1/2, near 1, p that changes on the way, counts
+// by one and in jumps), the running interval after every call must equal,
+// to the bit, that of both ends solved on every call (the first 20000
+// calls of each run, where the ends move most) and that of update (runs to
+// n of 10^5); and most calls of the table must be skipped.
 TEST(ConfidenceSequence, SkippedCallsChangeNothing) {
   const struct {
     double delta, c, p, later;
@@ -255,11 +256,11 @@ TEST(ConfidenceSequence, SkippedCallsChangeNothing) {
   unsigned long seed = 100;
   unsigned long calls = 0, evaluations = 0;
   for (const auto &k : cases) {
-    for (int run = 0; run < 4; ++run) {
+    for (int run = 0; run < 3; ++run) {
       auto test = built<ConfidenceSequence>("CS " + exact(k.delta) + " " + exact(k.c));
-      MixtureSequence plain(k.delta, k.c);
+      MixtureSequence plain(k.delta, k.c), full(k.delta, k.c);
       CountPath path(seed++, k.p, k.later, k.switchAt, k.maxJump);
-      unsigned long n = 0, x = 0;
+      unsigned long n = 0, x = 0, call = 0;
       bool decided = false;
       while (!decided && n < 100000) {
         path.next(n, x);
@@ -268,6 +269,11 @@ TEST(ConfidenceSequence, SkippedCallsChangeNothing) {
         ASSERT_EQ(test->update(n, x) != smc::Verdict::Undecided, decided) << n;
         ASSERT_EQ(test->sequence().lo(), plain.lo()) << k.p << " " << n;
         ASSERT_EQ(test->sequence().hi(), plain.hi()) << k.p << " " << n;
+        if (++call <= 20000) {
+          ASSERT_EQ(full.advance(full.mixtureInterval(n, x)), decided) << n;
+          ASSERT_EQ(test->sequence().lo(), full.lo()) << k.p << " " << n;
+          ASSERT_EQ(test->sequence().hi(), full.hi()) << k.p << " " << n;
+        }
       }
       if (decided) {
         EXPECT_EQ(test->samples(), n);
