@@ -14,7 +14,7 @@ runs=0 differ=0
 while IFS='|' read -r model prop test threads; do
   for seed in 1 7 12345; do
     args=("$ex/$model" "$ex/$prop" -t "$test" --seed "$seed" --threads "$threads" --max-samples 3000000)
-    [ "$model" = tlgl.sbml ] && args+=(--steps 60)
+    [ "$model" = tlgl.sbml ] && args+=(--steps 60 --scheme async)
     a=$(taskset -c "${CPUS:-2-14}" "$old" check "${args[@]}" 2>&1 | grep -v 'time:')
     b=$(taskset -c "${CPUS:-2-14}" "$new" check "${args[@]}" 2>&1 | grep -v 'time:')
     runs=$((runs + 1))
