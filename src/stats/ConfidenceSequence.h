@@ -120,6 +120,23 @@
 // call is a no-op and costs a few multiplications. The calls that are
 // evaluated are evaluated as update evaluates them (with the room above),
 // so the running interval after every call is the same.
+// Third, an end that moves is not solved at once. A few Newton steps in
+// u = ln p from the running end give a point p; p e^d and p e^-d, with d
+// the step in u that moves log M by four times the room, are checked as
+// the skipped solve checks an end: log M below the threshold by the room
+// at the first (the end that Brent's method would give lies at or below
+// it) and above it by the room at the second (that end lies above it, less
+// the relative width 4 eps |ln p| of Brent's last bracket and the rounding
+// of exp, which are taken off). The moved end is kept as that bracket with
+// the counts it belongs to; the upper end likewise on the mirror problem.
+// Every comparison that the rule makes is then made on brackets where they
+// settle it (the new end above the running one, or below it; the interval
+// not empty and wider than 2 delta), and otherwise the kept ends are
+// solved from their counts and the call is evaluated exactly; lo(), hi()
+// and estimate() solve them too. The decision is never taken on a bracket,
+// so the decision, its sample and its interval are those of update. A
+// move costs some fifteen logarithms instead of a Brent solve (about 1 us
+// at n = 10^7).
 // unit.stats.ConfidenceSequence.SkippedCallsChangeNothing compares follow
 // with both ends solved on every call and with update, call by call, on a
 // table of random paths. The cost is in bench/stats/README.md.
@@ -160,10 +177,19 @@ public:
 
   bool decided() const { return done; }
   // The running interval; [0, 1] before the first call.
-  double lo() const { return low; }
-  double hi() const { return high; }
+  double lo() const {
+    resolve();
+    return low;
+  }
+  double hi() const {
+    resolve();
+    return high;
+  }
   // The midpoint of the running interval (the estimate once decided).
-  double estimate() const { return 0.5 * (low + high); }
+  double estimate() const {
+    resolve();
+    return 0.5 * (low + high);
+  }
 
   double delta() const { return halfWidth; }
   double coverage() const { return level; }
@@ -185,12 +211,28 @@ private:
   // update(n, x) with the given room of the skipped solve (in units of the
   // size of the terms), also giving the prior term it computed.
   bool step(unsigned long n, unsigned long x, double room, double &logPrior);
-  // Sets the bound of both ends from the counts (n, x) just evaluated.
-  void certify(unsigned long n, unsigned long x, double logPrior);
+  // Sets the bound of both ends from the counts (n, x) just evaluated, for
+  // the running ends lying at or above r0 and at or below r1.
+  void certify(unsigned long n, unsigned long x, double logPrior, double r0, double r1);
+  // follow's evaluation with the moved ends kept as brackets: false where a
+  // comparison or the decision needs an exact end (nothing changed then).
+  bool bracketStep(unsigned long n, unsigned long x, double logPrior);
+  // Solves the ends kept as brackets: low and high exact again.
+  void resolve() const;
+
+  // An end that moved without being solved: its exact value is the end
+  // that Brent's method gives for the counts (n, x), which lies in
+  // [lower, upper]; low or high then hold nothing.
+  struct Pending {
+    bool kept = false;
+    unsigned long n = 0, x = 0;
+    double lower = 0, upper = 0;
+  };
 
   double halfWidth, level, bound, shapeA, shapeB;
-  double low, high;
+  mutable double low, high;
   bool done;
+  mutable Pending pending[2];
   // The counts that the certificate covers: n <= boxEnd, x >= boxX,
   // n - x >= boxF; none while boxEnd is 0. For both ends, log M plus its
   // margin is at most base + s * perSuccess + t * perFailure.

@@ -241,7 +241,9 @@ TEST(ConfidenceSequence, SkippedSolvesChangeNothing) {
 // by one and in jumps), the running interval after every call must equal,
 // to the bit, that of both ends solved on every call (the first 20000
 // calls of each run, where the ends move most) and that of update (runs to
-// n of 10^5); and most calls of the table must be skipped.
+// n of 10^5); a sequence that is not looked at until the end, whose moved
+// ends stay brackets, must decide at every call as update does and end with
+// its interval; and most calls of the table must be skipped.
 TEST(ConfidenceSequence, SkippedCallsChangeNothing) {
   const struct {
     double delta, c, p, later;
@@ -258,7 +260,9 @@ TEST(ConfidenceSequence, SkippedCallsChangeNothing) {
   for (const auto &k : cases) {
     for (int run = 0; run < 3; ++run) {
       auto test = built<ConfidenceSequence>("CS " + exact(k.delta) + " " + exact(k.c));
-      MixtureSequence plain(k.delta, k.c), full(k.delta, k.c);
+      // Looking at the interval solves the ends kept as brackets, so a
+      // second sequence is only asked for its decision until the end.
+      MixtureSequence plain(k.delta, k.c), full(k.delta, k.c), blind(k.delta, k.c);
       CountPath path(seed++, k.p, k.later, k.switchAt, k.maxJump);
       unsigned long n = 0, x = 0, call = 0;
       bool decided = false;
@@ -267,6 +271,7 @@ TEST(ConfidenceSequence, SkippedCallsChangeNothing) {
         ++calls;
         decided = plain.update(n, x);
         ASSERT_EQ(test->update(n, x) != smc::Verdict::Undecided, decided) << n;
+        ASSERT_EQ(blind.follow(n, x), decided) << k.p << " " << n;
         ASSERT_EQ(test->sequence().lo(), plain.lo()) << k.p << " " << n;
         ASSERT_EQ(test->sequence().hi(), plain.hi()) << k.p << " " << n;
         if (++call <= 20000) {
@@ -275,11 +280,13 @@ TEST(ConfidenceSequence, SkippedCallsChangeNothing) {
           ASSERT_EQ(test->sequence().hi(), full.hi()) << k.p << " " << n;
         }
       }
+      EXPECT_EQ(blind.lo(), plain.lo()) << k.p << " " << n;
+      EXPECT_EQ(blind.hi(), plain.hi()) << k.p << " " << n;
       if (decided) {
         EXPECT_EQ(test->samples(), n);
         EXPECT_EQ(*test->result().estimate, plain.estimate());
       }
-      evaluations += test->sequence().evaluations();
+      evaluations += blind.evaluations();
     }
   }
   // Most calls of the table are skipped.
