@@ -1,9 +1,13 @@
 // updatecost: processor time of one update(n, x) of each statistical test,
 // fed one Bernoulli(p) sample at a time as the serial loop feeds them, runs
 // restarted (reset) whenever a test decides. SPRT's update, a few
-// logarithms, is the baseline of the ratio column; CS is also timed with
-// both ends of C_n solved on every call (MixtureSequence::mixtureInterval,
-// the cost without the skipped solves) on the same sample path.
+// logarithms, is the baseline of the ratio column. BEST and CS skip the
+// calls that cannot decide or move their interval; on the same sample path
+// they are also timed as the rule evaluated on every call (BEST: the
+// posterior mass, BayesEstim::posteriorMass; CS: MixtureSequence::update,
+// which skips only the solves, and both ends of C_n solved on every call,
+// MixtureSequence::mixtureInterval), with the same decision counts. The
+// last column is the share of calls that evaluated.
 //
 //   updatecost [updates per row, default 2000000]
 #include <chrono>
@@ -17,6 +21,7 @@
 
 #include <gsl/gsl_errno.h>
 
+#include "BayesEstim.h"
 #include "ConfidenceSequence.h"
 #include "Registry.h"
 
@@ -61,37 +66,70 @@ double timePath(double p, unsigned long updates,
 int main(int argc, char **argv) {
   gsl_set_error_handler_off();
   const unsigned long updates = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 2000000;
-  const std::vector<std::string> lines = {"SPRT 0.5 100 0.05", "WALD 0.5 0.05 0.01 0.01",
-                                          "CHB 0.05 0.95",     "BEST 0.05 0.95 1 1",
-                                          "CS 0.05 0.95",      "CS 0.01 0.99"};
-  std::printf("| test | p | ns per update | ratio to SPRT | decisions |\n|---|---|---|---|---|\n");
+  const std::vector<std::string> lines = {"SPRT 0.5 100 0.05",   "WALD 0.5 0.05 0.01 0.01",
+                                          "CHB 0.05 0.95",       "BEST 0.05 0.95 1 1",
+                                          "BEST 0.002 0.99 1 1", "CS 0.05 0.95",
+                                          "CS 0.01 0.99",        "CS 0.001 0.99"};
+  std::printf("| test | p | ns per update | ratio to SPRT | decisions | calls evaluated |\n"
+              "|---|---|---|---|---|---|\n");
   for (double p : {0.5, 0.05}) {
     double baseline = 0;
+    auto row = [&](const std::string &name, double ns, unsigned long decisions,
+                   const std::string &evaluated) {
+      if (baseline == 0)
+        baseline = ns;
+      std::printf("| %s | %g | %.1f | %.2f | %lu | %s |\n", name.c_str(), p, ns, ns / baseline,
+                  decisions, evaluated.c_str());
+    };
+    auto share = [&](unsigned long evaluated) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.2f %%", 100.0 * evaluated / updates);
+      return std::string(text);
+    };
     for (const std::string &line : lines) {
       std::unique_ptr<Test> test = build(line);
-      unsigned long decisions = 0;
+      unsigned long decisions = 0, evaluated = 0;
+      const auto *cs = dynamic_cast<const ConfidenceSequence *>(test.get());
+      const auto *best = dynamic_cast<const BayesEstim *>(test.get());
       const double ns = timePath(
           p, updates,
           [&](unsigned long n, unsigned long x) {
             return test->update(n, x) != Verdict::Undecided;
           },
           [&] { test->reset(); }, decisions);
-      if (baseline == 0)
-        baseline = ns;
-      std::printf("| `%s` | %g | %.1f | %.2f | %lu |\n", line.c_str(), p, ns, ns / baseline,
-                  decisions);
-      if (line.compare(0, 2, "CS") == 0) {
-        const auto *cs = dynamic_cast<const ConfidenceSequence *>(test.get());
-        MixtureSequence full = cs->sequence();
+      if (cs)
+        evaluated += cs->sequence().evaluations();
+      if (best)
+        evaluated += best->evaluations();
+      row("`" + line + "`", ns, decisions, cs || best ? share(evaluated) : "all");
+      if (best) {
+        bool done = false;
+        const double everyNs = timePath(
+            p, updates,
+            [&](unsigned long n, unsigned long x) {
+              Interval interval;
+              done = BayesEstim::posteriorMass(n, x, best->delta, best->alpha, best->beta,
+                                               interval) >= best->c;
+              return done;
+            },
+            [] {}, decisions);
+        row("`" + line + "`, mass on every call", everyNs, decisions, "all");
+      }
+      if (cs) {
+        MixtureSequence every = cs->sequence(), full = cs->sequence();
+        every.restart();
         full.restart();
+        const double everyNs = timePath(
+            p, updates, [&](unsigned long n, unsigned long x) { return every.update(n, x); },
+            [&] { every.restart(); }, decisions);
+        row("`" + line + "`, evaluated on every call (update)", everyNs, decisions, "all");
         const double fullNs = timePath(
             p, updates,
             [&](unsigned long n, unsigned long x) {
               return full.advance(full.mixtureInterval(n, x));
             },
             [&] { full.restart(); }, decisions);
-        std::printf("| `%s`, both ends solved | %g | %.1f | %.2f | %lu |\n", line.c_str(), p,
-                    fullNs, fullNs / baseline, decisions);
+        row("`" + line + "`, both ends solved", fullNs, decisions, "all");
       }
     }
   }

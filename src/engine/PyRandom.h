@@ -58,20 +58,17 @@ private:
   int index_ = n + 1;
 };
 
-// The number of bits of n (int.bit_length()).
-inline int bitLength(std::uint32_t n) {
-  int k = 0;
-  while (n) {
-    ++k;
-    n >>= 1;
-  }
-  return k;
-}
+// The number of bits of n (int.bit_length()): one count-leading-zeros
+// instruction.
+inline int bitLength(std::uint32_t n) { return n ? 32 - __builtin_clz(n) : 0; }
 
 // A uniform integer in [0, n) for n >= 1: rejection sampling on
 // getrandbits(bit_length(n)), the method of CPython's Random._randbelow.
-template <class Rng> std::uint32_t randbelow(Rng &rng, std::uint32_t n) {
-  int k = bitLength(n);
+// Always inlined: it is the inner draw of every asynchronous step (one per
+// node), where a call and its loop setup cost as much as the draw itself.
+template <class Rng>
+inline __attribute__((always_inline)) std::uint32_t randbelow(Rng &rng, std::uint32_t n) {
+  const int k = bitLength(n);
   std::uint32_t r = rng.getrandbits(k);
   while (r >= n)
     r = rng.getrandbits(k);

@@ -84,7 +84,62 @@
 // After a success the upper end usually takes this path, after a failure
 // the lower one, and on long runs both. The intersection cannot come out
 // empty on that path (r lies in both sets), so the restart above is
-// unaffected. The cost is in bench/stats/README.md.
+// unaffected.
+//
+// Skipped calls. follow() is update() with two changes that leave the
+// running interval as it is. First, its room is 1e-12 of the size, not
+// 1e-9: what the room must cover is the difference between log M as the
+// check computes it at r and as Brent's method computes it near r, and the
+// prior term, the one large error (the log-gamma terms cancel from size
+// n ln n), is the same number in both, so what remains is the rounding of
+// x ln p and f ln(1 - p) (at the lower end p <= x/n, so the rounding of
+// exp in 1 - e^u adds at most 1e-16 x; the upper end mirrors it), some
+// 1e-15 of the size: 1e-12 still leaves a thousandfold. With the larger
+// room an end that has just moved stays "not clearly inside" for many
+// calls at large n (1e-9 of n ln 2 is 7e-3 at n = 1e7, several samples'
+// steps of log M), each one a Brent solve whose end is then thrown away;
+// with the smaller one that happens about once per move.
+// Second, even the evaluation (a log-beta function, two logarithms)
+// is not needed on most calls: after an update at counts (n0, x0) that left
+// both running ends r inside C_n0, follow() bounds log M_n(r) for the later
+// counts with n <= n0 + K, x >= x0, f = n - x >= f0 without evaluating it.
+// The prior term changes by exactly ln((a + x) / (a + b + n)) per success
+// and ln((b + f) / (a + b + n)) per failure (the recurrence of the beta
+// function), which over that box is at most A' = min(0, ln((a + x0 + K) /
+// (a + b + n0))) and B' = min(0, ln((b + f0 + K) / (a + b + n0))); so with
+// s = x - x0 and t = f - f0,
+//
+//   log M_n(r) <= log M_n0(r) + s (A' - ln r) + t (B' - ln(1 - r)),
+//
+// and the size of the terms grows by at most -ln r - ln((a + x0) / (a + b +
+// n0 + K)) per success and -ln(1 - r) - ln((b + f0) / (a + b + n0 + K)) per
+// failure. Where this bound, with the room of the size bound, 1e-13 of it
+// more and 1e-14 N (1 + ln N) (N = a + b + n0 + K: the rounding of the two
+// log-beta values that the bound joins), lies below the
+// threshold, the evaluation would take the skipped path at both ends: the
+// call is a no-op and costs a few multiplications. The calls that are
+// evaluated are evaluated as update evaluates them (with the room above),
+// so the running interval after every call is the same.
+// Third, an end that moves is not solved at once. A few Newton steps in
+// u = ln p from the running end give a point p; p e^d and p e^-d, with d
+// the step in u that moves log M by four times the room, are checked as
+// the skipped solve checks an end: log M below the threshold by the room
+// at the first (the end that Brent's method would give lies at or below
+// it) and above it by the room at the second (that end lies above it, less
+// the relative width 4 eps |ln p| of Brent's last bracket and the rounding
+// of exp, which are taken off). The moved end is kept as that bracket with
+// the counts it belongs to; the upper end likewise on the mirror problem.
+// Every comparison that the rule makes is then made on brackets where they
+// settle it (the new end above the running one, or below it; the interval
+// not empty and wider than 2 delta), and otherwise the kept ends are
+// solved from their counts and the call is evaluated exactly; lo(), hi()
+// and estimate() solve them too. The decision is never taken on a bracket,
+// so the decision, its sample and its interval are those of update. A
+// move costs some fifteen logarithms instead of a Brent solve (about 1 us
+// at n = 10^7).
+// unit.stats.ConfidenceSequence.SkippedCallsChangeNothing compares follow
+// with both ends solved on every call and with update, call by call, on a
+// table of random paths. The cost is in bench/stats/README.md.
 #ifndef SMC_STATS_CONFIDENCESEQUENCE_H
 #define SMC_STATS_CONFIDENCESEQUENCE_H
 
@@ -108,6 +163,12 @@ public:
   // decided. Once decided, later calls change nothing. Solves only the ends
   // of C_n that can move the running interval (see the header).
   bool update(unsigned long n, unsigned long x);
+  // The same result as update(n, x), skipping the evaluation where a bound
+  // from the last evaluated call shows that it would change nothing (see
+  // the header): O(1) on most calls.
+  bool follow(unsigned long n, unsigned long x);
+  // Calls of follow that evaluated (for the benchmark and the tests).
+  unsigned long evaluations() const { return evaluated; }
   // The same step, with C_n already computed: intersects it with the
   // running interval and applies the stopping rule.
   bool advance(Interval current);
@@ -116,10 +177,19 @@ public:
 
   bool decided() const { return done; }
   // The running interval; [0, 1] before the first call.
-  double lo() const { return low; }
-  double hi() const { return high; }
+  double lo() const {
+    resolve();
+    return low;
+  }
+  double hi() const {
+    resolve();
+    return high;
+  }
   // The midpoint of the running interval (the estimate once decided).
-  double estimate() const { return 0.5 * (low + high); }
+  double estimate() const {
+    resolve();
+    return 0.5 * (low + high);
+  }
 
   double delta() const { return halfWidth; }
   double coverage() const { return level; }
@@ -138,9 +208,37 @@ public:
   static double logMixture(unsigned long n, unsigned long x, double p, double a, double b);
 
 private:
+  // update(n, x) with the given room of the skipped solve (in units of the
+  // size of the terms), also giving the prior term it computed.
+  bool step(unsigned long n, unsigned long x, double room, double &logPrior);
+  // Sets the bound of both ends from the counts (n, x) just evaluated, for
+  // the running ends lying at or above r0 and at or below r1.
+  void certify(unsigned long n, unsigned long x, double logPrior, double r0, double r1);
+  // follow's evaluation with the moved ends kept as brackets: false where a
+  // comparison or the decision needs an exact end (nothing changed then).
+  bool bracketStep(unsigned long n, unsigned long x, double logPrior);
+  // Solves the ends kept as brackets: low and high exact again.
+  void resolve() const;
+
+  // An end that moved without being solved: its exact value is the end
+  // that Brent's method gives for the counts (n, x), which lies in
+  // [lower, upper]; low or high then hold nothing.
+  struct Pending {
+    bool kept = false;
+    unsigned long n = 0, x = 0;
+    double lower = 0, upper = 0;
+  };
+
   double halfWidth, level, bound, shapeA, shapeB;
-  double low, high;
+  mutable double low, high;
   bool done;
+  mutable Pending pending[2];
+  // The counts that the certificate covers: n <= boxEnd, x >= boxX,
+  // n - x >= boxF; none while boxEnd is 0. For both ends, log M plus its
+  // margin is at most base + s * perSuccess + t * perFailure.
+  unsigned long boxEnd = 0, boxX = 0, boxF = 0;
+  double base[2] = {0, 0}, perSuccess[2] = {0, 0}, perFailure[2] = {0, 0};
+  unsigned long evaluated = 0;
 };
 
 // The test of the line `CS <delta> <c>`: decides (EstimateReady) at the

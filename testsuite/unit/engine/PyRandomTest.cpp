@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <vector>
 
 #include "PyRandom.h"
 #include "Python.h"
@@ -81,6 +82,22 @@ TEST(PyRandom, RandbelowRejectsAboveTheRange) {
       r = b.next32() >> 29;
     while (r >= 5);
     EXPECT_EQ(smc::engine::randbelow(a, 5), r);
+  }
+}
+
+// The bit length by count-leading-zeros equals int.bit_length() (the
+// shifts until nothing is left) at 0 and on both sides of every power of
+// two, where an off-by-one would change how many bits randbelow draws.
+TEST(PyRandom, BitLengthCountsTheBits) {
+  std::vector<std::uint32_t> values = {0, 0xffffffffu};
+  for (int k = 0; k < 32; ++k)
+    for (std::uint32_t d : {0u, 1u, 2u})
+      values.insert(values.end(), {(1u << k) - d, (1u << k) + d});
+  for (std::uint32_t n : values) {
+    int shifts = 0;
+    for (std::uint32_t m = n; m; m >>= 1)
+      ++shifts;
+    EXPECT_EQ(smc::engine::bitLength(n), shifts) << n;
   }
 }
 

@@ -102,4 +102,63 @@ TEST(BayesEstim, LabelAndResultLine) {
   }
 }
 
+// The rule skips the calls inside a box whose mass bound lies below c. On a
+// table of lines (centred and moved intervals, uniform and lopsided priors,
+// c near 1 and far from it) and random paths (fixed p, p that changes on
+// the way, counts by one and in jumps), it must stop at the same call as
+// the mass evaluated on every call, with the same estimate and interval to
+// the bit; and most calls of the table must be skipped.
+TEST(BayesEstim, SkippedCallsChangeNothing) {
+  const struct {
+    const char *line;
+    double p, later;
+    unsigned long switchAt, maxJump;
+  } cases[] = {
+      {"BEST 0.01 0.95 1 1", 0.5, 0.5, 0, 1},     {"BEST 0.01 0.99 1 1", 0.92, 0.92, 0, 1},
+      {"BEST 0.005 0.9 2 3", 0.3, 0.7, 3000, 1},  {"BEST 0.02 0.95 0.5 0.5", 0.02, 0.02, 0, 1},
+      {"BEST 0.01 0.95 1 1", 0.995, 0.995, 0, 1}, {"BEST 0.05 0.95 1 1", 0.0, 0.0, 0, 1},
+      {"BEST 0.05 0.95 1 1", 1.0, 1.0, 0, 1},     {"BEST 0.1 0.9 5 1", 0.001, 0.001, 0, 1},
+      {"BEST 0.01 0.95 1 1", 0.5, 0.9, 500, 17},  {"BEST 0.003 0.8 1 1", 0.2, 0.2, 0, 40},
+  };
+  unsigned long seed = 1;
+  unsigned long calls = 0, evaluations = 0;
+  for (const auto &k : cases) {
+    for (int run = 0; run < 6; ++run) {
+      auto test = built<smc::BayesEstim>(k.line);
+      CountPath path(seed++, k.p, k.later, k.switchAt, k.maxJump);
+      unsigned long n = 0, x = 0;
+      smc::Interval plainInterval{0, 0};
+      bool plainDecided = false;
+      while (!plainDecided) {
+        path.next(n, x);
+        ++calls;
+        plainDecided = smc::BayesEstim::posteriorMass(n, x, test->delta, test->alpha, test->beta,
+                                                      plainInterval) >= test->c;
+        const bool decided = test->update(n, x) != smc::Verdict::Undecided;
+        ASSERT_EQ(decided, plainDecided) << k.line << " p " << k.p << " n " << n;
+      }
+      EXPECT_EQ(test->samples(), n);
+      EXPECT_EQ(test->successes(), x);
+      EXPECT_EQ(test->estimate, (static_cast<double>(x) + test->alpha) /
+                                    (static_cast<double>(n) + test->alpha + test->beta));
+      EXPECT_EQ(test->interval.lower, plainInterval.lower);
+      EXPECT_EQ(test->interval.upper, plainInterval.upper);
+      evaluations += test->evaluations();
+    }
+  }
+  // Most calls of the table are skipped.
+  EXPECT_LT(evaluations * 4, calls);
+}
+
+// A reset forgets the box: a path that was far from deciding must not
+// leave a box that covers the counts of the next run.
+TEST(BayesEstim, ResetForgetsTheBox) {
+  auto test = built<smc::BayesEstim>("BEST 0.1 0.9 1 1");
+  for (unsigned long n = 1; n <= 4; ++n)
+    test->update(n, n / 2);
+  test->reset();
+  feed(*test, all, 1, 100);
+  EXPECT_EQ(test->samples(), 10u);
+}
+
 } // namespace

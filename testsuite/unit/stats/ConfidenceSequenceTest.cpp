@@ -234,6 +234,65 @@ TEST(ConfidenceSequence, SkippedSolvesChangeNothing) {
     }
 }
 
+// The CS test skips the calls whose bound shows that neither running end
+// could move, and solves an end only where it is within 1e-12 of the size
+// of its terms from the threshold (follow). On a table of parameters and
+// random paths (p near 0, at 1/2, near 1, p that changes on the way, counts
+// by one and in jumps), the running interval after every call must equal,
+// to the bit, that of both ends solved on every call (the first 20000
+// calls of each run, where the ends move most) and that of update (runs to
+// n of 10^5); a sequence that is not looked at until the end, whose moved
+// ends stay brackets, must decide at every call as update does and end with
+// its interval; and most calls of the table must be skipped.
+TEST(ConfidenceSequence, SkippedCallsChangeNothing) {
+  const struct {
+    double delta, c, p, later;
+    unsigned long switchAt, maxJump;
+  } cases[] = {
+      {0.005, 0.95, 0.5, 0.5, 0, 1},   {0.003, 0.99, 0.92, 0.92, 0, 1},
+      {0.002, 0.9, 0.03, 0.03, 0, 1},  {0.003, 0.95, 0.997, 0.997, 0, 1},
+      {0.01, 0.95, 0.3, 0.7, 2000, 1}, {0.005, 0.95, 0.5, 0.1, 20000, 9},
+      {0.05, 0.95, 0.0, 0.0, 0, 1},    {0.05, 0.95, 1.0, 1.0, 0, 1},
+      {0.02, 0.9, 0.0, 0.5, 300, 1},   {0.0005, 0.99, 0.0005, 0.0005, 0, 1},
+  };
+  unsigned long seed = 100;
+  unsigned long calls = 0, evaluations = 0;
+  for (const auto &k : cases) {
+    for (int run = 0; run < 3; ++run) {
+      auto test = built<ConfidenceSequence>("CS " + exact(k.delta) + " " + exact(k.c));
+      // Looking at the interval solves the ends kept as brackets, so a
+      // second sequence is only asked for its decision until the end.
+      MixtureSequence plain(k.delta, k.c), full(k.delta, k.c), blind(k.delta, k.c);
+      CountPath path(seed++, k.p, k.later, k.switchAt, k.maxJump);
+      unsigned long n = 0, x = 0, call = 0;
+      bool decided = false;
+      while (!decided && n < 100000) {
+        path.next(n, x);
+        ++calls;
+        decided = plain.update(n, x);
+        ASSERT_EQ(test->update(n, x) != smc::Verdict::Undecided, decided) << n;
+        ASSERT_EQ(blind.follow(n, x), decided) << k.p << " " << n;
+        ASSERT_EQ(test->sequence().lo(), plain.lo()) << k.p << " " << n;
+        ASSERT_EQ(test->sequence().hi(), plain.hi()) << k.p << " " << n;
+        if (++call <= 20000) {
+          ASSERT_EQ(full.advance(full.mixtureInterval(n, x)), decided) << n;
+          ASSERT_EQ(test->sequence().lo(), full.lo()) << k.p << " " << n;
+          ASSERT_EQ(test->sequence().hi(), full.hi()) << k.p << " " << n;
+        }
+      }
+      EXPECT_EQ(blind.lo(), plain.lo()) << k.p << " " << n;
+      EXPECT_EQ(blind.hi(), plain.hi()) << k.p << " " << n;
+      if (decided) {
+        EXPECT_EQ(test->samples(), n);
+        EXPECT_EQ(*test->result().estimate, plain.estimate());
+      }
+      evaluations += blind.evaluations();
+    }
+  }
+  // Most calls of the table are skipped.
+  EXPECT_LT(evaluations * 4, calls);
+}
+
 // The CS line: built through the registry, it decides on a run of failures
 // where the closed form above says (n = 53 for 0.05 0.95), writes the
 // interval on its result line, forgets its running interval on reset, and

@@ -8,14 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 
 #include <gsl/gsl_errno.h>
 
 #include "Registry.h"
-#include "Test.h"
 #include "ResultWriter.h"
+#include "Test.h"
 
 // Extreme posteriors must give 0, 1 or NaN, not GSL's default abort, as in
 // the programs, which switch the handler off at start-up.
@@ -74,6 +75,29 @@ inline void feed(smc::Test &test, unsigned long (*successes)(unsigned long), uns
   for (unsigned long n = step; test.verdict() == smc::Verdict::Undecided && n <= limit; n += step)
     test.update(n, successes(n));
 }
+
+// A random sequence of outcomes fed as cumulative counts: Bernoulli(p)
+// samples, p becoming `later` after `switchAt` samples (a path that leaves
+// the direction its counts had), handed over in jumps of 1 to maxJump
+// samples (1: every sample, as smc check feeds them; more: as a team of
+// threads or the validation study does).
+class CountPath {
+public:
+  CountPath(std::uint64_t seed, double p, double later, unsigned long switchAt,
+            unsigned long maxJump)
+      : gen(seed), p(p), later(later), switchAt(switchAt), maxJump(maxJump) {}
+  // The next counts.
+  void next(unsigned long &n, unsigned long &x) {
+    const unsigned long jump = maxJump > 1 ? 1 + gen() % maxJump : 1;
+    for (unsigned long i = 0; i < jump; ++i, ++n)
+      x += static_cast<double>(gen() >> 11) * 0x1.0p-53 < (n < switchAt ? p : later);
+  }
+
+private:
+  std::mt19937_64 gen;
+  double p, later;
+  unsigned long switchAt, maxJump;
+};
 
 // What the text writer writes for the test's result.
 inline std::string resultLine(const smc::Test &test) {
