@@ -23,15 +23,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include "Check.h"
-#include "CommandLine.h"
-#include "Compare.h"
-#include "FindAttractors.h"
+#include "Commands.h"
 #include "MpiRepetitions.h"
 #include "MpiSampler.h"
 #include "OutputFile.h"
-#include "Sweep.h"
-#include "Timecourse.h"
 #include "Version.h"
 
 namespace {
@@ -108,40 +103,9 @@ int main(int argc, char **argv) {
                "smc_mpi COMMAND ...).\nThe samples are spread over every process and its "
                "threads; process 0 writes the output."};
   app.name("smc_mpi");
-  app.require_subcommand(1);
-  smc::cli::CheckOptions chk;
-  CLI::App *check = smc::cli::addCheckCommand(app, chk);
-  smc::cli::AttractorsOptions attr;
-  CLI::App *attractors = smc::cli::addAttractors(app, attr);
-  smc::cli::TimecourseOptions tc;
-  CLI::App *timecourse = smc::cli::addTimecourseCommand(app, tc);
-  smc::cli::CompareOptions cmp;
-  CLI::App *compare = smc::cli::addCompareCommand(app, cmp);
-  smc::cli::SweepOptions swp;
-  CLI::App *sweep = smc::cli::addSweepCommand(app, swp);
-  smc::cli::addVersionFlags(app, std::string("smc_mpi ") + SMC_VERSION);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError &e) {
-    if (e.get_exit_code() == 0)
-      return finish(rank == 0 ? app.exit(e) : 0);
-    if (rank == 0)
-      std::fprintf(stderr, "smc_mpi: %s\n", e.what());
-    return finish(1);
-  }
-
   const smc::cli::Distribution d = mpiDistribution(rank, size);
-  int status = 1;
-  if (check->parsed())
-    status = smc::cli::check(chk, d);
-  else if (attractors->parsed())
-    status = smc::cli::attractors(attr, d);
-  else if (timecourse->parsed())
-    status = smc::cli::timecourse(tc, d);
-  else if (compare->parsed())
-    status = smc::cli::compare(cmp, d);
-  else if (sweep->parsed())
-    status = smc::cli::sweep(swp, d);
+  int status =
+      smc::cli::runProgram(app, std::string("smc_mpi ") + SMC_VERSION, true, argc, argv, d);
   // Every process ends with process 0's status, so that mpirun reports it
   // alone. The others may wait long (for an exact attractor search on
   // process 0): they test between sleeps rather than spin on a core that

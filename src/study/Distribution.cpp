@@ -2,7 +2,11 @@
 // collective step is the identity.
 #include "Distribution.h"
 
-#include "CommandLine.h"
+#include <algorithm>
+#include <random>
+
+#include "Cpus.h"
+#include "Status.h"
 
 namespace smc::cli {
 
@@ -21,5 +25,25 @@ Distribution localDistribution() {
 }
 
 int Distribution::fail(const std::string &line) const { return primary ? cli::fail(line) : 1; }
+
+unsigned defaultThreads() { return std::min(usableCpus(), maxThreads); }
+
+std::uint64_t freshSeed() {
+  std::random_device device;
+  return ((std::uint64_t{device()} << 32) | device()) & maxSeed;
+}
+
+std::uint64_t resolveSeed(const std::optional<std::uint64_t> &given, const Distribution &d) {
+  std::uint64_t seed = 0;
+  if (given)
+    seed = *given;
+  else if (d.primary)
+    seed = freshSeed();
+  return d.shareSeed(seed);
+}
+
+unsigned resolveThreads(const std::optional<unsigned> &given) {
+  return given ? *given : defaultThreads();
+}
 
 } // namespace smc::cli

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,26 @@ struct Distribution {
 
 // The threads of this process alone.
 Distribution localDistribution();
+
+// The most threads of a process.
+constexpr unsigned maxThreads = 4096;
+// The largest seed (and sample limit): seeds are written in the JSON
+// report as signed 64-bit numbers.
+constexpr std::uint64_t maxSeed = 9223372036854775807ull;
+
+// The default thread count: one per CPU this process may run on
+// (usableCpus), at most maxThreads.
+unsigned defaultThreads();
+
+// A fresh seed from the system's random device, 0 to maxSeed.
+std::uint64_t freshSeed();
+
+// The seed of a run: the one given, else a fresh one that the primary
+// process draws, either way the primary process's (collective).
+std::uint64_t resolveSeed(const std::optional<std::uint64_t> &given, const Distribution &d);
+
+// The threads of a run: the number given, else defaultThreads().
+unsigned resolveThreads(const std::optional<unsigned> &given);
 
 } // namespace smc::cli
 

@@ -14,10 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
 #include "BnReader.h"
-#include "CommandLine.h"
 #include "Nearest.h"
 #include "ReadFile.h"
 
@@ -223,70 +220,6 @@ const char *const modelHelp =
     "the model file, by its suffix: .bn (rules and @steps/@scheme/@noise settings), .bnet, "
     ".sbml or .xml (SBML-qual); any other name by its first line: '<' begins SBML-qual, "
     "'targets, factors' BoolNet text, anything else .bn";
-
-void addModelArgument(CLI::App &cmd, ModelOptions &o) {
-  cmd.add_option("MODEL", o.path, modelHelp)->type_name("FILE")->required();
-}
-
-// The checks (transform, check) run before the callbacks, which so see
-// only texts that parseScheme and parseProbability take.
-void addOverrides(CLI::App &cmd, ModelOptions &o, const std::string &stepsHelp) {
-  cmd.add_option_function<std::uint64_t>(
-         "--steps", [&o](const std::uint64_t &v) { o.steps = v; },
-         stepsHelp + " (default: the model's @steps; a model without it needs --steps)")
-      ->transform(decimal())
-      ->check(range(0, engine::maxSteps, "2^63-1"));
-  cmd.add_option_function<std::string>(
-         "--scheme",
-         [&o](const std::string &v) {
-           engine::Scheme scheme;
-           if (engine::parseScheme(v, scheme))
-             o.scheme = scheme;
-         },
-         "update scheme (default: the model's @scheme, else sync)")
-      ->check(CLI::IsMember(engine::schemeNames()));
-  cmd.add_option_function<std::string>(
-         "--noise",
-         [&o](const std::string &v) {
-           double p;
-           if (engine::parseProbability(v, p))
-             o.noise = p;
-         },
-         "flip probability of every node per step, replacing every @noise of the model "
-         "(default: the model's @noise settings, else 0)")
-      ->type_name("FLOAT")
-      ->check(probability());
-  addConditions(cmd, o);
-}
-
-void addConditions(CLI::App &cmd, ModelOptions &o) {
-  auto conditions = [](bool fix) {
-    return CLI::Validator(
-        [fix](std::string &text) {
-          std::vector<std::pair<std::string, std::string>> pairs;
-          std::string error;
-          return parseConditions(text, fix, pairs, error) ? std::string() : error;
-        },
-        "");
-  };
-  cmd.add_option("--init", o.init,
-                 "initial values over the model's own: NODE=VALUE[,NODE=VALUE...] with VALUE 0, "
-                 "1 or random (also False, True, Random), '*=random' for every node; repeatable")
-      ->type_name("NODE=VALUE,...")
-      ->expected(1)
-      ->allow_extra_args(false)
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-      ->check(conditions(false));
-  cmd.add_option("--fix", o.fix,
-                 "fix nodes: NODE=0 (a knock-out) or NODE=1 (an over-expression)[,...]: the node "
-                 "starts there, its rule is that constant and noise never flips it; wins over "
-                 "--init, --noise and the model's settings; repeatable")
-      ->type_name("NODE=0|1,...")
-      ->expected(1)
-      ->allow_extra_args(false)
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-      ->check(conditions(true));
-}
 
 bool parseConditions(const std::string &text, bool fix,
                      std::vector<std::pair<std::string, std::string>> &out, std::string &error) {

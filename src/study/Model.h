@@ -28,10 +28,6 @@
 #include "Network.h"
 #include "Program.h"
 
-namespace CLI {
-class App;
-}
-
 namespace smc::cli {
 
 struct LoadedModel {
@@ -89,20 +85,6 @@ bool parseConditions(const std::string &text, bool fix,
 
 // The help of a MODEL argument: every format and how it is recognised.
 extern const char *const modelHelp;
-
-// Declares the positional MODEL (required) on cmd, into options.path.
-void addModelArgument(CLI::App &cmd, ModelOptions &options);
-
-// Declares --steps, --scheme and --noise on cmd, each checked by CLI11 as
-// the model file checks @steps, @scheme and @noise (steps: a decimal whole
-// number to 2^63-1; scheme: sync, async or single; noise: a decimal
-// number from 0 to 1, read by the model reader's parseProbability).
-// stepsHelp says what the horizon means for the subcommand. Also declares
-// --init and --fix (repeatable, checked by parseConditions; the nodes are
-// checked by loadRun).
-void addOverrides(CLI::App &cmd, ModelOptions &options, const std::string &stepsHelp);
-// --init and --fix alone, for a subcommand that takes no run settings.
-void addConditions(CLI::App &cmd, ModelOptions &options);
 
 struct ModelRun {
   engine::Network network;

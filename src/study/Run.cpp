@@ -115,38 +115,6 @@ engine::SamplerConfig samplingConfig(unsigned threads, std::optional<std::uint64
   return config;
 }
 
-void addPropertyArguments(CLI::App &cmd, std::optional<std::string> &property,
-                          std::optional<std::string> &expression) {
-  cmd.add_option_function<std::string>(
-         "PROPERTY", [&property](const std::string &v) { property = v; },
-         "the property file (BLTL, as bltlcheck reads it)")
-      ->type_name("FILE");
-  cmd.add_option_function<std::string>(
-      "-e,--expression", [&expression](const std::string &v) { expression = v; },
-      "the property as TEXT, instead of a file");
-}
-
-void addTestArguments(CLI::App &cmd, std::vector<TestSource> &sources,
-                      const std::string &testHelp) {
-  cmd.add_option_function<std::string>(
-         "-t,--test",
-         [&sources](const std::string &v) {
-           sources.push_back({false, v});
-         },
-         testHelp)
-      ->trigger_on_parse()
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  cmd.add_option_function<std::string>(
-         "-f,--test-file",
-         [&sources](const std::string &v) {
-           sources.push_back({true, v});
-         },
-         "a test file in smcrun's format (repeatable)")
-      ->type_name("FILE")
-      ->trigger_on_parse()
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-}
-
 bool appendTestLines(const TestSource &source, std::vector<TestLine> &lines, std::string &error) {
   if (!source.file) {
     if (classifyLine(source.text) != LineKind::Candidate) {

@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
 #include "Monitor.h"
 #include "OrderedSampler.h"
 #include "Test.h"
@@ -30,10 +28,6 @@ void installSignals();
 // work (a cell-cycle sample takes well under a microsecond, a sample of a
 // long horizon may take seconds).
 engine::SamplerConfig samplingConfig(unsigned threads, std::optional<std::uint64_t> maxSamples);
-
-// PROPERTY and -e TEXT, of which a command takes exactly one.
-void addPropertyArguments(CLI::App &cmd, std::optional<std::string> &property,
-                          std::optional<std::string> &expression);
 
 // The processor time of the process, in seconds.
 double cpuSeconds();
@@ -62,10 +56,6 @@ struct TestSource {
   bool file;
   std::string text;
 };
-
-// -t TEST (help: testHelp) and -f FILE, both repeatable, appended to sources
-// in command-line order.
-void addTestArguments(CLI::App &cmd, std::vector<TestSource> &sources, const std::string &testHelp);
 
 // One test line and where it came from: "-t", or "FILE:LINE" (1-based).
 struct TestLine {

@@ -3,6 +3,9 @@
 // order, and the closing lines.
 #include "Check.h"
 
+#include "RunFields.h"
+#include "Status.h"
+
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -24,6 +27,7 @@
 #include "FastRandom.h"
 #include "Limits.h"
 #include "Monitor.h"
+#include "Options.h"
 #include "Parser.h"
 #include "ReadFile.h"
 #include "Registry.h"
@@ -104,37 +108,6 @@ bool readTests(const CheckOptions &o, Setup &s, std::string &error, bool &noneIn
 
 } // namespace
 
-// What was run, for the report: the model file and its format, the
-// horizon, the scheme and the noise (the probability of every node, then
-// the nodes whose own probability differs, in column order), and the
-// fixed nodes and initial values that applied (text: only when there are
-// any; JSON: always, as objects).
-std::vector<ReportField> runFields(const std::string &path, const ModelRun &m) {
-  std::vector<std::pair<std::string, double>> nodes;
-  for (std::size_t i = 0; i < m.network.nodes.size(); ++i)
-    if (m.settings.noise[i] != m.noise)
-      nodes.emplace_back(m.network.nodes[i].name, m.settings.noise[i]);
-  const std::string format = engine::formats::formatName(m.format);
-  std::string noise = formatNumber(m.noise);
-  if (!nodes.empty()) {
-    noise += " (";
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-      noise += (i == 0 ? "" : ", ") + nodes[i].first + " " + formatNumber(nodes[i].second);
-    noise += ")";
-  }
-  return {{"", "Model", path + " (" + format + ")"},
-          {"model", "", path},
-          {"format", "", format},
-          {"steps", "Steps", m.settings.steps},
-          {"scheme", "Scheme", schemeName(m.settings.scheme)},
-          {"", "Noise", noise},
-          {"noise", "", m.noise},
-          {"node_noise", "", ReportValue(nodes)},
-          {"fixed", m.fixed.empty() ? "" : "Fixed", ReportValue(m.fixed)},
-          {"initial", m.initial.empty() ? "" : "Initial", ReportValue(m.initial)}};
-}
-
-
 CLI::App *addCheckCommand(CLI::App &app, CheckOptions &o) {
   CLI::App *c = app.add_subcommand(
       "check", "Estimate or test the probability that a BLTL property holds on a run of the "
@@ -165,30 +138,23 @@ CLI::App *addCheckCommand(CLI::App &app, CheckOptions &o) {
 }
 
 int check(const CheckOptions &o, const Distribution &d) {
-  auto fail = [&d](const std::string &line) { return d.fail(line); };
   // GSL's default handler aborts on a domain or range error; an extreme
   // test parameter must give a NaN (which decides nothing) instead.
   gsl_set_error_handler_off();
   Setup s;
   // The seed first: Lai's coins are seeded from it. The options' ranges
   // are checked by the command line.
-  std::uint64_t seed = 0;
-  if (o.seed) {
-    seed = *o.seed;
-  } else if (d.primary) {
-    seed = freshSeed();
-  }
-  s.seed = d.shareSeed(seed);
-  s.threads = o.threads ? *o.threads : defaultThreads();
+  s.seed = resolveSeed(o.seed, d);
+  s.threads = resolveThreads(o.threads);
   if (o.maxSamples)
     s.maxSamples = *o.maxSamples;
 
   std::string error;
   if (!loadRun(o.model, s.model, error))
-    return fail(error);
+    return d.fail(error);
   s.program.emplace(s.model.network, s.model.settings);
   if (!readProperty(o, s, error))
-    return fail(error);
+    return d.fail(error);
   // Past the runs' last step the finite-trace rule decides (F false, G
   // true), which is seldom what the property meant.
   if (d.primary && static_cast<std::uint64_t>(s.horizon) > s.model.settings.steps) {
@@ -202,18 +168,18 @@ int check(const CheckOptions &o, const Distribution &d) {
   }
   bool noneInFiles = false;
   if (!readTests(o, s, error, noneInFiles))
-    return fail(error);
+    return d.fail(error);
   if (!s.splits.empty()) {
     s.target.emplace();
     if (!buildSplitTarget(s.source.text, s.program->names(), o.score, s.model.settings.steps,
                           *s.target, error))
-      return fail(error.rfind("--score", 0) == 0 || error == splitForms
-                      ? error
-                      : s.source.file + ": " + error);
+      return d.fail(error.rfind("--score", 0) == 0 || error == splitForms
+                        ? error
+                        : s.source.file + ": " + error);
   } else if (o.score) {
-    return fail("--score: only SPLIT tests use an importance function, and there is none");
+    return d.fail("--score: only SPLIT tests use an importance function, and there is none");
   } else if (o.particles) {
-    return fail("--particles: only SPLIT tests use particles, and there is none");
+    return d.fail("--particles: only SPLIT tests use particles, and there is none");
   }
   TextWriter text(std::cout, ReportStyle::Summary);
   JsonLinesWriter json(std::cout);
@@ -307,12 +273,12 @@ int check(const CheckOptions &o, const Distribution &d) {
   if (!writeError.empty()) {
     if (!o.json)
       std::cout << std::endl;  // the result line stopped after its counts
-    return fail(writeError);
+    return d.fail(writeError);
   }
   if (exitStatus == statusError && splitCancelled)
-    return fail("interrupted during the repetitions of " + s.splits[splits.size()].label);
+    return d.fail("interrupted during the repetitions of " + s.splits[splits.size()].label);
   if (exitStatus == statusError)
-    return fail("interrupted after " + std::to_string(n) + " samples");
+    return d.fail("interrupted after " + std::to_string(n) + " samples");
   for (Test *t : tests)
     if (t->verdict() == Verdict::Undecided)
       writer.undecided(t->result(), n, x);

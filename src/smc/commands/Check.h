@@ -46,15 +46,6 @@ struct CheckOptions {
 // smc_mpi's).
 CLI::App *addCheckCommand(CLI::App &app, CheckOptions &options);
 
-// Exit statuses.
-constexpr int statusDecided = 0;
-constexpr int statusError = 1;
-constexpr int statusUndecided = 3;
-
-// What was run, for the report: the model file and its format, the
-// horizon, the scheme and the noise (smc compare writes them for each model).
-std::vector<ReportField> runFields(const std::string &path, const ModelRun &m);
-
 // Runs the command; returns the exit status.
 int check(const CheckOptions &options, const Distribution &distribution);
 

@@ -2,11 +2,8 @@
 #include "CommandLine.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <random>
 
 #include "BnReader.h"
-#include "Cpus.h"
 
 namespace smc::cli {
 
@@ -49,23 +46,10 @@ CLI::Validator openProbability() {
       "(0 - 1)");
 }
 
-int fail(const std::string &line) {
-  std::fprintf(stderr, "smc: %s\n", line.c_str());
-  std::fflush(stderr);
-  return 1;
-}
-
 void addVersionFlags(CLI::App &app, const std::string &line) {
   app.set_version_flag("--version", line);
   for (CLI::App *sub : app.get_subcommands([](CLI::App *) { return true; }))
     sub->set_version_flag("--version", line);
-}
-
-unsigned defaultThreads() { return std::min(usableCpus(), maxThreads); }
-
-std::uint64_t freshSeed() {
-  std::random_device device;
-  return ((std::uint64_t{device()} << 32) | device()) & maxSeed;
 }
 
 void addThreadsOption(CLI::App &cmd, std::optional<unsigned> &threads, const std::string &what) {

@@ -1,7 +1,8 @@
 // The parts of smc's and smc_mpi's command lines that several subcommands
 // share: CLI11 checks for numbers written as the model files write them,
-// a range shown as the help shows it, the version flag of a program and
-// its subcommands, and the one-line error of a command.
+// a range shown as the help shows it, a probability, the version flag of a
+// program and its subcommands, and the sampling options (--threads, --seed,
+// --max-samples).
 #ifndef SMC_COMMANDLINE_H
 #define SMC_COMMANDLINE_H
 
@@ -10,6 +11,8 @@
 #include <string>
 
 #include <CLI/CLI.hpp>
+
+#include "Distribution.h"
 
 namespace smc::cli {
 
@@ -36,25 +39,8 @@ CLI::Validator probability();
 // below 1 (a confidence, compare's --delta), shown as "(0 - 1)".
 CLI::Validator openProbability();
 
-// Writes "smc: " and line on standard error, flushed, and returns the exit
-// status of an error (1), so that a command ends with `return fail(line);`.
-int fail(const std::string &line);
-
 // --version on app and on each of its subcommands, printing line.
 void addVersionFlags(CLI::App &app, const std::string &line);
-
-// The most threads of a process.
-constexpr unsigned maxThreads = 4096;
-// The largest seed (and sample limit): seeds are written in the JSON
-// report as signed 64-bit numbers.
-constexpr std::uint64_t maxSeed = 9223372036854775807ull;
-
-// The default thread count: one per CPU this process may run on
-// (usableCpus), at most maxThreads.
-unsigned defaultThreads();
-
-// A fresh seed from the system's random device, 0 to maxSeed.
-std::uint64_t freshSeed();
 
 // The options of the sampling commands, each checked by CLI11: --threads
 // (what: the help's first words), --seed and --max-samples (help: what the

@@ -16,11 +16,13 @@
 
 #include "BernsteinSequence.h"
 #include "BnReader.h"
-#include "Check.h"
 #include "CommandLine.h"
+#include "Options.h"
 #include "ResultWriter.h"
 #include "Run.h"
+#include "RunFields.h"
 #include "Sample.h"
+#include "Status.h"
 
 namespace smc::cli {
 
@@ -123,15 +125,8 @@ CLI::App *addCompareCommand(CLI::App &app, CompareOptions &o) {
 
 int compare(const CompareOptions &o, const Distribution &d) {
   // Every process checks the inputs alike; the primary one says what failed.
-  auto fail = [&d](const std::string &line) { return d.fail(line); };
-  std::uint64_t seed = 0;
-  if (o.seed) {
-    seed = *o.seed;
-  } else if (d.primary) {
-    seed = freshSeed();
-  }
-  seed = d.shareSeed(seed);
-  const unsigned threads = o.threads ? *o.threads : defaultThreads();
+  const std::uint64_t seed = resolveSeed(o.seed, d);
+  const unsigned threads = resolveThreads(o.threads);
 
   // Both models under the same overrides.
   ModelOptions optionsB = o.model;
@@ -139,17 +134,17 @@ int compare(const CompareOptions &o, const Distribution &d) {
   ModelRun a, b;
   std::string error;
   if (!loadRun(o.model, a, error) || !loadRun(optionsB, b, error))
-    return fail(error);
+    return d.fail(error);
   error = nodeDifference(o.model.path, a.network, o.pathB, b.network);
   if (!error.empty())
-    return fail(error);
+    return d.fail(error);
   const Program programA(a.network, a.settings), programB(b.network, b.settings);
   PropertySource source;
   std::optional<bltl::Monitor> monitorA, monitorB;
   if (!readPropertySource(o.property, o.expression, source, error) ||
       !buildMonitor(source, programA.names(), monitorA, error) ||
       !buildMonitor(source, programB.names(), monitorB, error))
-    return fail(error);
+    return d.fail(error);
 
   installSignals();
   DifferenceSequence sequence(o.confidence);
@@ -199,7 +194,7 @@ int compare(const CompareOptions &o, const Distribution &d) {
   if (!d.primary)
     return exitStatus;
   if (exitStatus == statusError)
-    return fail("interrupted after " + std::to_string(sequence.samples()) + " samples");
+    return d.fail("interrupted after " + std::to_string(sequence.samples()) + " samples");
 
   TextWriter text(std::cout, ReportStyle::Summary);
   JsonLinesWriter json(std::cout);

@@ -12,6 +12,7 @@
 #include "Formats.h"
 #include "Model.h"
 #include "OutputFile.h"
+#include "Status.h"
 
 namespace smc::cli {
 

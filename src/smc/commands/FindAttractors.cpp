@@ -19,11 +19,12 @@
 
 #include "BinomialInterval.h"
 #include "BnReader.h"
-#include "Check.h"
 #include "CommandLine.h"
 #include "Model.h"
+#include "Options.h"
 #include "SampledAttractors.h"
 #include "StateSpace.h"
+#include "Status.h"
 #include "SteadyStates.h"
 #include "SyncAttractors.h"
 #include "TerminalSccs.h"
@@ -388,7 +389,6 @@ int report(const engine::Network &net, const std::vector<engine::Init> &start,
 
 int attractors(const AttractorsOptions &o, const Distribution &d) {
   // Every process checks the inputs alike; the primary one says what failed.
-  auto fail = [&d](const std::string &line) { return d.fail(line); };
   AttractorRequest r;
   r.distribution = &d;
   r.json = o.json;
@@ -397,24 +397,19 @@ int attractors(const AttractorsOptions &o, const Distribution &d) {
   if (o.samples)
     r.samples = *o.samples;
   if (o.samples && o.steady)
-    return fail("--steady and --samples exclude each other");
-  if (o.seed) {
-    if (!o.samples)
-      return fail("--seed is for --samples");
-    r.seed = *o.seed;
-  } else if (d.primary) {
-    r.seed = freshSeed();
-  }
-  r.seed = d.shareSeed(r.seed);
+    return d.fail("--steady and --samples exclude each other");
+  if (o.seed && !o.samples)
+    return d.fail("--seed is for --samples");
+  r.seed = resolveSeed(o.seed, d);
   if (o.maxStates)
     r.maxStates = *o.maxStates;
-  r.threads = o.threads ? *o.threads : defaultThreads();
+  r.threads = resolveThreads(o.threads);
   const std::optional<Scheme> scheme = o.scheme;
   engine::Network net;
   ModelRun conditioned;
   std::string error;
   if (!loadConditioned(o.model, net, conditioned, error))
-    return fail(error);
+    return d.fail(error);
   r.fixed = conditioned.fixed;
   r.initial = conditioned.initial;
   r.scheme = scheme ? *scheme : net.settings.scheme.value_or(Scheme::Sync);
@@ -432,7 +427,7 @@ int attractors(const AttractorsOptions &o, const Distribution &d) {
       d.primary ? report(net, start, r, std::cout, std::cerr, error)
                 : report(net, start, r, none, none, error);
   if (status != 0)
-    return fail(error);
+    return d.fail(error);
   return 0;
 }
 

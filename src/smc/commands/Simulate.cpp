@@ -19,11 +19,13 @@
 #include "CommandLine.h"
 #include "FastRandom.h"
 #include "Model.h"
+#include "Options.h"
 #include "OutputFile.h"
 #include "Program.h"
 #include "PyRandom.h"
 #include "RunDrawing.h"
 #include "Simulator.h"
+#include "Status.h"
 #include "TraceWriter.h"
 
 namespace smc::cli {

@@ -24,15 +24,16 @@
 
 #include "BernsteinSequence.h"
 #include "BnReader.h"
-#include "Check.h"
 #include "CommandLine.h"
 #include "FastRandom.h"
 #include "Nearest.h"
+#include "Options.h"
 #include "OutputFile.h"
 #include "Plot.h"
 #include "Registry.h"
 #include "Run.h"
 #include "Sample.h"
+#include "Status.h"
 #include "StatusLine.h"
 #include "TestFile.h"
 #include "UpdatePass.h"
@@ -439,22 +440,15 @@ CLI::App *addSweepCommand(CLI::App &app, SweepOptions &o) {
 
 int sweep(const SweepOptions &o, const Distribution &d) {
   // Every process checks the inputs alike; the primary one says what failed.
-  auto fail = [&d](const std::string &line) { return d.fail(line); };
   gsl_set_error_handler_off();
-  std::uint64_t seed = 0;
-  if (o.seed) {
-    seed = *o.seed;
-  } else if (d.primary) {
-    seed = freshSeed();
-  }
-  seed = d.shareSeed(seed);
-  const unsigned threads = o.threads ? *o.threads : defaultThreads();
+  const std::uint64_t seed = resolveSeed(o.seed, d);
+  const unsigned threads = resolveThreads(o.threads);
   std::string error;
   Vary vary;
   if (!parseVary(o.vary, vary, error))
-    return fail(error);
+    return d.fail(error);
   if (o.tests.empty())
-    return fail("no test: give -t TEST or -f TESTFILE");
+    return d.fail("no test: give -t TEST or -f TESTFILE");
 
   // The unmodified model: its node names, and the base of every row.
   // (A steps sweep gives every row its horizon: the model need not have one.)
@@ -463,7 +457,7 @@ int sweep(const SweepOptions &o, const Distribution &d) {
   if (vary.kind == Vary::Kind::Steps && !vary.numbers.empty())
     baseOptions.steps = static_cast<std::uint64_t>(vary.numbers[0]);
   if (!loadRun(baseOptions, base, error))
-    return fail(error);
+    return d.fail(error);
   std::vector<std::string> names;
   for (const auto &n : base.network.nodes)
     names.push_back(n.name);
@@ -485,7 +479,7 @@ int sweep(const SweepOptions &o, const Distribution &d) {
         nodes.insert(nodes.end(), names.begin(), names.end());
       } else {
         if (!knownNode(n))
-          return fail(error);
+          return d.fail(error);
         nodes.push_back(n);
       }
     }
@@ -496,7 +490,7 @@ int sweep(const SweepOptions &o, const Distribution &d) {
     }
   } else {
     if (vary.kind == Vary::Kind::NodeNoise && !knownNode(vary.node))
-      return fail(error);
+      return d.fail(error);
     for (double x : vary.numbers) {
       Row r{formatNumber(x), x, o.model, std::nullopt, false};
       if (vary.kind == Vary::Kind::Noise)
@@ -514,18 +508,18 @@ int sweep(const SweepOptions &o, const Distribution &d) {
   std::vector<TestLine> lines;
   for (const TestSource &source : o.tests)
     if (!appendTestLines(source, lines, error))
-      return fail(error);
+      return d.fail(error);
   if (lines.empty()) {
     // Only files, and none holds a test: a sweep without a test has no table.
     std::string files;
     for (const TestSource &source : o.tests)
       files += (files.empty() ? "'" : ", '") + source.text + "'";
-    return fail("no test in " + files);
+    return d.fail("no test in " + files);
   }
   for (TestLine &line : lines) {
     std::string adjusted = line.text;
     if (o.simultaneous && !adjustLine(line.text, k, adjusted, error))
-      return fail(error);
+      return d.fail(error);
     line.text = adjusted;
   }
   const double diffCoverage = o.simultaneous
@@ -540,19 +534,19 @@ int sweep(const SweepOptions &o, const Distribution &d) {
   };
   PropertySource source;
   if (!readPropertySource(o.property, o.expression, source, error))
-    return fail(error);
+    return d.fail(error);
   std::vector<std::unique_ptr<Prepared>> prepared;
   for (const Row &r : rows) {
     auto p = std::make_unique<Prepared>();
     if (!loadRun(r.model, p->run, error))
-      return fail(error);
+      return d.fail(error);
     if (r.nodeNoise) {
       const auto at = std::find(names.begin(), names.end(), vary.node) - names.begin();
       p->run.settings.noise[static_cast<std::size_t>(at)] = *r.nodeNoise;
     }
     p->program.emplace(p->run.network, p->run.settings);
     if (!buildMonitor(source, p->program->names(), p->monitor, error))
-      return fail(error);
+      return d.fail(error);
     prepared.push_back(std::move(p));
   }
   // The tests are parsed once here, so that a refused line ends the sweep
@@ -567,26 +561,26 @@ int sweep(const SweepOptions &o, const Distribution &d) {
   {
     std::vector<std::unique_ptr<Test>> probe;
     if (!parseRow(probe))
-      return fail(error);
+      return d.fail(error);
   }
 
   OutputFile file, svgFile;
   if (o.output && sameFile(*o.output, o.model.path))
-    return fail(*o.output + ": the table would replace the model file");
+    return d.fail(*o.output + ": the table would replace the model file");
   if (o.svg && sameFile(*o.svg, o.model.path))
-    return fail(*o.svg + ": the picture would replace the model file");
+    return d.fail(*o.svg + ": the picture would replace the model file");
   if (o.output && o.svg && (*o.output == *o.svg || sameFile(*o.output, *o.svg)))
-    return fail("-o and --svg name the same file");
+    return d.fail("-o and --svg name the same file");
   // The outputs are the primary process's alone; the others go on only
   // when it could open them.
   int opened = statusDecided;
   if (o.svg && d.primary) {
     if (const int e = svgFile.open(*o.svg))
-      opened = fail(*o.svg + ": cannot write the picture: " + std::strerror(e));
+      opened = d.fail(*o.svg + ": cannot write the picture: " + std::strerror(e));
   }
   if (o.output && d.primary && opened == statusDecided) {
     if (const int e = file.open(*o.output))
-      opened = fail(*o.output + ": cannot write the table: " + std::strerror(e));
+      opened = d.fail(*o.output + ": cannot write the table: " + std::strerror(e));
   }
   d.shareStatus(opened);
   if (opened != statusDecided)
@@ -661,10 +655,10 @@ int sweep(const SweepOptions &o, const Distribution &d) {
                         : statusDecided;
     d.shareStatus(rowStatus);
     if (!writeError.empty())
-      return fail(writeError);
+      return d.fail(writeError);
     if (rowStatus != statusDecided)
-      return fail("interrupted in the row of " + rows[row].value + " after " + std::to_string(n) +
-                  " samples");
+      return d.fail("interrupted in the row of " + rows[row].value + " after " + std::to_string(n) +
+                    " samples");
     totalSamples += n;
 
     std::vector<Line> out;
@@ -749,8 +743,8 @@ int sweep(const SweepOptions &o, const Distribution &d) {
   }
   if (std::optional<OutputFailure> failed = commitAll({&file, &svgFile})) {
     const std::string &path = failed->index == 0 ? *o.output : *o.svg;
-    return fail(path + ": cannot write the " + (failed->index == 0 ? "table" : "picture") + ": " +
-                std::strerror(failed->error));
+    return d.fail(path + ": cannot write the " + (failed->index == 0 ? "table" : "picture") + ": " +
+                  std::strerror(failed->error));
   }
   std::fprintf(stderr, "smc: sweep of %zu rows, %llu samples, seed %llu, coverage %s%s\n", k,
                static_cast<unsigned long long>(totalSamples), static_cast<unsigned long long>(seed),

@@ -22,11 +22,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Check.h"
 #include "CommandLine.h"
 #include "FastRandom.h"
 #include "Names.h"
 #include "Nearest.h"
+#include "Options.h"
 #include "OrderedSampler.h"
 #include "OutputFile.h"
 #include "Plot.h"
@@ -35,6 +35,7 @@
 #include "Run.h"
 #include "Simulator.h"
 #include "StateFormula.h"
+#include "Status.h"
 
 namespace smc::cli {
 
@@ -274,45 +275,38 @@ CLI::App *addTimecourseCommand(CLI::App &app, TimecourseOptions &o) {
 
 int timecourse(const TimecourseOptions &o, const Distribution &d) {
   // Every process checks the inputs alike; the primary one says what failed.
-  auto fail = [&d](const std::string &line) { return d.fail(line); };
   if (!(o.delta > 0 && o.delta < 0.5))
-    return fail("--delta " + formatNumber(o.delta) + ": expected a number above 0 and below 0.5");
+    return d.fail("--delta " + formatNumber(o.delta) + ": expected a number above 0 and below 0.5");
   if (!(o.confidence > 0 && o.confidence < 1))
-    return fail("--confidence " + formatNumber(o.confidence) +
-                ": expected a number above 0 and below 1");
+    return d.fail("--confidence " + formatNumber(o.confidence) +
+                  ": expected a number above 0 and below 1");
   ModelRun model;
   std::string error;
   if (!loadRun(o.model, model, error))
-    return fail(error);
+    return d.fail(error);
   Program program(model.network, model.settings);
   Rows rows;
   if (!chooseRows(o, program.names(), rows, error))
-    return fail(error);
+    return d.fail(error);
   const std::size_t width = rows.names.size();
   const std::uint64_t steps = program.steps();
   if (width == 0)
-    return fail("the model has no nodes and no formula is observed: nothing to estimate");
+    return d.fail("the model has no nodes and no formula is observed: nothing to estimate");
   if (steps >= maxCells || (steps + 1) * width > maxCells)
-    return fail(std::to_string(width) + " rows over steps 0.." + std::to_string(steps) +
-                " are more than " + std::to_string(maxCells) +
-                " cells: choose fewer nodes (--nodes) or a shorter horizon (--steps)");
+    return d.fail(std::to_string(width) + " rows over steps 0.." + std::to_string(steps) +
+                  " are more than " + std::to_string(maxCells) +
+                  " cells: choose fewer nodes (--nodes) or a shorter horizon (--steps)");
   if (std::optional<std::string> refused = replacesInput(o))
-    return fail(*refused);
+    return d.fail(*refused);
 
   const double cells = static_cast<double>((steps + 1) * width);
   const double alpha = 1 - o.confidence;
   const std::uint64_t needed = hoeffdingSamples(cells, o.delta, alpha);
   if (needed == 0 || needed > maxSeed)
-    return fail("the bound needs more than 2^63-1 samples: choose a larger --delta or a smaller "
-                "--confidence");
+    return d.fail("the bound needs more than 2^63-1 samples: choose a larger --delta or a smaller "
+                  "--confidence");
   const std::uint64_t samples = o.maxSamples ? std::min(needed, *o.maxSamples) : needed;
-  std::uint64_t seed = 0;
-  if (o.seed) {
-    seed = *o.seed;
-  } else if (d.primary) {
-    seed = freshSeed();
-  }
-  seed = d.shareSeed(seed);
+  const std::uint64_t seed = resolveSeed(o.seed, d);
 
   // The outputs are the primary process's alone; the others go on only
   // when it could open them.
@@ -320,10 +314,10 @@ int timecourse(const TimecourseOptions &o, const Distribution &d) {
   int opened = statusDecided;
   if (o.output && d.primary)
     if (int e = tableFile.open(*o.output))
-      opened = fail("cannot write table " + quoted(*o.output) + ": " + std::strerror(e));
+      opened = d.fail("cannot write table " + quoted(*o.output) + ": " + std::strerror(e));
   if (o.svg && d.primary && opened == statusDecided)
     if (int e = svgFile.open(*o.svg))
-      opened = fail("cannot write drawing " + quoted(*o.svg) + ": " + std::strerror(e));
+      opened = d.fail("cannot write drawing " + quoted(*o.svg) + ": " + std::strerror(e));
   d.shareStatus(opened);
   if (opened != statusDecided)
     return opened;
@@ -362,7 +356,7 @@ int timecourse(const TimecourseOptions &o, const Distribution &d) {
     return true;
   };
   SamplerConfig config;
-  config.threads = o.threads ? *o.threads : defaultThreads();
+  config.threads = resolveThreads(o.threads);
   config.maxSamples = samples;
   config.cancel = &interrupted;
   config.adaptive = true;
@@ -375,7 +369,7 @@ int timecourse(const TimecourseOptions &o, const Distribution &d) {
                       : statusDecided;
   d.shareStatus(ranStatus);
   if (ranStatus != statusDecided)
-    return fail("interrupted after " + std::to_string(delivered) + " samples");
+    return d.fail("interrupted after " + std::to_string(delivered) + " samples");
 
   // The threads' tables, then the processes' (whole counts, so the sum
   // is the same in any order).
@@ -420,10 +414,10 @@ int timecourse(const TimecourseOptions &o, const Distribution &d) {
                             rows.names, steps, p, o.delta, band));
   }
   if (std::optional<OutputFailure> failed = commitAll({&tableFile, &svgFile}))
-    return failed->index == 0 ? fail("cannot write table " + quoted(*o.output) + ": " +
-                                     std::strerror(failed->error))
-                              : fail("cannot write drawing " + quoted(*o.svg) + ": " +
-                                     std::strerror(failed->error));
+    return failed->index == 0 ? d.fail("cannot write table " + quoted(*o.output) + ": " +
+                                       std::strerror(failed->error))
+                              : d.fail("cannot write drawing " + quoted(*o.svg) + ": " +
+                                       std::strerror(failed->error));
 
   const std::string method = "Hoeffding's two-sided bound with a union bound over the " +
                              std::to_string(cellCount) + " cells (" + std::to_string(width) +
