@@ -221,8 +221,8 @@ const char *const modelHelp =
     ".sbml or .xml (SBML-qual); any other name by its first line: '<' begins SBML-qual, "
     "'targets, factors' BoolNet text, anything else .bn";
 
-bool parseConditions(const std::string &text, bool fix,
-                     std::vector<std::pair<std::string, std::string>> &out, std::string &error) {
+bool parseConditions(const std::string &text, bool fix, std::vector<Condition> &out,
+                     std::string &error) {
   std::size_t start = 0;
   while (true) {
     std::size_t comma = std::min(text.find(',', start), text.size());
@@ -232,77 +232,66 @@ bool parseConditions(const std::string &text, bool fix,
     const std::string value = eq == std::string::npos ? "" : item.substr(eq + 1);
     if (node.empty())
       return error = "expected NODE=VALUE but found '" + item + "'", false;
-    std::string shown;
+    engine::Init typed;
     if (value == "0" || (!fix && value == "False"))
-      shown = "0";
+      typed = engine::Init::False;
     else if (value == "1" || (!fix && value == "True"))
-      shown = "1";
+      typed = engine::Init::True;
     else if (!fix && (value == "random" || value == "Random"))
-      shown = "random";
+      typed = engine::Init::Random;
     else if (fix)
       return error = "'" + item + "': a node is fixed at 0 or 1", false;
     else
       return error = "'" + item + "': an initial value is 0, 1 or random (or False, True, Random)",
              false;
-    if (node == "*" && (fix || shown != "random"))
+    if (node == "*" && (fix || typed != engine::Init::Random))
       return error = fix ? "'" + item + "': --fix names its nodes one by one"
                          : "'" + item + "': '*' takes only random",
              false;
-    out.emplace_back(node, shown);
+    out.push_back({node, typed});
     if (comma == text.size())
       return true;
     start = comma + 1;
   }
 }
 
+const char *shownValue(engine::Init v) {
+  return v == engine::Init::True ? "1" : v == engine::Init::False ? "0" : "random";
+}
+
 namespace {
 
-// The command line's pairs of one option, each node once: false, with the
-// error line, for a node given two values or one that is no node of net.
-bool collect(const char *option, const std::vector<std::string> &texts, const Network &net,
-             const std::string &path, std::map<std::string, std::string> &out, std::string &error) {
+// The command line's conditions of one option, each node once: false,
+// with the error line, for a node given two values or one that is no node
+// of net.
+bool collect(const char *option, const std::vector<Condition> &conditions, const Network &net,
+             const std::string &path, std::map<std::string, engine::Init> &out,
+             std::string &error) {
   std::vector<std::string> names;
   for (const engine::Node &n : net.nodes)
     names.push_back(n.name);
-  for (const std::string &text : texts) {
-    std::vector<std::pair<std::string, std::string>> pairs;
-    if (!parseConditions(text, std::string(option) == "--fix", pairs, error)) {
-      error = std::string(option) + ": " + error;
+  for (const auto &[node, value] : conditions) {
+    if (node != "*" && net.indexOf(node) < 0) {
+      error = std::string(option) + " names '" + node + "', which is not a node of " + path;
+      const std::string near = nearestName(node, names);
+      if (!near.empty())
+        error += " (did you mean '" + near + "'?)";
       return false;
     }
-    for (const auto &[node, value] : pairs) {
-      if (node != "*" && net.indexOf(node) < 0) {
-        error = std::string(option) + " names '" + node + "', which is not a node of " + path;
-        const std::string near = nearestName(node, names);
-        if (!near.empty())
-          error += " (did you mean '" + near + "'?)";
-        return false;
-      }
-      auto [it, fresh] = out.emplace(node, value);
-      if (!fresh && it->second != value) {
-        error = std::string(option) + " gives '" + node + "' two values, " + it->second + " and " +
-                value;
-        return false;
-      }
+    auto [it, fresh] = out.emplace(node, value);
+    if (!fresh && it->second != value) {
+      error = std::string(option) + " gives '" + node + "' two values, " + shownValue(it->second) +
+              " and " + shownValue(value);
+      return false;
     }
   }
   return true;
 }
 
-engine::Init initOf(const std::string &shown) {
-  return shown == "1"   ? engine::Init::True
-         : shown == "0" ? engine::Init::False
-                        : engine::Init::Random;
-}
-
-const char *shownInit(engine::Init v) {
-  return v == engine::Init::True ? "1" : v == engine::Init::False ? "0" : "random";
-}
-
 // Puts the conditions of the file's settings and of the command line on
 // the network and records those that applied in run.
 bool applyConditions(const ModelOptions &o, Network &net, ModelRun &run, std::string &error) {
-  std::map<std::string, std::string> init, fix;
+  std::map<std::string, engine::Init> init, fix;
   if (!collect("--init", o.init, net, o.path, init, error) ||
       !collect("--fix", o.fix, net, o.path, fix, error))
     return false;
@@ -314,12 +303,12 @@ bool applyConditions(const ModelOptions &o, Network &net, ModelRun &run, std::st
       n.init = engine::Init::Random;
   }
   for (const auto &[node, value] : init)
-    starts[node] = initOf(value);
+    starts[node] = value;
   std::map<std::string, bool> fixes = net.settings.fix;
   for (const auto &[node, value] : fix)
-    fixes[node] = value == "1";
+    fixes[node] = value == engine::Init::True;
   if (allRandom)
-    run.initial.emplace_back("*", "random");
+    run.initial.push_back({"*", engine::Init::Random});
   for (engine::Node &n : net.nodes) {
     auto start = starts.find(n.name);
     if (start != starts.end())
@@ -329,9 +318,9 @@ bool applyConditions(const ModelOptions &o, Network &net, ModelRun &run, std::st
       n.fixed = fixed->second;
       n.rule = engine::Expr::constant(fixed->second);
       n.held = true;
-      run.fixed.emplace_back(n.name, fixed->second ? "1" : "0");
+      run.fixed.push_back({n.name, fixed->second ? engine::Init::True : engine::Init::False});
     } else if (start != starts.end()) {
-      run.initial.emplace_back(n.name, shownInit(start->second));
+      run.initial.push_back({n.name, start->second});
     }
   }
   return true;

@@ -64,24 +64,37 @@ std::vector<std::string> modelFiles(const std::string &path, std::string_view te
 // the engine's readBn, with @model followed.
 engine::formats::ReadResult readBnModel(std::string_view text, const std::string &path);
 
+// A study condition: a node and the value it starts at (--init, a
+// settings file's initial value) or is held at (--fix, @fix): True, False
+// or, for a start only, Random. The node "*" stands for every node (a
+// start at Random only).
+struct Condition {
+  std::string node;
+  engine::Init value = engine::Init::False;
+  bool operator==(const Condition &o) const { return node == o.node && value == o.value; }
+};
+
+// A condition's value as reports and messages write it: "0", "1" or
+// "random".
+const char *shownValue(engine::Init value);
+
 // The model and its overrides, checked by the command line.
 struct ModelOptions {
   std::string path;
   std::optional<std::uint64_t> steps;
   std::optional<engine::Scheme> scheme;
   std::optional<double> noise;
-  // Every --init and --fix text, in command-line order: "NODE=VALUE,...".
-  std::vector<std::string> init;
-  std::vector<std::string> fix;
+  // Every --init and --fix condition, in command-line order.
+  std::vector<Condition> init;
+  std::vector<Condition> fix;
 };
 
-// One --init or --fix text split into (node, value) pairs, the value as
-// reports write it: "0", "1" or "random". An initial value is 0, 1 or
-// random (also False, True, Random), and the node '*' takes random only;
-// a fixed value is 0 or 1. False, with the error line without the option's
-// name, for a text that is no such list.
-bool parseConditions(const std::string &text, bool fix,
-                     std::vector<std::pair<std::string, std::string>> &out, std::string &error);
+// One --init or --fix text split into its conditions. An initial value is
+// 0, 1 or random (also False, True, Random), and the node '*' takes random
+// only; a fixed value is 0 or 1. False, with the error line without the
+// option's name, for a text that is no such list.
+bool parseConditions(const std::string &text, bool fix, std::vector<Condition> &out,
+                     std::string &error);
 
 // The help of a MODEL argument: every format and how it is recognised.
 extern const char *const modelHelp;
@@ -94,12 +107,12 @@ struct ModelRun {
   // one of their own have under the overrides.
   engine::formats::Format format = engine::formats::Format::Bn;
   double noise = 0;
-  // The conditions that applied, in column order, values as "0", "1" or
-  // "random": the fixed nodes, and the initial values that the settings
-  // file or the command line set (after "*" = "random" when every node
-  // starts at random; a fixed node is not listed here).
-  std::vector<std::pair<std::string, std::string>> fixed;
-  std::vector<std::pair<std::string, std::string>> initial;
+  // The conditions that applied, in column order: the fixed nodes, and
+  // the initial values that the settings file or the command line set
+  // (after "*" at Random when every node starts at random; a fixed node is
+  // not listed here).
+  std::vector<Condition> fixed;
+  std::vector<Condition> initial;
 };
 
 // Reads the model (loadModel) and decides its run settings. False, with

@@ -8,6 +8,18 @@
 
 namespace smc::cli {
 
+namespace {
+
+// Conditions as the report's assignments: "NODE=0", "NODE=random".
+ReportValue assignments(const std::vector<Condition> &conditions) {
+  std::vector<std::pair<std::string, std::string>> shown;
+  for (const Condition &c : conditions)
+    shown.emplace_back(c.node, shownValue(c.value));
+  return ReportValue(shown);
+}
+
+} // namespace
+
 // What was run, for the report: the model file and its format, the
 // horizon, the scheme and the noise (the probability of every node, then
 // the nodes whose own probability differs, in column order), and the
@@ -34,8 +46,8 @@ std::vector<ReportField> runFields(const std::string &path, const ModelRun &m) {
           {"", "Noise", noise},
           {"noise", "", m.noise},
           {"node_noise", "", ReportValue(nodes)},
-          {"fixed", m.fixed.empty() ? "" : "Fixed", ReportValue(m.fixed)},
-          {"initial", m.initial.empty() ? "" : "Initial", ReportValue(m.initial)}};
+          {"fixed", m.fixed.empty() ? "" : "Fixed", assignments(m.fixed)},
+          {"initial", m.initial.empty() ? "" : "Initial", assignments(m.initial)}};
 }
 
 } // namespace smc::cli

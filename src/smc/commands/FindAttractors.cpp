@@ -115,13 +115,13 @@ void writeJson(const engine::Network &net, const AttractorRequest &r, const List
   head["scheme"] = engine::schemeName(r.scheme);
   head["fixed"] = nlohmann::json::object();
   for (const auto &[node, value] : r.fixed)
-    head["fixed"][node] = value == "1" ? 1 : 0;
+    head["fixed"][node] = value == engine::Init::True ? 1 : 0;
   head["initial"] = nlohmann::json::object();
   for (const auto &[node, value] : r.initial)
-    if (value == "random")
-      head["initial"][node] = value;
+    if (value == engine::Init::Random)
+      head["initial"][node] = shownValue(value);
     else
-      head["initial"][node] = value == "1" ? 1 : 0;
+      head["initial"][node] = value == engine::Init::True ? 1 : 0;
   head["method"] = l.method;
   head["complete"] = l.complete;
   if (l.method == "samples") {
@@ -156,11 +156,10 @@ void writeJson(const engine::Network &net, const AttractorRequest &r, const List
 void writeTable(const engine::Network &net, const AttractorRequest &r, const Listing &l,
                 std::ostream &out) {
   out << "smc attractors: " << r.source;
-  auto conditions = [&out](const char *title,
-                           const std::vector<std::pair<std::string, std::string>> &list) {
+  auto conditions = [&out](const char *title, const std::vector<Condition> &list) {
     for (std::size_t i = 0; i < list.size(); ++i)
-      out << (i == 0 ? std::string(", ") + title + " " : std::string(" ")) << list[i].first << "="
-          << list[i].second;
+      out << (i == 0 ? std::string(", ") + title + " " : std::string(" ")) << list[i].node << "="
+          << shownValue(list[i].value);
   };
   conditions("fixed", r.fixed);
   conditions("initial", r.initial);

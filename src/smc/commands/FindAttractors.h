@@ -50,7 +50,7 @@ struct AttractorRequest {
   unsigned threads = 1;
   std::string source; // the model's path, for the header
   // The conditions that applied, as the report of smc check lists them.
-  std::vector<std::pair<std::string, std::string>> fixed, initial;
+  std::vector<Condition> fixed, initial;
   // Where the sampled runs are drawn (null: this process's threads). Under
   // MPI every process calls report() with its own distribution; the runs
   // are dealt out round-robin and the counts gathered on the primary one.

@@ -43,33 +43,38 @@ void addOverrides(CLI::App &cmd, ModelOptions &o, const std::string &stepsHelp) 
   addConditions(cmd, o);
 }
 
+// Each text is parsed once, by the option's check, which appends its
+// conditions in command-line order (CLI11 checks the texts in the order
+// given); the option's own callback has nothing left to do.
 void addConditions(CLI::App &cmd, ModelOptions &o) {
-  auto conditions = [](bool fix) {
+  auto conditions = [](bool fix, std::vector<Condition> &into) {
     return CLI::Validator(
-        [fix](std::string &text) {
-          std::vector<std::pair<std::string, std::string>> pairs;
+        [fix, &into](std::string &text) {
           std::string error;
-          return parseConditions(text, fix, pairs, error) ? std::string() : error;
+          return parseConditions(text, fix, into, error) ? std::string() : error;
         },
         "");
   };
-  cmd.add_option("--init", o.init,
-                 "initial values over the model's own: NODE=VALUE[,NODE=VALUE...] with VALUE 0, "
-                 "1 or random (also False, True, Random), '*=random' for every node; repeatable")
+  auto ignore = [](const std::vector<std::string> &) {};
+  cmd.add_option_function<std::vector<std::string>>(
+         "--init", ignore,
+         "initial values over the model's own: NODE=VALUE[,NODE=VALUE...] with VALUE 0, "
+         "1 or random (also False, True, Random), '*=random' for every node; repeatable")
       ->type_name("NODE=VALUE,...")
       ->expected(1)
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-      ->check(conditions(false));
-  cmd.add_option("--fix", o.fix,
-                 "fix nodes: NODE=0 (a knock-out) or NODE=1 (an over-expression)[,...]: the node "
-                 "starts there, its rule is that constant and noise never flips it; wins over "
-                 "--init, --noise and the model's settings; repeatable")
+      ->check(conditions(false, o.init));
+  cmd.add_option_function<std::vector<std::string>>(
+         "--fix", ignore,
+         "fix nodes: NODE=0 (a knock-out) or NODE=1 (an over-expression)[,...]: the node "
+         "starts there, its rule is that constant and noise never flips it; wins over "
+         "--init, --noise and the model's settings; repeatable")
       ->type_name("NODE=0|1,...")
       ->expected(1)
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-      ->check(conditions(true));
+      ->check(conditions(true, o.fix));
 }
 
 void addPropertyArguments(CLI::App &cmd, std::optional<std::string> &property,

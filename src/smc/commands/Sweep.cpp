@@ -485,7 +485,8 @@ int sweep(const SweepOptions &o, const Distribution &d) {
     }
     for (const std::string &n : nodes) {
       Row r{n, std::nullopt, o.model, std::nullopt, true};
-      r.model.fix.push_back(n + (vary.kind == Vary::Kind::Knockout ? "=0" : "=1"));
+      r.model.fix.push_back(
+          {n, vary.kind == Vary::Kind::Knockout ? engine::Init::False : engine::Init::True});
       rows.push_back(std::move(r));
     }
   } else {
