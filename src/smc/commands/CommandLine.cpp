@@ -46,6 +46,30 @@ CLI::Validator openProbability() {
       "(0 - 1)");
 }
 
+CLI::Option *addProbabilityOption(CLI::App &cmd, const std::string &name,
+                                  std::function<void(double)> set, const std::string &help,
+                                  bool open, const std::string &typeName) {
+  // The check reads the number and hands it on; the option's own callback
+  // has nothing left to do.
+  CLI::Validator shape = open ? openProbability() : probability();
+  CLI::Validator read(
+      [shape, set](std::string &input) {
+        std::string refused = shape(input);
+        if (refused.empty()) {
+          double p = 0;
+          engine::parseProbability(input, p);
+          set(p);
+        }
+        return refused;
+      },
+      shape.get_description());
+  return cmd
+      .add_option_function<std::string>(
+          name, [](const std::string &) {}, help)
+      ->check(read)
+      ->type_name(typeName);
+}
+
 void addVersionFlags(CLI::App &app, const std::string &line) {
   app.set_version_flag("--version", line);
   for (CLI::App *sub : app.get_subcommands([](CLI::App *) { return true; }))

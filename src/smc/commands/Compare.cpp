@@ -91,17 +91,8 @@ CLI::App *addCompareCommand(CLI::App &app, CompareOptions &o) {
       ->required();
   addPropertyArguments(*c, o.property, o.expression);
   auto number = [c](const std::string &name, double &into, const std::string &help) {
-    return c
-        ->add_option_function<std::string>(
-            name,
-            [&into](const std::string &v) {
-              double p = 0;
-              engine::parseProbability(v, p);
-              into = p;
-            },
-            help)
-        ->check(openProbability())
-        ->type_name("NUMBER")
+    addProbabilityOption(
+        *c, name, [&into](double p) { into = p; }, help, true, "NUMBER")
         ->required();
   };
   number("--delta", o.delta,

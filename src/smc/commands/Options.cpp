@@ -29,17 +29,11 @@ void addOverrides(CLI::App &cmd, ModelOptions &o, const std::string &stepsHelp) 
          },
          "update scheme (default: the model's @scheme, else sync)")
       ->check(CLI::IsMember(engine::schemeNames()));
-  cmd.add_option_function<std::string>(
-         "--noise",
-         [&o](const std::string &v) {
-           double p;
-           if (engine::parseProbability(v, p))
-             o.noise = p;
-         },
-         "flip probability of every node per step, replacing every @noise of the model "
-         "(default: the model's @noise settings, else 0)")
-      ->type_name("FLOAT")
-      ->check(probability());
+  addProbabilityOption(
+      cmd, "--noise", [&o](double p) { o.noise = p; },
+      "flip probability of every node per step, replacing every @noise of the model "
+      "(default: the model's @noise settings, else 0)",
+      false, "FLOAT");
   addConditions(cmd, o);
 }
 

@@ -416,17 +416,11 @@ CLI::App *addSweepCommand(CLI::App &app, SweepOptions &o) {
   c->add_flag("--simultaneous", o.simultaneous,
               "split the error levels over the rows (Bonferroni), so that all rows hold at once "
               "(CHB, CS and WALD only)");
-  c->add_option_function<std::string>(
-       "--diff-confidence",
-       [&o](const std::string &v) {
-         double p = 0;
-         engine::parseProbability(v, p);
-         o.differenceConfidence = p;
-       },
-       "the coverage of each knock-out row's interval for its difference from row 0 (default: "
-       "0.95)")
-      ->check(openProbability())
-      ->type_name("NUMBER");
+  addProbabilityOption(
+      *c, "--diff-confidence", [&o](double p) { o.differenceConfidence = p; },
+      "the coverage of each knock-out row's interval for its difference from row 0 (default: "
+      "0.95)",
+      true, "NUMBER");
   addThreadsOption(*c, o.threads);
   addSeedOption(*c, o.seed,
                 "seed of the sweep, the same for every row (default: a fresh seed, given on "
