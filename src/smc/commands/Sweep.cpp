@@ -113,39 +113,44 @@ std::string csvField(const std::string &s) {
   return q + "\"";
 }
 
-// With --simultaneous: the test line with its error levels divided by K
-// (Bonferroni). CHB c promises coverage 2c - 1 and CS c coverage c; both
-// take c' = 1 - (1 - c) / K, so that CHB's promise 2c' - 1 = 1 - (2 - 2c)/K
-// and CS's c' fail with at most 1/K of the error. WALD theta delta alpha
-// beta takes alpha / K and beta / K. The other tests have no error level
-// to split: false with the error line.
+// The tests whose registry rows have error levels to split, in
+// alphabetical order: "CHB, CS and WALD".
+std::string splittableTests() {
+  std::vector<std::string> names;
+  for (const TestRow &row : registry())
+    if (!row.errorLevels.empty())
+      names.push_back(row.shown);
+  std::sort(names.begin(), names.end());
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return out;
+}
+
+// With --simultaneous: the test line with each of its error levels (its
+// registry row's errorLevels) split over the K rows by Bonferroni's
+// inequality. A test without error levels has none to split: false with
+// the error line.
 bool adjustLine(const std::string &line, std::size_t k, std::string &out, std::string &error) {
   std::istringstream in(line);
   std::vector<std::string> words;
   for (std::string w; in >> w;)
     words.push_back(w);
-  std::string keyword = words.empty() ? "" : words[0];
-  for (char &c : keyword)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  auto scale = [&](std::size_t at, bool coverage) {
-    double v = 0;
-    if (at >= words.size() || !parseNumber(words[at], v))
-      return; // the test's own checks refuse it
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.17g",
-                  coverage ? 1 - (1 - v) / static_cast<double>(k) : v / static_cast<double>(k));
-    words[at] = buffer;
-  };
-  if (keyword == "CHB" || keyword == "CS") {
-    scale(2, true);
-  } else if (keyword == "WALD") {
-    scale(3, false);
-    scale(4, false);
-  } else {
+  const TestRow *row = findRow(line);
+  if (row == nullptr || row->errorLevels.empty()) {
     error = "--simultaneous: '" + line +
             "': " + (words.empty() ? std::string("no test") : words[0]) +
-            " has no error level to split over the rows (only CHB, CS and WALD)";
+            " has no error level to split over the rows (only " + splittableTests() + ")";
     return false;
+  }
+  for (const ErrorLevel &level : row->errorLevels) {
+    const std::size_t at = level.param + 1; // after the keyword
+    double v = 0;
+    if (at >= words.size() || !parseNumber(words[at], v))
+      continue; // the test's own checks refuse it
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.17g", level.split(v, k));
+    words[at] = buffer;
   }
   out.clear();
   for (std::size_t i = 0; i < words.size(); ++i)
@@ -415,7 +420,8 @@ CLI::App *addSweepCommand(CLI::App &app, SweepOptions &o) {
   c->add_flag("--json", o.json, "write JSON Lines (default: CSV)");
   c->add_flag("--simultaneous", o.simultaneous,
               "split the error levels over the rows (Bonferroni), so that all rows hold at once "
-              "(CHB, CS and WALD only)");
+              "(" +
+                  splittableTests() + " only)");
   addProbabilityOption(
       *c, "--diff-confidence", [&o](double p) { o.differenceConfidence = p; },
       "the coverage of each knock-out row's interval for its difference from row 0 (default: "
