@@ -245,6 +245,9 @@ begin "errors: one line, status 1, before any sample"
 cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .
 printf '# nothing here\n\n' > comments.txt
 printf 'CS 0.05 0.9\n# the next test lacks its coverage\nCHB 0.05\n' > bad.txt
+printf 'CS 0.05 0.9\n' > good.txt
+printf '@model tiny.bn\n@noise 0.1\n' > settings.bn
+cp tiny.bn tiny-half.bltl good.txt settings.bn "$E2E_ROOT/"
 while IFS='|' read -r args message; do
   eval "run \"\$SMC\" sweep $args"
   expect_rc 1
@@ -271,6 +274,16 @@ tiny.bn -e 'F<=10 Q' -t 'CS 0.05 0.9' --vary noise=0|smc: -e:1:7: unknown variab
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0 -o tiny.bn|smc: tiny.bn: the table would replace the model file
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0 --svg tiny.bn|smc: tiny.bn: the picture would replace the model file
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0 -o x.csv --svg x.csv|smc: -o and --svg name the same file
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0 -o tiny-half.bltl|smc: tiny-half.bltl: the table would replace the property file
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0 --svg ./tiny-half.bltl|smc: ./tiny-half.bltl: the picture would replace the property file
+tiny.bn tiny-half.bltl -f good.txt --vary noise=0 -o good.txt|smc: good.txt: the table would replace the test file
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' -f good.txt --vary noise=0 --svg good.txt|smc: good.txt: the picture would replace the test file
+settings.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0 -o tiny.bn|smc: tiny.bn: the table would replace the model file
+settings.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0 --svg settings.bn|smc: settings.bn: the picture would replace the model file
 CASES
+# No refused output touched an input.
+for f in tiny.bn tiny-half.bltl good.txt settings.bn; do
+  cmp -s "$f" "$E2E_ROOT/$f" || e2e_mismatch "$f was changed"
+done
 
 finish

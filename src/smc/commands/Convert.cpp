@@ -12,6 +12,7 @@
 #include "Formats.h"
 #include "Model.h"
 #include "OutputFile.h"
+#include "Outputs.h"
 #include "Status.h"
 
 namespace smc::cli {
@@ -76,9 +77,10 @@ int convert(const ConvertOptions &o) {
     options.from = modelFormat(o.input, text);
   // The output never replaces an input: the model, or the model that a
   // .bn names with @model.
-  for (const std::string &input : modelFiles(o.input, text, *options.from))
-    if (sameFile(o.output, input))
-      return fail(o.output + ": cannot write: it is the model '" + input + "'");
+  std::vector<InputFile> inputs;
+  appendModelInputs(o.input, text, *options.from, inputs);
+  if (const std::optional<Clash> clash = findClash({o.output}, inputs, ClashOrder::InputsFirst))
+    return fail(o.output + ": cannot write: it is the model '" + inputs[*clash->input].path + "'");
   options.bnReader = readBnModel;
   options.writeFile = writeBeside;
   if (std::optional<formats::FormatError> error = formats::convert(o.input, o.output, options))

@@ -5,7 +5,6 @@
 #include "Simulate.h"
 
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include "Model.h"
 #include "Options.h"
 #include "OutputFile.h"
+#include "Outputs.h"
 #include "Program.h"
 #include "PyRandom.h"
 #include "RunDrawing.h"
@@ -86,24 +86,19 @@ void removeOnStop() {
 // The error of an output that would replace an input (or the other
 // output), or nothing.
 std::optional<std::string> replacesInput(const SimulateOptions &o) {
-  if (o.output && o.svg && (*o.output == *o.svg || sameFile(*o.output, *o.svg)))
-    return "the trace and the drawing are the same file " + quoted(*o.svg);
-  struct stat info;
-  const bool traceExists = o.output && stat(o.output->c_str(), &info) == 0;
-  const bool svgExists = o.svg && stat(o.svg->c_str(), &info) == 0;
-  // A file that does not exist yet is no input.
-  if (!traceExists && !svgExists)
-    return std::nullopt;
-  std::string text, error;
-  if (!readModelFile(o.model.path, text, error))
+  const Outputs outputs{o.output, o.svg};
+  std::vector<InputFile> inputs;
+  std::string error;
+  if (anyExists(outputs) && !appendModelInputs(o.model.path, inputs, error))
     return error;
-  for (const std::string &input : modelFiles(o.model.path, text, modelFormat(o.model.path, text))) {
-    if (traceExists && sameFile(*o.output, input))
-      return "cannot write trace " + quoted(*o.output) + ": it is the model " + quoted(input);
-    if (svgExists && sameFile(*o.svg, input))
-      return "cannot write drawing " + quoted(*o.svg) + ": it is the model " + quoted(input);
-  }
-  return std::nullopt;
+  const std::optional<Clash> clash = findClash(outputs, inputs, ClashOrder::OutputsFirst);
+  if (!clash)
+    return std::nullopt;
+  if (clash->sameOutput)
+    return "the trace and the drawing are the same file " + quoted(*o.svg);
+  return std::string(clash->output == 0 ? "cannot write trace " : "cannot write drawing ") +
+         quoted(*outputs[clash->output]) + ": it is the model " +
+         quoted(static_cast<const std::string &>(inputs[*clash->input].path));
 }
 
 // A text option of the given help, kept as typed.

@@ -29,6 +29,7 @@
 #include "Nearest.h"
 #include "Options.h"
 #include "OutputFile.h"
+#include "Outputs.h"
 #include "Plot.h"
 #include "Registry.h"
 #include "Run.h"
@@ -566,12 +567,25 @@ int sweep(const SweepOptions &o, const Distribution &d) {
   }
 
   OutputFile file, svgFile;
-  if (o.output && sameFile(*o.output, o.model.path))
-    return d.fail(*o.output + ": the table would replace the model file");
-  if (o.svg && sameFile(*o.svg, o.model.path))
-    return d.fail(*o.svg + ": the picture would replace the model file");
-  if (o.output && o.svg && (*o.output == *o.svg || sameFile(*o.output, *o.svg)))
-    return d.fail("-o and --svg name the same file");
+  // No output replaces an input: the model (and a model it names with
+  // @model), the property file, a test file; nor the other output.
+  const Outputs outputs{o.output, o.svg};
+  std::vector<InputFile> inputs;
+  if (anyExists(outputs)) {
+    if (!appendModelInputs(o.model.path, inputs, error))
+      return d.fail(error);
+    if (o.property)
+      inputs.push_back({*o.property, "property file"});
+    for (const TestSource &source : o.tests)
+      if (source.file)
+        inputs.push_back({source.text, "test file"});
+  }
+  if (const std::optional<Clash> clash = findClash(outputs, inputs, ClashOrder::InputsFirst)) {
+    if (clash->sameOutput)
+      return d.fail("-o and --svg name the same file");
+    return d.fail(*outputs[clash->output] + ": the " + (clash->output == 0 ? "table" : "picture") +
+                  " would replace the " + inputs[*clash->input].role);
+  }
   // The outputs are the primary process's alone; the others go on only
   // when it could open them.
   int opened = statusDecided;

@@ -8,8 +8,6 @@
 // summed onto process 0, which writes the outputs.
 #include "Timecourse.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -29,6 +27,7 @@
 #include "Options.h"
 #include "OrderedSampler.h"
 #include "OutputFile.h"
+#include "Outputs.h"
 #include "Plot.h"
 #include "Program.h"
 #include "Result.h"
@@ -120,23 +119,19 @@ bool chooseRows(const TimecourseOptions &o, const std::vector<std::string> &all,
 
 // An output that would replace the model (or the other output).
 std::optional<std::string> replacesInput(const TimecourseOptions &o) {
-  if (o.output && o.svg && (*o.output == *o.svg || sameFile(*o.output, *o.svg)))
-    return "the table and the drawing are the same file " + quoted(*o.svg);
-  struct stat info;
-  const bool outExists = o.output && stat(o.output->c_str(), &info) == 0;
-  const bool svgExists = o.svg && stat(o.svg->c_str(), &info) == 0;
-  if (!outExists && !svgExists)
-    return std::nullopt;
-  std::string text, error;
-  if (!readModelFile(o.model.path, text, error))
+  const Outputs outputs{o.output, o.svg};
+  std::vector<InputFile> inputs;
+  std::string error;
+  if (anyExists(outputs) && !appendModelInputs(o.model.path, inputs, error))
     return error;
-  for (const std::string &input : modelFiles(o.model.path, text, modelFormat(o.model.path, text))) {
-    if (outExists && sameFile(*o.output, input))
-      return "cannot write table " + quoted(*o.output) + ": it is the model " + quoted(input);
-    if (svgExists && sameFile(*o.svg, input))
-      return "cannot write drawing " + quoted(*o.svg) + ": it is the model " + quoted(input);
-  }
-  return std::nullopt;
+  const std::optional<Clash> clash = findClash(outputs, inputs, ClashOrder::OutputsFirst);
+  if (!clash)
+    return std::nullopt;
+  if (clash->sameOutput)
+    return "the table and the drawing are the same file " + quoted(*o.svg);
+  return std::string(clash->output == 0 ? "cannot write table " : "cannot write drawing ") +
+         quoted(*outputs[clash->output]) + ": it is the model " +
+         quoted(static_cast<const std::string &>(inputs[*clash->input].path));
 }
 
 // The chart: one curve per row over the steps with its band. Up to ten
