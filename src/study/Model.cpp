@@ -328,27 +328,37 @@ bool applyConditions(const ModelOptions &o, Network &net, ModelRun &run, std::st
 
 } // namespace
 
-bool loadConditioned(const ModelOptions &o, engine::Network &net, ModelRun &run,
-                     std::string &error) {
-  ReadResult r = readModel(o.path, std::nullopt, false, &run.format);
+bool readModelOnce(const std::string &path, ReadModel &model, std::string &error) {
+  ReadResult r = readModel(path, std::nullopt, false, &model.format);
   if (!r.ok()) {
     error = r.error->text();
     return false;
   }
-  net = std::move(r.net);
+  model.network = std::move(r.net);
+  return true;
+}
+
+bool loadConditioned(const ModelOptions &o, engine::Network &net, ModelRun &run,
+                     std::string &error) {
+  ReadModel read;
+  const bool ok = readModelOnce(o.path, read, error);
+  run.format = read.format;
+  if (!ok)
+    return false;
+  net = std::move(read.network);
   return applyConditions(o, net, run, error);
 }
 
-bool loadRun(const ModelOptions &o, ModelRun &run, std::string &error) {
-  LoadedModel read;
-  if (!loadConditioned(o, read.network, run, error))
-    return false;
+namespace {
+
+// The run settings of net, its conditions applied, under the overrides.
+bool settle(const ModelOptions &o, engine::Network &&net, ModelRun &run, std::string &error) {
   engine::Overrides over;
   over.steps = o.steps;
   over.scheme = o.scheme;
   over.noise = o.noise;
   std::string why;
-  if (!engine::resolveSettings(read.network, over, run.settings, why)) {
+  if (!engine::resolveSettings(net, over, run.settings, why)) {
     // On smc's command line the horizon can also be given as an option
     // (the only way for a format that carries no settings).
     if (why == engine::noHorizonMessage)
@@ -356,9 +366,22 @@ bool loadRun(const ModelOptions &o, ModelRun &run, std::string &error) {
     error = o.path + ": " + why;
     return false;
   }
-  run.noise = over.noise ? *over.noise : read.network.settings.noise.value_or(0.0);
-  run.network = std::move(read.network);
+  run.noise = over.noise ? *over.noise : net.settings.noise.value_or(0.0);
+  run.network = std::move(net);
   return true;
+}
+
+} // namespace
+
+bool loadRun(const ModelOptions &o, ModelRun &run, std::string &error) {
+  engine::Network net;
+  return loadConditioned(o, net, run, error) && settle(o, std::move(net), run, error);
+}
+
+bool runOf(const ReadModel &model, const ModelOptions &o, ModelRun &run, std::string &error) {
+  run.format = model.format;
+  engine::Network net = model.network;
+  return applyConditions(o, net, run, error) && settle(o, std::move(net), run, error);
 }
 
 } // namespace smc::cli

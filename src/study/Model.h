@@ -125,6 +125,19 @@ bool loadRun(const ModelOptions &options, ModelRun &run, std::string &error);
 bool loadConditioned(const ModelOptions &options, engine::Network &net, ModelRun &run,
                      std::string &error);
 
+// A model file as read, before any condition or override: what a study
+// that runs several variants of one model (sweep) reads once.
+struct ReadModel {
+  engine::Network network;
+  engine::formats::Format format = engine::formats::Format::Bn;
+};
+// Reads the model at path in the format modelFormat() finds (a .bn file's
+// @model followed); false with the error line.
+bool readModelOnce(const std::string &path, ReadModel &model, std::string &error);
+// loadRun on a model already read: the conditions and overrides of options
+// over a copy of model (options.path names the file in messages).
+bool runOf(const ReadModel &model, const ModelOptions &options, ModelRun &run, std::string &error);
+
 } // namespace smc::cli
 
 #endif

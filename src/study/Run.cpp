@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Diag.h"
+#include "FastRandom.h"
 #include "Limits.h"
 #include "Parser.h"
 #include "ReadFile.h"
@@ -113,6 +114,13 @@ engine::SamplerConfig samplingConfig(unsigned threads, std::optional<std::uint64
   config.adaptive = true;
   config.block = 1u << 16;
   return config;
+}
+
+SeedSource coinSeeds(std::uint64_t seed) {
+  auto coins = std::make_shared<std::uint64_t>(0);
+  return [coins, seed]() {
+    return static_cast<unsigned long>(engine::mix64(engine::mix64(seed ^ 0x4c6169u) + (*coins)++));
+  };
 }
 
 bool appendTestLines(const TestSource &source, std::vector<TestLine> &lines, std::string &error) {

@@ -68,6 +68,10 @@ struct TestLine {
 // ...") or the -t text holds no test.
 bool appendTestLines(const TestSource &source, std::vector<TestLine> &lines, std::string &error);
 
+// The seeds of Lai's coins in one set of tests: the run's seed mixed with
+// the number of coins seeded before (each call of the source is the next).
+SeedSource coinSeeds(std::uint64_t seed);
+
 // Builds the tests of the lines in order with smc's parser (a number that
 // cannot be read is named); seed goes to every test that has a generator.
 // False with the error line ("WHERE: " and the parser's message) at the

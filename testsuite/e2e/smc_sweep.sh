@@ -286,4 +286,15 @@ for f in tiny.bn tiny-half.bltl good.txt settings.bn; do
   cmp -s "$f" "$E2E_ROOT/$f" || e2e_mismatch "$f was changed"
 done
 
+begin "the model is read once: from a pipe, the same table as from its file"
+cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary 'knockout=*' --seed 3
+expect_rc 0
+mv out.txt file.txt
+mv err.txt file-err.txt
+run "$SMC" sweep <(cat tiny.bn) tiny-half.bltl -t 'CS 0.05 0.9' --vary 'knockout=*' --seed 3
+expect_rc 0
+expect_out < file.txt
+expect_err < file-err.txt
+
 finish

@@ -70,11 +70,7 @@ bool readProperty(const CheckOptions &o, Setup &s, std::string &error) {
 // with the driver programs' parser. Lai's coin is seeded from the run's seed
 // and the number of coins seeded before it.
 bool readTests(const CheckOptions &o, Setup &s, std::string &error, bool &noneInFiles) {
-  auto coins = std::make_shared<std::uint64_t>(0);
-  const std::uint64_t seed = s.seed;
-  const SeedSource coinSeed = [coins, seed]() {
-    return static_cast<unsigned long>(mix64(mix64(seed ^ 0x4c6169u) + (*coins)++));
-  };
+  const SeedSource coinSeed = coinSeeds(s.seed);
   bool anyFile = false;
   for (const CheckOptions::TestSource &source : o.tests) {
     anyFile = anyFile || source.file;

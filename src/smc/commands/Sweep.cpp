@@ -83,14 +83,41 @@ public:
   void comparison(const Comparison &) override {}
 };
 
-// One row of the table: its shown value and its model's options.
+// What a row changes of the command line's model options, typed: a noise
+// rate, a horizon, one node's noise rate (of Vary::node) or one more fixed
+// node (a knock-out or over-expression).
+struct Override {
+  std::optional<double> noise;
+  std::optional<std::uint64_t> steps;
+  std::optional<double> nodeNoise;
+  std::optional<Condition> fix;
+};
+
+// One row of the table: its shown value and its override.
 struct Row {
   std::string value;            // "-" for the unmodified model of a screen
   std::optional<double> number; // the value of a numeric sweep
-  ModelOptions model;
-  std::optional<double> nodeNoise;
+  Override over;
   bool paired = false; // a screen row: its difference from row 0
 };
+
+// A row's run: the model read once, under the command line's options and
+// the row's override; false with the error line.
+bool rowRun(const ReadModel &model, const ModelOptions &options, const Row &row,
+            std::size_t nodeIndex, ModelRun &run, std::string &error) {
+  ModelOptions o = options;
+  if (row.over.noise)
+    o.noise = row.over.noise;
+  if (row.over.steps)
+    o.steps = row.over.steps;
+  if (row.over.fix)
+    o.fix.push_back(*row.over.fix);
+  if (!runOf(model, o, run, error))
+    return false;
+  if (row.over.nodeNoise)
+    run.settings.noise[nodeIndex] = *row.over.nodeNoise;
+  return true;
+}
 
 // One line of the table.
 struct Line {
@@ -453,11 +480,14 @@ int sweep(const SweepOptions &o, const Distribution &d) {
 
   // The unmodified model: its node names, and the base of every row.
   // (A steps sweep gives every row its horizon: the model need not have one.)
+  ReadModel read;
+  if (!readModelOnce(o.model.path, read, error))
+    return d.fail(error);
   ModelRun base;
   ModelOptions baseOptions = o.model;
   if (vary.kind == Vary::Kind::Steps && !vary.numbers.empty())
     baseOptions.steps = static_cast<std::uint64_t>(vary.numbers[0]);
-  if (!loadRun(baseOptions, base, error))
+  if (!runOf(read, baseOptions, base, error))
     return d.fail(error);
   std::vector<std::string> names;
   for (const auto &n : base.network.nodes)
@@ -473,7 +503,7 @@ int sweep(const SweepOptions &o, const Distribution &d) {
 
   std::vector<Row> rows;
   if (vary.kind == Vary::Kind::Knockout || vary.kind == Vary::Kind::Overexpress) {
-    rows.push_back({"-", std::nullopt, o.model, std::nullopt, false});
+    rows.push_back({"-", std::nullopt, {}, false});
     std::vector<std::string> nodes;
     for (const std::string &n : vary.names) {
       if (n == "*") {
@@ -485,22 +515,22 @@ int sweep(const SweepOptions &o, const Distribution &d) {
       }
     }
     for (const std::string &n : nodes) {
-      Row r{n, std::nullopt, o.model, std::nullopt, true};
-      r.model.fix.push_back(
-          {n, vary.kind == Vary::Kind::Knockout ? engine::Init::False : engine::Init::True});
+      Row r{n, std::nullopt, {}, true};
+      r.over.fix = Condition{n, vary.kind == Vary::Kind::Knockout ? engine::Init::False
+                                                                  : engine::Init::True};
       rows.push_back(std::move(r));
     }
   } else {
     if (vary.kind == Vary::Kind::NodeNoise && !knownNode(vary.node))
       return d.fail(error);
     for (double x : vary.numbers) {
-      Row r{formatNumber(x), x, o.model, std::nullopt, false};
+      Row r{formatNumber(x), x, {}, false};
       if (vary.kind == Vary::Kind::Noise)
-        r.model.noise = x;
+        r.over.noise = x;
       else if (vary.kind == Vary::Kind::Steps)
-        r.model.steps = static_cast<std::uint64_t>(x);
+        r.over.steps = static_cast<std::uint64_t>(x);
       else
-        r.nodeNoise = x;
+        r.over.nodeNoise = x;
       rows.push_back(std::move(r));
     }
   }
@@ -528,37 +558,34 @@ int sweep(const SweepOptions &o, const Distribution &d) {
                                   ? 1 - (1 - o.differenceConfidence) / static_cast<double>(k)
                                   : o.differenceConfidence;
 
-  // Every row's model, program and monitor, checked before any sample.
-  struct Prepared {
-    ModelRun run;
-    std::optional<Program> program;
-    std::optional<bltl::Monitor> monitor;
-  };
+  // Every row's run checked before any sample, each from the model read
+  // once; only row 0's program (the base of a screen's differences) is
+  // kept, every other row's is made at its turn. The rows share their
+  // nodes, so one monitor serves them all.
   PropertySource source;
   if (!readPropertySource(o.property, o.expression, source, error))
     return d.fail(error);
-  std::vector<std::unique_ptr<Prepared>> prepared;
-  for (const Row &r : rows) {
-    auto p = std::make_unique<Prepared>();
-    if (!loadRun(r.model, p->run, error))
+  const std::size_t nodeIndex =
+      vary.kind == Vary::Kind::NodeNoise
+          ? static_cast<std::size_t>(std::find(names.begin(), names.end(), vary.node) -
+                                     names.begin())
+          : 0;
+  std::optional<Program> program0;
+  std::optional<bltl::Monitor> monitor;
+  for (std::size_t row = 0; row < k; ++row) {
+    ModelRun run;
+    if (!rowRun(read, o.model, rows[row], nodeIndex, run, error))
       return d.fail(error);
-    if (r.nodeNoise) {
-      const auto at = std::find(names.begin(), names.end(), vary.node) - names.begin();
-      p->run.settings.noise[static_cast<std::size_t>(at)] = *r.nodeNoise;
+    if (row == 0) {
+      program0.emplace(run.network, run.settings);
+      if (!buildMonitor(source, program0->names(), monitor, error))
+        return d.fail(error);
     }
-    p->program.emplace(p->run.network, p->run.settings);
-    if (!buildMonitor(source, p->program->names(), p->monitor, error))
-      return d.fail(error);
-    prepared.push_back(std::move(p));
   }
   // The tests are parsed once here, so that a refused line ends the sweep
   // before the first sample.
   auto parseRow = [&](std::vector<std::unique_ptr<Test>> &tests) {
-    auto coins = std::make_shared<std::uint64_t>(0);
-    const SeedSource coinSeed = [coins, seed]() {
-      return static_cast<unsigned long>(mix64(mix64(seed ^ 0x4c6169u) + (*coins)++));
-    };
-    return buildTests(lines, coinSeed, tests, error);
+    return buildTests(lines, coinSeeds(seed), tests, error);
   };
   {
     std::vector<std::unique_ptr<Test>> probe;
@@ -629,15 +656,20 @@ int sweep(const SweepOptions &o, const Distribution &d) {
     std::uint64_t n = 0, x = 0;
     bool allDecided = false;
     std::string writeError;
-    const Program &program = *prepared[row]->program;
-    const bltl::Monitor &monitor = *prepared[row]->monitor;
-    const Program &program0 = *prepared[0]->program;
-    const bltl::Monitor &monitor0 = *prepared[0]->monitor;
+    std::optional<Program> rowProgram;
+    if (row > 0) {
+      ModelRun run;
+      rowRun(read, o.model, rows[row], nodeIndex, run, error); // checked above
+      rowProgram.emplace(run.network, run.settings);
+    }
+    const Program &program = row > 0 ? *rowProgram : *program0;
+    const Program &first = *program0;
+    const bltl::Monitor &property = *monitor;
     SampleFactory factory = [&]() -> SampleFunction {
-      auto sample = std::make_shared<PropertySample>(program, monitor, seed, &interrupted);
+      auto sample = std::make_shared<PropertySample>(program, property, seed, &interrupted);
       if (!paired)
         return [sample](std::uint64_t i) { return static_cast<std::uint8_t>((*sample)(i)); };
-      auto sample0 = std::make_shared<PropertySample>(program0, monitor0, seed, &interrupted);
+      auto sample0 = std::make_shared<PropertySample>(first, property, seed, &interrupted);
       return [sample, sample0](std::uint64_t i) {
         return static_cast<std::uint8_t>((*sample)(i) | ((*sample0)(i) << 1));
       };
