@@ -20,7 +20,6 @@
 
 #include <CLI/CLI.hpp>
 #include <gsl/gsl_errno.h>
-#include <nlohmann/json.hpp>
 
 #include "BernsteinSequence.h"
 #include "BnReader.h"
@@ -36,6 +35,7 @@
 #include "Sample.h"
 #include "Status.h"
 #include "StatusLine.h"
+#include "TableWriter.h"
 #include "TestFile.h"
 #include "UpdatePass.h"
 
@@ -127,19 +127,6 @@ struct Line {
   std::optional<std::uint64_t> successes;
   std::uint64_t samples = 0;
 };
-
-std::string csvNumber(const std::optional<double> &v) {
-  return v ? formatNumber(*v) : std::string();
-}
-
-std::string csvField(const std::string &s) {
-  if (s.find_first_of(",\"\n") == std::string::npos)
-    return s;
-  std::string q = "\"";
-  for (char c : s)
-    q += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return q + "\"";
-}
 
 // The tests whose registry rows have error levels to split, in
 // alphabetical order: "CHB, CS and WALD".
@@ -635,12 +622,13 @@ int sweep(const SweepOptions &o, const Distribution &d) {
     else
       std::cout << text << std::endl;
   };
+  const TableWriter table(o.json ? TableFormat::JsonLines : TableFormat::Csv);
   if (!o.json)
-    emit("value,test,estimate,lower,upper,decision,successes,samples");
+    emit(table.header(SweepRecord{}));
 
   installSignals();
   bool anyUndecided = false;
-  std::vector<std::vector<Line>> table;
+  std::vector<std::vector<Line>> results;
   std::vector<std::string> readings; // a screen row's difference reading, per row
   std::uint64_t totalSamples = 0;
   for (std::size_t row = 0; row < k; ++row) {
@@ -733,7 +721,7 @@ int sweep(const SweepOptions &o, const Distribution &d) {
       }
       out.push_back(l);
     }
-    table.push_back(out);
+    results.push_back(out);
     if (paired) {
       Line l;
       l.test = "B - A";
@@ -746,36 +734,22 @@ int sweep(const SweepOptions &o, const Distribution &d) {
     }
     readings.push_back(paired ? out.back().decision : std::string());
     for (const Line &l : out) {
-      if (o.json) {
-        nlohmann::ordered_json j;
-        if (rows[row].number && vary.kind == Vary::Kind::Steps)
-          j["value"] = static_cast<std::uint64_t>(*rows[row].number);
-        else if (rows[row].number)
-          j["value"] = *rows[row].number;
-        else if (row == 0)
-          j["value"] = nullptr; // the unmodified model of a screen
-        else
-          j["value"] = rows[row].value;
-        j["test"] = l.test;
-        auto num = [](const std::optional<double> &v) {
-          return v && std::isfinite(*v) ? nlohmann::ordered_json(*v)
-                                        : nlohmann::ordered_json(nullptr);
-        };
-        j["estimate"] = num(l.estimate);
-        j["lower"] = num(l.lower);
-        j["upper"] = num(l.upper);
-        j["decision"] = l.decision.empty() ? nlohmann::ordered_json(nullptr)
-                                           : nlohmann::ordered_json(l.decision);
-        j["successes"] =
-            l.successes ? nlohmann::ordered_json(*l.successes) : nlohmann::ordered_json(nullptr);
-        j["samples"] = l.samples;
-        emit(j.dump());
-      } else {
-        emit(csvField(rows[row].value) + "," + csvField(l.test) + "," + csvNumber(l.estimate) +
-             "," + csvNumber(l.lower) + "," + csvNumber(l.upper) + "," + l.decision + "," +
-             (l.successes ? std::to_string(*l.successes) : std::string()) + "," +
-             std::to_string(l.samples));
-      }
+      SweepRecord record;
+      if (rows[row].number && vary.kind == Vary::Kind::Steps)
+        record.value = Cell::of(static_cast<std::uint64_t>(*rows[row].number));
+      else if (rows[row].number)
+        record.value = Cell::of(*rows[row].number);
+      else if (row != 0) // row 0 of a screen, the unmodified model, has none
+        record.value = Cell::of(rows[row].value);
+      record.shownValue = rows[row].value;
+      record.test = l.test;
+      record.estimate = l.estimate;
+      record.lower = l.lower;
+      record.upper = l.upper;
+      record.decision = l.decision;
+      record.successes = l.successes;
+      record.samples = l.samples;
+      emit(table.line(record));
     }
   }
   if (!d.primary)
@@ -786,7 +760,7 @@ int sweep(const SweepOptions &o, const Distribution &d) {
     std::string title = titles[static_cast<int>(vary.kind)];
     if (vary.kind == Vary::Kind::NodeNoise)
       title += vary.node;
-    svgFile.write(sweepSvg(vary, rows, table, readings, title));
+    svgFile.write(sweepSvg(vary, rows, results, readings, title));
   }
   if (std::optional<OutputFailure> failed = commitAll({&file, &svgFile})) {
     const std::string &path = failed->index == 0 ? *o.output : *o.svg;

@@ -18,8 +18,6 @@
 #include <mutex>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
 #include "CommandLine.h"
 #include "FastRandom.h"
 #include "Names.h"
@@ -35,6 +33,7 @@
 #include "Simulator.h"
 #include "StateFormula.h"
 #include "Status.h"
+#include "TableWriter.h"
 
 namespace smc::cli {
 
@@ -380,18 +379,14 @@ int timecourse(const TimecourseOptions &o, const Distribution &d) {
     p[c] = static_cast<double>(counts[c]) / static_cast<double>(samples);
 
   // The table.
-  std::string out = o.json ? "" : "step,node,probability,lower,upper\n";
+  const TableWriter table(o.json ? TableFormat::JsonLines : TableFormat::Csv);
+  std::string out = o.json ? "" : table.header(TimecourseRecord{}) + "\n";
   for (std::uint64_t t = 0; t <= steps; ++t)
     for (std::size_t r = 0; r < width; ++r) {
       const double v = p[t * width + r];
-      const std::string pv = formatNumber(v), lo = formatNumber(std::max(0.0, v - o.delta)),
-                        hi = formatNumber(std::min(1.0, v + o.delta));
-      if (o.json)
-        out += "{\"step\":" + std::to_string(t) +
-               ",\"node\":" + nlohmann::json(rows.names[r]).dump() + ",\"probability\":" + pv +
-               ",\"lower\":" + lo + ",\"upper\":" + hi + "}\n";
-      else
-        out += std::to_string(t) + "," + rows.names[r] + "," + pv + "," + lo + "," + hi + "\n";
+      out += table.line(TimecourseRecord{t, rows.names[r], v, std::max(0.0, v - o.delta),
+                                         std::min(1.0, v + o.delta)}) +
+             "\n";
     }
   const std::string band = "±" + formatNumber(o.delta) + ", all cells at once with probability " +
                            formatNumber(o.confidence);
