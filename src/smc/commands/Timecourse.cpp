@@ -1,37 +1,22 @@
-// `smc timecourse` (see Timecourse.h). The samples are runs 0 .. N-1 of the
-// checking generator (FastRandom::forSample of the seed and the index),
-// drawn by the engine's OrderedSampler; each thread adds its runs' states
-// into a table of its own, and the tables are summed at the end. The counts
-// are sums over the same set of runs, so the output is the same for any
-// number of threads. Under smc_mpi (Distribution.h) the runs are spread
-// over the processes by the MPI sampler and every process's tables are
-// summed onto process 0, which writes the outputs.
+// `smc timecourse` (see Timecourse.h), the front end of the time-course
+// study (TimecourseStudy.h): the options, the outputs checked against the
+// inputs and opened, the study run, and its table, chart and summary
+// written. Under smc_mpi (Distribution.h) process 0 writes the outputs.
 #include "Timecourse.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <memory>
-#include <mutex>
-#include <sstream>
 
 #include "CommandLine.h"
-#include "FastRandom.h"
-#include "Names.h"
-#include "Nearest.h"
 #include "Options.h"
-#include "OrderedSampler.h"
 #include "OutputFile.h"
 #include "Outputs.h"
 #include "Plot.h"
-#include "Program.h"
 #include "Result.h"
 #include "Run.h"
-#include "Simulator.h"
-#include "StateFormula.h"
 #include "Status.h"
 #include "TableWriter.h"
 
@@ -41,87 +26,14 @@ using namespace smc::engine;
 
 namespace {
 
-// The most cells (rows times steps) of one run: each sampling thread keeps
-// a count per cell.
-constexpr std::uint64_t maxCells = 1u << 20;
-
 std::string quoted(const std::string &s) { return "'" + s + "'"; }
-
-// " (did you mean 'X'?)" for the nearest known name, else nothing.
-std::string nearest(const std::string &name, const std::vector<std::string> &names) {
-  const std::string found = nearestName(name, names);
-  return found.empty() ? "" : " (did you mean " + quoted(found) + "?)";
-}
-
-bool validName(const std::string &s) {
-  if (s.empty() || !bltl::isNameStart(s[0]))
-    return false;
-  return std::all_of(s.begin(), s.end(), [](char c) { return bltl::isNameChar(c); });
-}
-
-// The rows of the table: the chosen nodes, then the observed formulas.
-struct Rows {
-  std::vector<std::string> names;
-  std::vector<std::uint32_t> nodes;   // node index of each node row
-  std::vector<StateFormula> formulas; // one per observed row
-};
-
-bool chooseRows(const TimecourseOptions &o, const std::vector<std::string> &all, Rows &rows,
-                std::string &error) {
-  if (o.nodes.empty()) {
-    for (std::size_t i = 0; i < all.size(); ++i)
-      rows.nodes.push_back(static_cast<std::uint32_t>(i));
-  } else {
-    for (const std::string &n : o.nodes) {
-      auto it = std::find(all.begin(), all.end(), n);
-      if (it == all.end()) {
-        error = "--nodes: unknown node " + quoted(n) + nearest(n, all);
-        return false;
-      }
-      const auto index = static_cast<std::uint32_t>(it - all.begin());
-      if (std::find(rows.nodes.begin(), rows.nodes.end(), index) != rows.nodes.end()) {
-        error = "--nodes: node " + quoted(n) + " is given twice";
-        return false;
-      }
-      rows.nodes.push_back(index);
-    }
-  }
-  for (std::uint32_t i : rows.nodes)
-    rows.names.push_back(all[i]);
-  for (const std::string &text : o.observe) {
-    const std::size_t eq = text.find('=');
-    const std::string name = text.substr(0, eq == std::string::npos ? 0 : eq);
-    // "A==B" has no name: its first '=' begins the operator.
-    if (eq == std::string::npos || !validName(name) ||
-        (eq + 1 < text.size() && text[eq + 1] == '=')) {
-      error = "--observe " + quoted(text) +
-              ": expected NAME=FORMULA, NAME a name of letters, digits and _";
-      return false;
-    }
-    if (std::find(rows.names.begin(), rows.names.end(), name) != rows.names.end() ||
-        std::find(all.begin(), all.end(), name) != all.end()) {
-      error = "--observe " + quoted(text) + ": the name " + quoted(name) +
-              " is already a node or an observed formula";
-      return false;
-    }
-    std::string why;
-    std::optional<StateFormula> f = StateFormula::parse(text.substr(eq + 1), all, why);
-    if (!f) {
-      error = "--observe " + quoted(text) + ": " + why;
-      return false;
-    }
-    rows.names.push_back(name);
-    rows.formulas.push_back(std::move(*f));
-  }
-  return true;
-}
 
 // An output that would replace the model (or the other output).
 std::optional<std::string> replacesInput(const TimecourseOptions &o) {
   const Outputs outputs{o.output, o.svg};
   std::vector<InputFile> inputs;
   std::string error;
-  if (anyExists(outputs) && !appendModelInputs(o.model.path, inputs, error))
+  if (anyExists(outputs) && !appendModelInputs(o.request.model.path, inputs, error))
     return error;
   const std::optional<Clash> clash = findClash(outputs, inputs, ClashOrder::OutputsFirst);
   if (!clash)
@@ -217,33 +129,21 @@ std::string drawChart(const std::string &title, const std::vector<std::string> &
 
 } // namespace
 
-std::uint64_t hoeffdingSamples(double cells, double delta, double alpha) {
-  const long double n =
-      std::ceil(std::log(2.0L * cells / alpha) / (2.0L * delta * static_cast<long double>(delta)));
-  if (!(n < 9.2e18L))
-    return 0;
-  return static_cast<std::uint64_t>(n);
-}
-
-double hoeffdingHalfWidth(double cells, std::uint64_t n, double alpha) {
-  return std::sqrt(std::log(2.0 * cells / alpha) / (2.0 * static_cast<double>(n)));
-}
-
 CLI::App *addTimecourseCommand(CLI::App &app, TimecourseOptions &o) {
   CLI::App *c = app.add_subcommand(
       "timecourse",
       "Estimate the probability that each node is on at every step of a run, every cell "
       "within --delta at once (Hoeffding's bound with a union bound)");
-  addModelArgument(*c, o.model);
-  c->add_option("--delta", o.delta, "half-width D of every interval, above 0 and below 0.5")
+  addModelArgument(*c, o.request.model);
+  c->add_option("--delta", o.request.delta, "half-width D of every interval, above 0 and below 0.5")
       ->required();
-  c->add_option("--confidence", o.confidence,
+  c->add_option("--confidence", o.request.confidence,
                 "probability C, above 0 and below 1, that every cell lies within D at once")
       ->required();
-  c->add_option("--nodes", o.nodes, "the nodes to show, by name (default: every node)")
+  c->add_option("--nodes", o.request.nodes, "the nodes to show, by name (default: every node)")
       ->delimiter(',')
       ->type_name("A,B,...");
-  c->add_option("--observe", o.observe,
+  c->add_option("--observe", o.request.observe,
                 "an extra row NAME: the probability that a state formula of the property "
                 "language holds ('Phenotype=Apoptosis & !Proliferation') (repeatable)")
       ->type_name("NAME=FORMULA")
@@ -257,50 +157,27 @@ CLI::App *addTimecourseCommand(CLI::App &app, TimecourseOptions &o) {
        "also draw the curves with their bands as SVG into FILE")
       ->type_name("FILE");
   c->add_flag("--json", o.json, "write JSON Lines (default: CSV)");
-  addSeedOption(*c, o.seed,
+  addSeedOption(*c, o.request.seed,
                 "seed of the run (default: a fresh seed, given in the summary)");
-  addThreadsOption(*c, o.threads);
-  addMaxSamplesOption(*c, o.maxSamples,
-                      "stop after N samples even if the bound needs more; the coverage is then not promised "
-       "(exit status 3) (default: no limit)");
-  addOverrides(*c, o.model, "horizon: steps 0..H");
+  addThreadsOption(*c, o.request.threads);
+  addMaxSamplesOption(
+      *c, o.request.maxSamples,
+      "stop after N samples even if the bound needs more; the coverage is then not promised "
+      "(exit status 3) (default: no limit)");
+  addOverrides(*c, o.request.model, "horizon: steps 0..H");
   return c;
 }
 
 int timecourse(const TimecourseOptions &o, const Distribution &d) {
   // Every process checks the inputs alike; the primary one says what failed.
-  if (!(o.delta > 0 && o.delta < 0.5))
-    return d.fail("--delta " + formatNumber(o.delta) + ": expected a number above 0 and below 0.5");
-  if (!(o.confidence > 0 && o.confidence < 1))
-    return d.fail("--confidence " + formatNumber(o.confidence) +
-                  ": expected a number above 0 and below 1");
-  ModelRun model;
+  TimecourseStudy study;
   std::string error;
-  if (!loadRun(o.model, model, error))
+  if (!study.prepare(o.request, error))
     return d.fail(error);
-  Program program(model.network, model.settings);
-  Rows rows;
-  if (!chooseRows(o, program.names(), rows, error))
-    return d.fail(error);
-  const std::size_t width = rows.names.size();
-  const std::uint64_t steps = program.steps();
-  if (width == 0)
-    return d.fail("the model has no nodes and no formula is observed: nothing to estimate");
-  if (steps >= maxCells || (steps + 1) * width > maxCells)
-    return d.fail(std::to_string(width) + " rows over steps 0.." + std::to_string(steps) +
-                  " are more than " + std::to_string(maxCells) +
-                  " cells: choose fewer nodes (--nodes) or a shorter horizon (--steps)");
   if (std::optional<std::string> refused = replacesInput(o))
     return d.fail(*refused);
-
-  const double cells = static_cast<double>((steps + 1) * width);
-  const double alpha = 1 - o.confidence;
-  const std::uint64_t needed = hoeffdingSamples(cells, o.delta, alpha);
-  if (needed == 0 || needed > maxSeed)
-    return d.fail("the bound needs more than 2^63-1 samples: choose a larger --delta or a smaller "
-                  "--confidence");
-  const std::uint64_t samples = o.maxSamples ? std::min(needed, *o.maxSamples) : needed;
-  const std::uint64_t seed = resolveSeed(o.seed, d);
+  if (!study.plan(error))
+    return d.fail(error);
 
   // The outputs are the primary process's alone; the others go on only
   // when it could open them.
@@ -316,67 +193,20 @@ int timecourse(const TimecourseOptions &o, const Distribution &d) {
   if (opened != statusDecided)
     return opened;
 
-  // Sampling: each thread's runs add into its own table.
   installSignals();
-  std::mutex tablesLock;
-  std::vector<std::shared_ptr<std::vector<std::uint64_t>>> tables;
-  const std::size_t cellCount = static_cast<std::size_t>(cells);
-  SampleFactory factory = [&]() -> SampleFunction {
-    auto table = std::make_shared<std::vector<std::uint64_t>>(cellCount);
-    {
-      std::lock_guard<std::mutex> lock(tablesLock);
-      tables.push_back(table);
-    }
-    auto sim = std::make_shared<Simulator>(program);
-    auto scratch = std::make_shared<std::vector<double>>();
-    return [&, table, sim, scratch](std::uint64_t i) {
-      FastRandom rng = FastRandom::forSample(seed, i);
-      std::uint64_t *counts = table->data();
-      sim->run(rng, [&](std::uint64_t t, const std::uint8_t *state) {
-        std::uint64_t *row = counts + t * width;
-        std::size_t k = 0;
-        for (std::uint32_t n : rows.nodes)
-          row[k++] += state[n] ? 1 : 0;
-        for (const StateFormula &f : rows.formulas)
-          row[k++] += f.holds(t, state, *scratch) ? 1 : 0;
-        return (t & 4095u) != 4095u || !interrupted.load(std::memory_order_relaxed);
-      });
-      return true;
-    };
-  };
-  std::uint64_t delivered = 0;
-  Consumer consumer = [&](std::uint64_t, const std::uint8_t *, std::size_t count) {
-    delivered += count;
-    return true;
-  };
-  SamplerConfig config;
-  config.threads = resolveThreads(o.threads);
-  config.maxSamples = samples;
-  config.cancel = &interrupted;
-  config.adaptive = true;
-  config.block = 1u << 12;
-  const SamplerResult ran = d.run(config, factory, consumer);
-  // The primary process counted the samples delivered: its end of the run
-  // is every process's.
-  int ranStatus = ran.cancelled || interrupted.load() || (d.primary && delivered != samples)
-                      ? statusError
-                      : statusDecided;
-  d.shareStatus(ranStatus);
-  if (ranStatus != statusDecided)
-    return d.fail("interrupted after " + std::to_string(delivered) + " samples");
-
-  // The threads' tables, then the processes' (whole counts, so the sum
-  // is the same in any order).
-  std::vector<std::uint64_t> counts(cellCount, 0);
-  for (const auto &table : tables)
-    for (std::size_t c = 0; c < cellCount; ++c)
-      counts[c] += (*table)[c];
-  d.sumCounts(counts);
+  const TimecourseResult result = study.run(d);
+  if (result.interrupted)
+    return d.fail("interrupted after " + std::to_string(result.delivered) + " samples");
   if (!d.primary)
     return statusDecided;
-  std::vector<double> p(cellCount, 0);
-  for (std::size_t c = 0; c < cellCount; ++c)
-    p[c] = static_cast<double>(counts[c]) / static_cast<double>(samples);
+  const TimecourseRows &rows = study.rows();
+  const std::size_t width = rows.names.size();
+  const std::uint64_t steps = study.steps(), samples = result.samples, seed = result.seed;
+  const std::uint64_t needed = study.needed();
+  const double cells = study.cells(), alpha = study.alpha();
+  const std::size_t cellCount = static_cast<std::size_t>(cells);
+  const std::vector<double> &p = result.p;
+  const double delta = o.request.delta, confidence = o.request.confidence;
 
   // The table.
   const TableWriter table(o.json ? TableFormat::JsonLines : TableFormat::Csv);
@@ -384,24 +214,24 @@ int timecourse(const TimecourseOptions &o, const Distribution &d) {
   for (std::uint64_t t = 0; t <= steps; ++t)
     for (std::size_t r = 0; r < width; ++r) {
       const double v = p[t * width + r];
-      out += table.line(TimecourseRecord{t, rows.names[r], v, std::max(0.0, v - o.delta),
-                                         std::min(1.0, v + o.delta)}) +
+      out += table.line(TimecourseRecord{t, rows.names[r], v, std::max(0.0, v - delta),
+                                         std::min(1.0, v + delta)}) +
              "\n";
     }
-  const std::string band = "±" + formatNumber(o.delta) + ", all cells at once with probability " +
-                           formatNumber(o.confidence);
+  const std::string band = "±" + formatNumber(delta) + ", all cells at once with probability " +
+                           formatNumber(confidence);
   if (o.output)
     tableFile.write(out);
   else
     std::cout << out << std::flush;
   if (o.svg) {
-    std::string name = o.model.path;
+    std::string name = o.request.model.path;
     const std::size_t slash = name.rfind('/');
     if (slash != std::string::npos)
       name = name.substr(slash + 1);
     svgFile.write(drawChart("Time course of " + name + ": " + std::to_string(samples) +
                                 " runs, seed " + std::to_string(seed),
-                            rows.names, steps, p, o.delta, band));
+                            rows.names, steps, p, delta, band));
   }
   if (std::optional<OutputFailure> failed = commitAll({&tableFile, &svgFile}))
     return failed->index == 0 ? d.fail("cannot write table " + quoted(*o.output) + ": " +
@@ -420,12 +250,12 @@ int timecourse(const TimecourseOptions &o, const Distribution &d) {
                " samples the bound needs, so the coverage promise does not hold (all cells at "
                "once within ±" +
                formatNumber(hoeffdingHalfWidth(cells, samples, alpha)) + " with probability " +
-               formatNumber(o.confidence) + ")";
+               formatNumber(confidence) + ")";
     status = statusUndecided;
   } else {
-    summary += ": every cell within ±" + formatNumber(o.delta) +
+    summary += ": every cell within ±" + formatNumber(delta) +
                " of its probability, all at once, with probability at least " +
-               formatNumber(o.confidence);
+               formatNumber(confidence);
   }
   std::fprintf(stderr, "%s\n", summary.c_str());
   std::fflush(stderr);
