@@ -1,6 +1,7 @@
 // The table writer (see TableWriter.h).
 #include "TableWriter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +21,8 @@ std::string csvText(const std::string &s) {
   return q + "\"";
 }
 
+std::string jsonCell(const Cell &c);
+
 std::string csvCell(const Cell &c) {
   switch (c.kind) {
   case Cell::Kind::Absent:
@@ -32,6 +35,9 @@ std::string csvCell(const Cell &c) {
     return c.text;
   case Cell::Kind::Text:
     return csvText(c.text);
+  case Cell::Kind::List:
+  case Cell::Kind::Object:
+    return csvText(jsonCell(c));
   }
   return "";
 }
@@ -48,11 +54,39 @@ std::string jsonCell(const Cell &c) {
     return c.text;
   case Cell::Kind::Text:
     return nlohmann::ordered_json(c.text).dump();
+  case Cell::Kind::List: {
+    std::string out = "[";
+    for (std::size_t i = 0; i < c.items.size(); ++i)
+      out += (i ? "," : "") + jsonCell(c.items[i]);
+    return out + "]";
+  }
+  case Cell::Kind::Object: {
+    std::string out = "{";
+    for (std::size_t i = 0; i < c.items.size(); ++i)
+      out += (i ? "," : "") + nlohmann::ordered_json(c.keys[i]).dump() + ":" + jsonCell(c.items[i]);
+    return out + "}";
+  }
   }
   return "null";
 }
 
 } // namespace
+
+Cell Cell::object(std::vector<std::pair<std::string, Cell>> named) {
+  std::stable_sort(named.begin(), named.end(),
+                   [](const auto &a, const auto &b) { return a.first < b.first; });
+  Cell c;
+  c.kind = Kind::Object;
+  for (auto &[key, cell] : named) {
+    c.keys.push_back(key);
+    c.items.push_back(std::move(cell));
+  }
+  return c;
+}
+
+std::string TableWriter::line(const NamedRecord &r) const {
+  return jsonCell(Cell::object(r.cells));
+}
 
 std::string TableWriter::header(const Columns &columns) const {
   if (format_ == TableFormat::JsonLines)

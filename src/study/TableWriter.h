@@ -1,33 +1,42 @@
-// The one writer of smc's result tables (sweep, timecourse): a record of
+// The one writer of smc's result tables (sweep, timecourse, attractors): a record of
 // each kind of result as a row of typed cells, written as a CSV line (a
 // header line of the column names first) or as a JSON Lines object of the
 // same keys. A cell is absent (CSV: empty; JSON: null), a whole number, a
 // real number (CSV: formatNumber; JSON: the shortest text that reads back,
 // null when not finite), a number already written (the same text in both)
 // or a text (CSV: quoted where it holds a comma, a quote or a newline;
-// JSON: a string).
+// JSON: a string); in JSON also a list or an object of cells (attractors).
 #ifndef SMC_TABLEWRITER_H
 #define SMC_TABLEWRITER_H
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace smc::cli {
 
 struct Cell {
-  enum class Kind { Absent, Whole, Real, Number, Text };
+  // List and Object (JSON only: an array, an object whose keys come out
+  // in the order of their names) hold cells of their own.
+  enum class Kind { Absent, Whole, Real, Number, Text, List, Object };
   Kind kind = Kind::Absent;
   std::uint64_t whole = 0;
   double real = 0;
   std::string text; // Number: as written; Text: the text
+  std::vector<std::string> keys; // Object
+  std::vector<Cell> items;       // List, Object
 
   static Cell absent() { return {}; }
-  static Cell of(std::uint64_t v) { return {Kind::Whole, v, 0, {}}; }
-  static Cell of(double v) { return {Kind::Real, 0, v, {}}; }
-  static Cell number(std::string written) { return {Kind::Number, 0, 0, std::move(written)}; }
-  static Cell of(std::string v) { return {Kind::Text, 0, 0, std::move(v)}; }
+  static Cell of(std::uint64_t v) { return {Kind::Whole, v, 0, {}, {}, {}}; }
+  static Cell of(double v) { return {Kind::Real, 0, v, {}, {}, {}}; }
+  static Cell number(std::string written) {
+    return {Kind::Number, 0, 0, std::move(written), {}, {}};
+  }
+  static Cell of(std::string v) { return {Kind::Text, 0, 0, std::move(v), {}, {}}; }
+  static Cell list(std::vector<Cell> items) { return {Kind::List, 0, 0, {}, {}, std::move(items)}; }
+  static Cell object(std::vector<std::pair<std::string, Cell>> named);
   template <class T> static Cell maybe(const std::optional<T> &v) { return v ? of(*v) : absent(); }
 };
 
@@ -52,6 +61,13 @@ struct TimecourseRecord {
   double probability = 0, lower = 0, upper = 0;
 };
 
+// A record of named cells, written (JSON Lines only) with its keys in the
+// order of their names: the header and attractor records of smc
+// attractors --json.
+struct NamedRecord {
+  std::vector<std::pair<std::string, Cell>> cells;
+};
+
 enum class TableFormat { Csv, JsonLines };
 
 class TableWriter {
@@ -66,6 +82,8 @@ public:
   std::string line(const SweepRecord &r) const;
   std::string header(const TimecourseRecord &) const { return header(timecourseColumns()); }
   std::string line(const TimecourseRecord &r) const;
+
+  std::string line(const NamedRecord &r) const;
 
   static const Columns &sweepColumns();
   static const Columns &timecourseColumns();

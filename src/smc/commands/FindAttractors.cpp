@@ -15,7 +15,6 @@
 #include <sstream>
 
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
 
 #include "BinomialInterval.h"
 #include "BnReader.h"
@@ -27,6 +26,7 @@
 #include "Status.h"
 #include "SteadyStates.h"
 #include "SyncAttractors.h"
+#include "TableWriter.h"
 #include "TerminalSccs.h"
 
 namespace smc::cli {
@@ -108,48 +108,53 @@ std::string intervalText(std::uint64_t k, std::uint64_t n) {
 
 void writeJson(const engine::Network &net, const AttractorRequest &r, const Listing &l,
                std::ostream &out) {
-  nlohmann::json head;
-  head["nodes"] = nlohmann::json::array();
+  const TableWriter table(TableFormat::JsonLines);
+  auto whole = [](std::uint64_t v) { return Cell::of(v); };
+  std::vector<Cell> nodes;
   for (const engine::Node &node : net.nodes)
-    head["nodes"].push_back(node.name);
-  head["scheme"] = engine::schemeName(r.scheme);
-  head["fixed"] = nlohmann::json::object();
+    nodes.push_back(Cell::of(node.name));
+  std::vector<std::pair<std::string, Cell>> fixed, initial;
   for (const auto &[node, value] : r.fixed)
-    head["fixed"][node] = value == engine::Init::True ? 1 : 0;
-  head["initial"] = nlohmann::json::object();
+    fixed.emplace_back(node, whole(value == engine::Init::True ? 1 : 0));
   for (const auto &[node, value] : r.initial)
-    if (value == engine::Init::Random)
-      head["initial"][node] = shownValue(value);
-    else
-      head["initial"][node] = value == engine::Init::True ? 1 : 0;
-  head["method"] = l.method;
-  head["complete"] = l.complete;
+    initial.emplace_back(node, value == engine::Init::Random
+                                   ? Cell::of(std::string(shownValue(value)))
+                                   : whole(value == engine::Init::True ? 1 : 0));
+  NamedRecord head{{{"nodes", Cell::list(nodes)},
+                    {"scheme", Cell::of(std::string(engine::schemeName(r.scheme)))},
+                    {"fixed", Cell::object(fixed)},
+                    {"initial", Cell::object(initial)},
+                    {"method", Cell::of(l.method)},
+                    {"complete", Cell::number(l.complete ? "true" : "false")}}};
   if (l.method == "samples") {
-    head["samples"] = l.starts;
-    head["seed"] = r.seed;
-    head["unsettled"] = l.unsettled;
-    head["confidence"] = confidence;
-    head["interval"] = "Clopper-Pearson";
+    head.cells.insert(head.cells.end(), {{"samples", whole(l.starts)},
+                                         {"seed", whole(r.seed)},
+                                         {"unsettled", whole(l.unsettled)},
+                                         {"confidence", Cell::of(confidence)},
+                                         {"interval", Cell::of(std::string("Clopper-Pearson"))}});
   } else if (l.method == "exact") {
-    head["starts"] = l.starts;
+    head.cells.push_back({"starts", whole(l.starts)});
   }
-  out << head.dump() << std::endl;
+  out << table.line(head) << std::endl;
   for (std::size_t i = 0; i < l.rows.size(); ++i) {
     const Row &row = l.rows[i];
-    nlohmann::json a;
-    a["index"] = i + 1;
-    a["kind"] = row.kind;
-    a["size"] = row.states.size();
-    a["states"] = row.states;
+    std::vector<Cell> states;
+    for (const std::string &state : row.states)
+      states.push_back(Cell::of(state));
+    NamedRecord a{{{"index", whole(i + 1)},
+                   {"kind", Cell::of(row.kind)},
+                   {"size", whole(row.states.size())},
+                   {"states", Cell::list(states)}}};
     if (row.basin)
-      a["basin"] = *row.basin;
+      a.cells.push_back({"basin", whole(*row.basin)});
     if (row.reached) {
-      a["reached"] = *row.reached;
-      a["fraction"] = static_cast<double>(*row.reached) / static_cast<double>(l.starts);
+      a.cells.push_back({"reached", whole(*row.reached)});
+      a.cells.push_back({"fraction", Cell::of(static_cast<double>(*row.reached) /
+                                              static_cast<double>(l.starts))});
       analysis::Interval iv = analysis::clopperPearson(*row.reached, l.starts, confidence);
-      a["interval"] = {iv.low, iv.high};
+      a.cells.push_back({"interval", Cell::list({Cell::of(iv.low), Cell::of(iv.high)})});
     }
-    out << a.dump() << std::endl;
+    out << table.line(a) << std::endl;
   }
 }
 

@@ -1,5 +1,5 @@
-// The table writer of sweep and timecourse: each kind of cell in CSV and
-// in JSON Lines, the quoting of CSV texts, and the two records' columns.
+// The table writer of sweep, timecourse and attractors: each kind of cell
+// in CSV and in JSON Lines, the quoting of CSV texts, and the records' columns.
 #include <cmath>
 #include <limits>
 
@@ -31,6 +31,12 @@ TEST(TableWriter, EachCellInBothForms) {
       {"a text with a comma and a quote is quoted in CSV, escaped in JSON",
        Cell::of(std::string("a,\"b\"")), "\"a,\"\"b\"\"\"", "\"a,\\\"b\\\"\""},
       {"a newline quotes a CSV text too", Cell::of(std::string("a\nb")), "\"a\nb\"", "\"a\\nb\""},
+      {"a list of cells", Cell::list({Cell::of(0.0), Cell::of(std::string("x"))}),
+       "\"[0.0,\"\"x\"\"]\"", "[0.0,\"x\"]"},
+      {"an object's keys in the order of their names, as attractors' records have them",
+       Cell::object(
+           {{"b", Cell::of(std::uint64_t{1})}, {"*", Cell::absent()}, {"a", Cell::list({})}}),
+       "\"{\"\"*\"\":null,\"\"a\"\":[],\"\"b\"\":1}\"", "{\"*\":null,\"a\":[],\"b\":1}"},
   };
   const TableWriter csv(TableFormat::Csv), json(TableFormat::JsonLines);
   for (const Row &r : rows) {
