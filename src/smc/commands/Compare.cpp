@@ -1,27 +1,19 @@
-// `smc compare` (see Compare.h): the command line, the checks of both
-// models and the property before the first sample, the consumer that feeds
-// the paired outcomes to the confidence sequence in index order, and the
-// result lines and report. Under smc_mpi (Distribution.h) the pairs are
-// drawn by every process and fed on process 0, which alone writes.
+// `smc compare` (see Compare.h), the front end of the compare study
+// (CompareStudy.h): the options, and the result lines and report, which
+// process 0 alone writes under smc_mpi.
 #include "Compare.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <iostream>
-#include <memory>
-#include <set>
 
 #include <CLI/CLI.hpp>
 
-#include "BernsteinSequence.h"
 #include "BnReader.h"
 #include "CommandLine.h"
 #include "Options.h"
 #include "ResultWriter.h"
 #include "Run.h"
-#include "RunFields.h"
-#include "Sample.h"
 #include "Status.h"
 
 namespace smc::cli {
@@ -29,26 +21,6 @@ namespace smc::cli {
 using namespace smc::engine;
 
 namespace {
-
-// Empty when both models have the same node names (in any order), else the
-// line naming the first name of A missing from B, or else of B from A.
-std::string nodeDifference(const std::string &pathA, const Network &a, const std::string &pathB,
-                           const Network &b) {
-  std::set<std::string> inA, inB;
-  for (const auto &n : a.nodes)
-    inA.insert(n.name);
-  for (const auto &n : b.nodes)
-    inB.insert(n.name);
-  for (const auto &n : a.nodes)
-    if (!inB.count(n.name))
-      return "the models have different nodes: '" + n.name + "' is in " + pathA + " but not in " +
-             pathB;
-  for (const auto &n : b.nodes)
-    if (!inA.count(n.name))
-      return "the models have different nodes: '" + n.name + "' is in " + pathB + " but not in " +
-             pathA;
-  return "";
-}
 
 bool sameValue(const ReportValue &x, const ReportValue &y) {
   return x.kind == y.kind && x.integer == y.integer && x.real == y.real && x.text == y.text &&
@@ -85,136 +57,64 @@ CLI::App *addCompareCommand(CLI::App &app, CompareOptions &o) {
   CLI::App *c = app.add_subcommand(
       "compare", "Estimate the probability that a BLTL property holds on two models with the "
                  "same nodes, and their difference with an anytime-valid confidence interval");
-  c->add_option("MODEL_A", o.model.path, modelHelp)->type_name("FILE")->required();
-  c->add_option("MODEL_B", o.pathB, "the second model, in any format the first may have")
+  c->add_option("MODEL_A", o.request.model.path, modelHelp)->type_name("FILE")->required();
+  c->add_option("MODEL_B", o.request.pathB, "the second model, in any format the first may have")
       ->type_name("FILE")
       ->required();
-  addPropertyArguments(*c, o.property, o.expression);
+  addPropertyArguments(*c, o.request.property, o.request.expression);
   auto number = [c](const std::string &name, double &into, const std::string &help) {
     addProbabilityOption(
         *c, name, [&into](double p) { into = p; }, help, true, "NUMBER")
         ->required();
   };
-  number("--delta", o.delta,
+  number("--delta", o.request.delta,
          "half the width of the difference's interval at which the run stops; with --decide, "
          "the difference that counts as none");
-  number("--confidence", o.confidence,
+  number("--confidence", o.request.confidence,
          "the probability that the interval holds p_B - p_A at every sample count");
-  c->add_flag("--decide", o.decide,
+  c->add_flag("--decide", o.request.decide,
               "stop as soon as the interval excludes 0 or lies inside [-delta, delta], and say "
               "which");
-  addThreadsOption(*c, o.threads);
-  addSeedOption(*c, o.seed,
-                "seed of the run (default: a fresh seed, given in the report)");
-  addMaxSamplesOption(*c, o.maxSamples,
-                      "stop after N sample pairs; an undecided run is reported so (exit status 3) (default: "
-       "no limit)");
+  addThreadsOption(*c, o.request.threads);
+  addSeedOption(*c, o.request.seed, "seed of the run (default: a fresh seed, given in the report)");
+  addMaxSamplesOption(
+      *c, o.request.maxSamples,
+      "stop after N sample pairs; an undecided run is reported so (exit status 3) (default: "
+      "no limit)");
   c->add_flag("--json", o.json, "write JSON Lines (default: text)");
-  addOverrides(*c, o.model, "horizon of both models: runs of steps 0..H");
+  addOverrides(*c, o.request.model, "horizon of both models: runs of steps 0..H");
   return c;
 }
 
 int compare(const CompareOptions &o, const Distribution &d) {
   // Every process checks the inputs alike; the primary one says what failed.
-  const std::uint64_t seed = resolveSeed(o.seed, d);
-  const unsigned threads = resolveThreads(o.threads);
-
-  // Both models under the same overrides.
-  ModelOptions optionsB = o.model;
-  optionsB.path = o.pathB;
-  ModelRun a, b;
+  CompareResult result;
   std::string error;
-  if (!loadRun(o.model, a, error) || !loadRun(optionsB, b, error))
+  if (!compareModels(o.request, d, result, error))
     return d.fail(error);
-  error = nodeDifference(o.model.path, a.network, o.pathB, b.network);
-  if (!error.empty())
-    return d.fail(error);
-  const Program programA(a.network, a.settings), programB(b.network, b.settings);
-  PropertySource source;
-  std::optional<bltl::Monitor> monitorA, monitorB;
-  if (!readPropertySource(o.property, o.expression, source, error) ||
-      !buildMonitor(source, programA.names(), monitorA, error) ||
-      !buildMonitor(source, programB.names(), monitorB, error))
-    return d.fail(error);
-
-  installSignals();
-  DifferenceSequence sequence(o.confidence);
-  ComparisonEnd end = ComparisonEnd::Undecided;
-  const double delta = o.delta;
-  auto ended = [&]() {
-    const double lo = sequence.lower(), hi = sequence.upper();
-    if (o.decide) {
-      if (lo > 0)
-        return ComparisonEnd::Raises;
-      if (hi < 0)
-        return ComparisonEnd::Lowers;
-      if (lo >= -delta && hi <= delta)
-        return ComparisonEnd::Within;
-      return ComparisonEnd::Undecided;
-    }
-    return hi - lo <= 2 * delta ? ComparisonEnd::Narrow : ComparisonEnd::Undecided;
-  };
-
-  const double cpuStart = cpuSeconds();
-  const auto wallStart = std::chrono::steady_clock::now();
-  SampleFactory factory = [&]() -> SampleFunction {
-    auto sampleA = std::make_shared<PropertySample>(programA, *monitorA, seed, &interrupted);
-    auto sampleB = std::make_shared<PropertySample>(programB, *monitorB, seed, &interrupted);
-    return [sampleA, sampleB](std::uint64_t i) {
-      return static_cast<std::uint8_t>((*sampleA)(i) | ((*sampleB)(i) << 1));
-    };
-  };
-  Consumer consumer = [&](std::uint64_t, const std::uint8_t *outcomes, std::size_t count) {
-    for (std::size_t k = 0; k < count; ++k) {
-      sequence.add(outcomes[k] & 1u, outcomes[k] & 2u);
-      end = ended();
-      if (end != ComparisonEnd::Undecided)
-        return false;
-    }
-    return true;
-  };
-  const SamplerConfig config = samplingConfig(threads, o.maxSamples);
-  const SamplerResult ran = d.run(config, factory, consumer);
-  const double wall =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  const bool decided = end != ComparisonEnd::Undecided;
-  int exitStatus = ran.cancelled || (interrupted.load() && !decided) ? statusError
-                   : decided                                         ? statusDecided
-                                                                     : statusUndecided;
-  const double cpu = d.conclude(cpuSeconds() - cpuStart, exitStatus);
+  const int exitStatus = result.status;
   if (!d.primary)
     return exitStatus;
   if (exitStatus == statusError)
-    return d.fail("interrupted after " + std::to_string(sequence.samples()) + " samples");
+    return d.fail("interrupted after " + std::to_string(result.comparison.samples) + " samples");
 
   TextWriter text(std::cout, ReportStyle::Summary);
   JsonLinesWriter json(std::cout);
   ResultWriter &writer = o.json ? static_cast<ResultWriter &>(json) : text;
-  Comparison c;
-  c.samples = sequence.samples();
-  c.successesA = sequence.successesA();
-  c.successesB = sequence.successesB();
-  const double n = static_cast<double>(c.samples);
-  c.estimateA = c.samples ? static_cast<double>(c.successesA) / n : 0;
-  c.estimateB = c.samples ? static_cast<double>(c.successesB) / n : 0;
-  c.estimate = sequence.estimate();
-  c.lower = sequence.lower();
-  c.upper = sequence.upper();
-  c.coverage = o.confidence;
-  c.delta = delta;
-  c.end = end;
+  const Comparison &c = result.comparison;
   writer.comparison(c);
   SessionReport report;
   report.paired = true;
   report.samples = c.samples;
-  report.cpuSeconds = cpu;
-  report.wallSeconds = wall;
+  report.cpuSeconds = result.cpuSeconds;
+  report.wallSeconds = result.wallSeconds;
   const bool several = d.processes > 1;
-  report.extra = pairedFields(runFields(o.model.path, a), runFields(o.pathB, b));
-  report.extra.insert(report.extra.end(),
-                      {{"seed", "Seed", seed},
-                       {"threads", several ? "Threads per process" : "Threads", threads},
-                       {"wall_milliseconds", "", static_cast<long long>(wall * 1000)}});
+  report.extra = pairedFields(result.fieldsA, result.fieldsB);
+  report.extra.insert(
+      report.extra.end(),
+      {{"seed", "Seed", result.seed},
+       {"threads", several ? "Threads per process" : "Threads", result.threads},
+       {"wall_milliseconds", "", static_cast<long long>(result.wallSeconds * 1000)}});
   // Under MPI the report names the processes (smc's report stays as it was).
   if (several)
     report.extra.insert(report.extra.end() - 2, {"processes", "Processes", d.processes});

@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
+#include "CompareStudy.h"
 #include "Distribution.h"
-#include "Model.h"
 
 namespace CLI {
 class App;
@@ -24,16 +24,9 @@ class App;
 
 namespace smc::cli {
 
+// The study's request and what the command line adds: the writer.
 struct CompareOptions {
-  // Model A's path and the overrides, which apply to both models.
-  ModelOptions model;
-  std::string pathB;
-  std::optional<std::string> property, expression;
-  double delta = 0, confidence = 0; // both above 0 and below 1
-  bool decide = false;
-  std::optional<unsigned> threads;
-  std::optional<std::uint64_t> seed;
-  std::optional<std::uint64_t> maxSamples;
+  CompareRequest request;
   bool json = false;
 };
 
