@@ -1,11 +1,8 @@
-// `smc attractors` (see FindAttractors.h): the options checked, the model
-// read, the method chosen (exact, steady states by SAT, or samples) and
-// the attractors written as a table or as JSON Lines. Under smc_mpi the
-// exact searches and the steady states run on the primary process alone
-// (the others wait for its exit status); the sampled runs are dealt out
-// round-robin over the processes (run i to process i mod P), so that every
-// process's share is a like sample of the runs' lengths, and the counts
-// are gathered and merged on the primary process, which writes the list.
+// `smc attractors` (see FindAttractors.h), the front end of the attractors
+// study (AttractorsStudy.h): the options checked, the model read with its
+// conditions, the study run, and the attractors written as a table or as
+// JSON Lines. Under smc_mpi only the sampled runs are spread; process 0
+// writes the list.
 #include "FindAttractors.h"
 
 #include <algorithm>
@@ -21,13 +18,9 @@
 #include "CommandLine.h"
 #include "Model.h"
 #include "Options.h"
-#include "SampledAttractors.h"
 #include "StateSpace.h"
 #include "Status.h"
-#include "SteadyStates.h"
-#include "SyncAttractors.h"
 #include "TableWriter.h"
-#include "TerminalSccs.h"
 
 namespace smc::cli {
 
@@ -37,61 +30,9 @@ using engine::Scheme;
 namespace {
 
 // The confidence of the intervals of sampled fractions.
-constexpr double confidence = 0.95;
+constexpr double confidence = attractorConfidence;
 // Wider networks show each state as its active nodes.
 constexpr std::size_t widestTable = 20;
-
-// A sampled result as words, for the gather of smc_mpi: the unsettled
-// runs, then per attractor its runs, its size and its states.
-std::vector<std::uint64_t> toWords(const analysis::SampleResult &s) {
-  std::vector<std::uint64_t> w{s.unsettled};
-  for (const auto &a : s.attractors) {
-    w.push_back(a.reached);
-    w.push_back(a.states.size());
-    w.insert(w.end(), a.states.begin(), a.states.end());
-  }
-  return w;
-}
-
-analysis::SampleResult fromWords(const std::vector<std::uint64_t> &w) {
-  analysis::SampleResult s;
-  std::size_t at = 0;
-  if (at < w.size())
-    s.unsettled = w[at++];
-  while (at + 2 <= w.size()) {
-    analysis::SampledAttractor a;
-    a.reached = w[at++];
-    const std::size_t size = static_cast<std::size_t>(w[at++]);
-    const std::size_t end = std::min(w.size(), at + size);
-    a.states.assign(w.begin() + static_cast<long>(at), w.begin() + static_cast<long>(end));
-    at = end;
-    s.attractors.push_back(std::move(a));
-  }
-  return s;
-}
-
-// One attractor as it is written.
-struct Row {
-  std::string kind;
-  std::vector<std::string> states; // 0/1 per node, model order
-  std::optional<std::uint64_t> basin;
-  std::optional<std::uint64_t> reached; // sampled: runs that reached it
-};
-
-struct Listing {
-  std::string method; // exact, steady, samples
-  std::vector<Row> rows;
-  std::uint64_t starts = 0;   // exact: start states; samples: runs
-  std::uint64_t unsettled = 0;
-  bool complete = true;
-  std::vector<std::string> caveats; // said in the header
-};
-
-std::string kindOf(Scheme s, std::size_t size) {
-  if (size == 1)
-    return "steady";
-  return s == Scheme::Sync ? "cycle" : "complex";
-}
 
 std::string fraction(std::uint64_t k, std::uint64_t n) {
   std::ostringstream s;
@@ -106,7 +47,7 @@ std::string intervalText(std::uint64_t k, std::uint64_t n) {
   return s.str();
 }
 
-void writeJson(const engine::Network &net, const AttractorRequest &r, const Listing &l,
+void writeJson(const engine::Network &net, const AttractorRequest &r, const AttractorListing &l,
                std::ostream &out) {
   const TableWriter table(TableFormat::JsonLines);
   auto whole = [](std::uint64_t v) { return Cell::of(v); };
@@ -137,7 +78,7 @@ void writeJson(const engine::Network &net, const AttractorRequest &r, const List
   }
   out << table.line(head) << std::endl;
   for (std::size_t i = 0; i < l.rows.size(); ++i) {
-    const Row &row = l.rows[i];
+    const AttractorRow &row = l.rows[i];
     std::vector<Cell> states;
     for (const std::string &state : row.states)
       states.push_back(Cell::of(state));
@@ -158,7 +99,7 @@ void writeJson(const engine::Network &net, const AttractorRequest &r, const List
   }
 }
 
-void writeTable(const engine::Network &net, const AttractorRequest &r, const Listing &l,
+void writeTable(const engine::Network &net, const AttractorRequest &r, const AttractorListing &l,
                 std::ostream &out) {
   out << "smc attractors: " << r.source;
   auto conditions = [&out](const char *title, const std::vector<Condition> &list) {
@@ -186,7 +127,7 @@ void writeTable(const engine::Network &net, const AttractorRequest &r, const Lis
     head.push_back("interval");
   std::vector<std::vector<std::string>> cells;
   for (std::size_t i = 0; i < l.rows.size(); ++i) {
-    const Row &row = l.rows[i];
+    const AttractorRow &row = l.rows[i];
     std::vector<std::string> c{std::to_string(i + 1), row.kind, std::to_string(row.states.size())};
     if (sampled) {
       c.push_back(fraction(*row.reached, l.starts));
@@ -248,13 +189,6 @@ void writeTable(const engine::Network &net, const AttractorRequest &r, const Lis
         << std::endl;
 }
 
-std::string stateText(const std::vector<std::uint8_t> &s) {
-  std::string t;
-  for (std::uint8_t v : s)
-    t += v ? '1' : '0';
-  return t;
-}
-
 } // namespace
 
 CLI::App *addAttractors(CLI::App &app, AttractorsOptions &o) {
@@ -290,112 +224,10 @@ CLI::App *addAttractors(CLI::App &app, AttractorsOptions &o) {
   return cmd;
 }
 
-int report(const engine::Network &net, const std::vector<engine::Init> &start,
-           const AttractorRequest &r, std::ostream &out, std::ostream &note, std::string &error) {
-  if (net.settings.noise || !net.settings.nodeNoise.empty())
-    note << "smc: note: the model's noise is ignored: attractors are those of the noise-free dynamics"
-         << std::endl;
-  analysis::StateSpace space(net, start);
-  Listing l;
-  const std::size_t moving = space.moving().size();
-  const unsigned exactLimit = r.scheme == Scheme::Sync     ? analysis::maxSyncMoving
-                              : r.scheme == Scheme::Single ? analysis::maxSingleMoving
-                                                           : analysis::maxAsyncMoving;
-  bool steady = r.steady;
-  if (!steady && r.samples == 0 && moving > exactLimit) {
-    steady = true;
-    l.caveats.push_back(std::to_string(moving) + " nodes can change, more than the exact " +
-                        engine::schemeName(r.scheme) + " search takes (" + std::to_string(exactLimit) +
-                        "): only the steady states are listed; --samples N finds cycles and "
-                        "complex attractors by sampling");
-  }
-  if (steady) {
-    l.method = "steady";
-    analysis::SteadyResult s = analysis::steadyStates(net, space, r.maxStates);
-    for (const auto &state : s.states)
-      l.rows.push_back(Row{"steady", {stateText(state)}, std::nullopt, std::nullopt});
-    l.complete = false;
-    l.caveats.push_back("steady states only (every state with f(x) = x in which the nodes the start "
-                        "states hold constant keep their values); cycles and complex attractors "
-                        "are not covered");
-    if (!s.complete)
-      l.caveats.push_back("more steady states exist than --max-states (" +
-                          std::to_string(r.maxStates) + ") lets through");
-  } else if (r.samples > 0) {
-    l.method = "samples";
-    analysis::SampleOptions so;
-    so.scheme = r.scheme;
-    so.samples = r.samples;
-    so.seed = r.seed;
-    so.maxStates = r.maxStates;
-    so.threads = r.threads;
-    if (r.distribution) {
-      so.offset = r.distribution->index;
-      so.stride = r.distribution->processes;
-    }
-    analysis::SampleResult s = analysis::sampleAttractors(space, so);
-    if (s.error) {
-      error = *s.error;
-      return 1;
-    }
-    if (r.distribution && r.distribution->processes > 1) {
-      std::vector<analysis::SampleResult> parts;
-      for (const auto &words : r.distribution->gather(toWords(s)))
-        parts.push_back(fromWords(words));
-      s = analysis::mergeSamples(parts);
-    }
-    l.starts = r.samples;
-    l.unsettled = s.unsettled;
-    l.complete = false;
-    for (const auto &a : s.attractors) {
-      Row row{kindOf(r.scheme, a.states.size()), {}, std::nullopt, a.reached};
-      for (analysis::Code x : a.states)
-        row.states.push_back(space.text(x));
-      l.rows.push_back(std::move(row));
-    }
-    l.caveats.push_back("the list holds only the attractors the sampled runs reached: it may be "
-                        "incomplete");
-  } else if (r.scheme == Scheme::Sync) {
-    l.method = "exact";
-    analysis::SyncResult s = analysis::syncAttractors(space, r.threads);
-    if (s.error) {
-      error = *s.error;
-      return 1;
-    }
-    l.starts = s.starts;
-    for (const auto &a : s.attractors) {
-      Row row{kindOf(r.scheme, a.cycle.size()), {}, a.basin, std::nullopt};
-      for (analysis::Code x : a.cycle)
-        row.states.push_back(space.text(x));
-      l.rows.push_back(std::move(row));
-    }
-  } else {
-    l.method = "exact";
-    analysis::ExactSccResult s = analysis::exactTerminalSccs(space, r.scheme, r.threads);
-    if (s.error) {
-      error = *s.error;
-      return 1;
-    }
-    l.starts = s.starts;
-    for (const auto &a : s.sccs.attractors) {
-      Row row{kindOf(r.scheme, a.size()), {}, std::nullopt, std::nullopt};
-      for (analysis::Code x : a)
-        row.states.push_back(space.text(x));
-      l.rows.push_back(std::move(row));
-    }
-  }
-  if (r.json)
-    writeJson(net, r, l, out);
-  else
-    writeTable(net, r, l, out);
-  return 0;
-}
-
 int attractors(const AttractorsOptions &o, const Distribution &d) {
   // Every process checks the inputs alike; the primary one says what failed.
   AttractorRequest r;
   r.distribution = &d;
-  r.json = o.json;
   r.steady = o.steady;
   r.source = o.model.path;
   if (o.samples)
@@ -426,12 +258,18 @@ int attractors(const AttractorsOptions &o, const Distribution &d) {
   // an exact search and write nothing.
   if (!d.primary && r.samples == 0)
     return 0;
-  std::ostream none(nullptr);
-  const int status =
-      d.primary ? report(net, start, r, std::cout, std::cerr, error)
-                : report(net, start, r, none, none, error);
-  if (status != 0)
+  AttractorListing listing;
+  const bool found = findAttractors(net, start, r, listing, error);
+  if (!d.primary)
+    return found ? 0 : d.fail(error);
+  for (const std::string &note : listing.notes)
+    std::cerr << "smc: note: " << note << std::endl;
+  if (!found)
     return d.fail(error);
+  if (o.json)
+    writeJson(net, r, listing, std::cout);
+  else
+    writeTable(net, r, listing, std::cout);
   return 0;
 }
 

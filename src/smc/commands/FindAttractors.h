@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "AttractorsStudy.h"
 #include "Distribution.h"
 #include "Model.h"
 #include "Network.h"
@@ -39,30 +40,6 @@ CLI::App *addAttractors(CLI::App &app, AttractorsOptions &options);
 // Runs the command; returns the exit status (0, or 1 after one error line
 // on standard error).
 int attractors(const AttractorsOptions &options, const Distribution &distribution);
-
-// What to compute, every option decided.
-struct AttractorRequest {
-  engine::Scheme scheme = engine::Scheme::Sync;
-  bool json = false, steady = false;
-  std::uint64_t samples = 0; // 0: exact (or steady states beyond the exact size)
-  std::uint64_t seed = 0;
-  std::uint64_t maxStates = 100000;
-  unsigned threads = 1;
-  std::string source; // the model's path, for the header
-  // The conditions that applied, as the report of smc check lists them.
-  std::vector<Condition> fixed, initial;
-  // Where the sampled runs are drawn (null: this process's threads). Under
-  // MPI every process calls report() with its own distribution; the runs
-  // are dealt out round-robin and the counts gathered on the primary one.
-  const Distribution *distribution = nullptr;
-};
-
-// The attractors of net from the start states start (one Init per node)
-// written to out; notes go to note. Returns the exit status; error holds
-// the one line of a failure.
-int report(const engine::Network &net, const std::vector<engine::Init> &start,
-           const AttractorRequest &request, std::ostream &out, std::ostream &note,
-           std::string &error);
 
 } // namespace smc::cli
 
