@@ -12,7 +12,7 @@ mkdir -p "$out"
 checker=$(ls "$repo"/src/checker/*.cpp | grep -v '/main\.cpp$')
 # shellcheck disable=SC2086
 "${CXX:-g++}" -std=c++17 -O2 -DNDEBUG -Wall -Wextra -I "$repo/src/engine" -I "$repo/src/checker" \
-  -I "$repo/src/smc" -I "$repo/src/common" -I "$out" \
+  -I "$repo/src/study" -I "$repo/src/common" -I "$out" \
   "$here/bench.cpp" "$repo"/src/engine/*.cpp $checker "$repo/src/common/ReadFile.cpp" "$repo/src/common/Cpus.cpp" \
   -o "$out/bench" -pthread
 "$out/bench" "${1:-200000}" "${2:-5}" "$out"

@@ -13,6 +13,7 @@
 
 #include "ExactReach.h"
 #include "Model.h"
+#include "Options.h"
 #include "StateFormula.h"
 
 int main(int argc, char **argv) {

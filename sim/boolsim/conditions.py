@@ -1,6 +1,6 @@
 # Study conditions: initial values and fixed nodes (knock-outs and
 # over-expressions) put on a parsed model, as smc's loadRun puts them
-# (src/smc/Model.cpp), lowest first: the model's own initial values and
+# (src/study/Model.cpp), lowest first: the model's own initial values and
 # @fix lines, those of a settings file that names the model (@model), then
 # the init= and fix= arguments (or the command line's --init and --fix),
 # where "*": random makes every node start at random before the nodes

@@ -2,7 +2,7 @@
 // sim/boolsim/trace.py renders it ("time,<node>,..." then one line
 // "t,v,v,..." per step, values 0 or 1, every line ending in a newline),
 // written step by step through a buffered output, so a long run needs no
-// memory for its states. (The run's SVG picture is smc's, src/smc/RunDrawing.)
+// memory for its states. (The run's SVG picture is smc's, src/plot/RunDrawing.)
 #ifndef SMC_ENGINE_TRACEWRITER_H
 #define SMC_ENGINE_TRACEWRITER_H
 

@@ -126,16 +126,27 @@ const ParamSpec cost{"cost", "cost per sample"};
 // The row of class C: its parameters in reading order, each a member of
 // C::Parameters, and its checks in order. Every member is read from the
 // line (the static_assert), so no parameter of a test is left unset.
+// A parameter that bounds the error, by its member.
+template <class P> struct Level {
+  double P::*member;
+  ErrorLevel::Kind kind;
+};
+
 template <class C, std::size_t N>
 TestRow row(const char *keyword, const char *shown, const char *title, Family family,
             const Field<typename C::Parameters> (&fields)[N],
-            std::vector<Rule<typename C::Parameters>> checks) {
+            std::vector<Rule<typename C::Parameters>> checks,
+            std::vector<Level<typename C::Parameters>> levels = {}) {
   using P = typename C::Parameters;
   static_assert(sizeof(P) == N * sizeof(double), "every parameter of the class is in its row");
   std::vector<Field<P>> list(fields, fields + N);
-  TestRow r{keyword, shown, title, family, {}, {}, nullptr};
+  TestRow r{keyword, shown, title, family, {}, {}, {}, nullptr};
   for (const Field<P> &field : list)
     r.params.push_back(field.spec);
+  for (const Level<P> &level : levels)
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i].member == level.member)
+        r.errorLevels.push_back({i, level.kind});
   for (const Rule<P> &check : checks)
     r.refusals.push_back(check.message);
   r.make = [list, checks](const TestSpec &spec, const std::vector<double> &values,
@@ -183,24 +194,27 @@ const std::vector<TestRow> &registry() {
                  {&I::delta, regionDelta}},
                 {thresholdAboveOne<I>, thetaInsideUnit<I>, shapesPositive<I>, deltaBelowHalf<I>,
                  regionInsideUnit<I>, priorNotCertain<BFTI>, priorIsANumber<BFTI>}),
-      row<ErrorRateSprt>("WALD", "WALD", "Wald's test by error probabilities", Family::Hypothesis,
-                         {{&W::theta, theta},
-                          {&W::delta, regionDelta},
-                          {&W::alpha, errorAlpha},
-                          {&W::beta, errorBeta}},
-                         {thetaInsideUnit<W>, deltaBelowHalf<W>, errorAlphaBelowHalf,
-                          errorBetaBelowHalf, regionInsideUnit<W>, sprtRegionResolvable<W>}),
+      row<ErrorRateSprt>(
+          "WALD", "WALD", "Wald's test by error probabilities", Family::Hypothesis,
+          {{&W::theta, theta},
+           {&W::delta, regionDelta},
+           {&W::alpha, errorAlpha},
+           {&W::beta, errorBeta}},
+          {thetaInsideUnit<W>, deltaBelowHalf<W>, errorAlphaBelowHalf, errorBetaBelowHalf,
+           regionInsideUnit<W>, sprtRegionResolvable<W>},
+          {{&W::alpha, ErrorLevel::Kind::Error}, {&W::beta, ErrorLevel::Kind::Error}}),
       row<CHB>("CHB", "CHB", "Chernoff-Hoeffding bound", Family::Estimation,
                {{&H::delta, halfWidth}, {&H::c, coverage}},
-               {deltaBelowHalf<H>, coverageAboveZero<H>, coverageBelowOne<H>, chbBoundCountable}),
-      row<BayesEstim>("BEST", "BEST", "Bayesian estimation", Family::Estimation,
-                      {{&E::delta, halfWidth}, {&E::c, coverage}, {&E::alpha, alpha},
-                       {&E::beta, beta}},
-                      {deltaBelowHalf<E>, coverageAboveZero<E>, coverageBelowOne<E>,
-                       shapesPositive<E>}),
+               {deltaBelowHalf<H>, coverageAboveZero<H>, coverageBelowOne<H>, chbBoundCountable},
+               {{&H::c, ErrorLevel::Kind::Coverage}}),
+      row<BayesEstim>(
+          "BEST", "BEST", "Bayesian estimation", Family::Estimation,
+          {{&E::delta, halfWidth}, {&E::c, coverage}, {&E::alpha, alpha}, {&E::beta, beta}},
+          {deltaBelowHalf<E>, coverageAboveZero<E>, coverageBelowOne<E>, shapesPositive<E>}),
       row<ConfidenceSequence>("CS", "CS", "Confidence sequence", Family::Estimation,
                               {{&Q::delta, halfWidth}, {&Q::c, coverage}},
-                              {deltaBelowHalf<Q>, coverageInsideUnit}),
+                              {deltaBelowHalf<Q>, coverageInsideUnit},
+                              {{&Q::c, ErrorLevel::Kind::Coverage}}),
   };
   return rows;
 }

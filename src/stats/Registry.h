@@ -33,6 +33,22 @@ struct ParamSpec {
   const char *usage;
 };
 
+// A parameter that bounds a test's chance of a wrong result, so that K
+// tests held at once (Bonferroni) each take 1/K of it: an error
+// probability e becomes e / K; a coverage c, whose error is 1 - c, becomes
+// 1 - (1 - c) / K (CHB's promise 2c - 1 then fails with at most 1/K of its
+// error too).
+struct ErrorLevel {
+  enum class Kind { Error, Coverage };
+  std::size_t param; // its place in the row's params
+  Kind kind;
+  // The level for one of k tests held at once.
+  double split(double value, std::size_t k) const {
+    return kind == Kind::Coverage ? 1 - (1 - value) / static_cast<double>(k)
+                                  : value / static_cast<double>(k);
+  }
+};
+
 struct TestRow {
   // The keyword as matched: upper case; a line's first word matches after
   // upper-casing, as a whole word.
@@ -46,6 +62,9 @@ struct TestRow {
   // The messages of the range checks, in the order they run; each begins
   // with " : ".
   std::vector<const char *> refusals;
+  // The parameters that bound its error, in reading order; empty for a
+  // test whose error has no level of its own to split.
+  std::vector<ErrorLevel> errorLevels;
   // Fills the class's typed parameters (its Parameters struct) from the
   // values read, in the order of params, runs the checks in order and
   // builds the test; at the first check that fails, null with refusal set

@@ -245,6 +245,9 @@ begin "errors: one line, status 1, before any sample"
 cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .
 printf '# nothing here\n\n' > comments.txt
 printf 'CS 0.05 0.9\n# the next test lacks its coverage\nCHB 0.05\n' > bad.txt
+printf 'CS 0.05 0.9\n' > good.txt
+printf '@model tiny.bn\n@noise 0.1\n' > settings.bn
+cp tiny.bn tiny-half.bltl good.txt settings.bn "$E2E_ROOT/"
 while IFS='|' read -r args message; do
   eval "run \"\$SMC\" sweep $args"
   expect_rc 1
@@ -271,10 +274,31 @@ tiny.bn -e 'F<=10 Q' -t 'CS 0.05 0.9' --vary noise=0|smc: -e:1:7: unknown variab
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0 -o tiny.bn|smc: tiny.bn: the table would replace the model file
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0 --svg tiny.bn|smc: tiny.bn: the picture would replace the model file
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0 -o x.csv --svg x.csv|smc: -o and --svg name the same file
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0 -o tiny-half.bltl|smc: tiny-half.bltl: the table would replace the property file
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0 --svg ./tiny-half.bltl|smc: ./tiny-half.bltl: the picture would replace the property file
+tiny.bn tiny-half.bltl -f good.txt --vary noise=0 -o good.txt|smc: good.txt: the table would replace the test file
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' -f good.txt --vary noise=0 --svg good.txt|smc: good.txt: the picture would replace the test file
+settings.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0 -o tiny.bn|smc: tiny.bn: the table would replace the model file
+settings.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0 --svg settings.bn|smc: settings.bn: the picture would replace the model file
 tiny.bn tiny-half.bltl -t 'CS 0.1 0.9' --seed 1 --vary 'steps=0.4:10:2:log' --svg log.svg -o log.csv|smc: --vary 'steps=0.4:10:2:log': a log-spaced range of steps needs every value to round to at least 1 step
 tiny.bn tiny-half.bltl -t 'CS 0.1 0.9' --seed 1 --vary 'steps=1:.09:17:log' --svg log.svg -o log.csv|smc: --vary 'steps=1:.09:17:log': a log-spaced range of steps needs every value to round to at least 1 step
 CASES
 # No refused sweep leaves an output or a new file behind.
 ls -A | grep -E '\.tmp$|^log\.|^x\.csv$' && e2e_mismatch "files left by a refused sweep"
+# No refused output touched an input.
+for f in tiny.bn tiny-half.bltl good.txt settings.bn; do
+  cmp -s "$f" "$E2E_ROOT/$f" || e2e_mismatch "$f was changed"
+done
+
+begin "the model is read once: from a pipe, the same table as from its file"
+cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary 'knockout=*' --seed 3
+expect_rc 0
+mv out.txt file.txt
+mv err.txt file-err.txt
+run "$SMC" sweep <(cat tiny.bn) tiny-half.bltl -t 'CS 0.05 0.9' --vary 'knockout=*' --seed 3
+expect_rc 0
+expect_out < file.txt
+expect_err < file-err.txt
 
 finish

@@ -42,9 +42,19 @@ struct Folder {
   }
 };
 
-// The options of a case line ("--steps 30 --fix A=0 ..."); false for one
-// it does not know.
-bool parseOptions(const std::string &text, ModelOptions &o) {
+// The conditions as the report writes them.
+Pairs shown(const std::vector<smc::cli::Condition> &conditions) {
+  Pairs out;
+  for (const auto &c : conditions)
+    out.emplace_back(c.node, smc::cli::shownValue(c.value));
+  return out;
+}
+
+// The options of a case line ("--steps 30 --fix A=0 ..."), the conditions
+// parsed as the command line parses them; false for an option it does not
+// know, with error set for a condition text that the command line refuses
+// ("--init: " and parseConditions' message).
+bool parseOptions(const std::string &text, ModelOptions &o, std::string &error) {
   std::istringstream in(text);
   std::string name, value;
   while (in >> name >> value) {
@@ -60,11 +70,13 @@ bool parseOptions(const std::string &text, ModelOptions &o) {
       if (!parseProbability(value, p))
         return false;
       o.noise = p;
-    } else if (name == "--init")
-      o.init.push_back(value);
-    else if (name == "--fix")
-      o.fix.push_back(value);
-    else
+    } else if (name == "--init" || name == "--fix") {
+      std::string why;
+      if (!smc::cli::parseConditions(value, name == "--fix", name == "--fix" ? o.fix : o.init,
+                                     why) &&
+          error.empty())
+        error = name + ": " + why;
+    } else
       return false;
   }
   return true;
@@ -101,10 +113,11 @@ std::vector<std::vector<std::uint8_t>> states(const Program &p, std::uint64_t se
 ModelRun load(const std::string &path, const std::string &options, std::string &error) {
   ModelOptions o;
   o.path = path;
-  EXPECT_TRUE(parseOptions(options, o)) << options;
-  ModelRun run;
   error.clear();
-  smc::cli::loadRun(o, run, error);
+  EXPECT_TRUE(parseOptions(options, o, error)) << options;
+  ModelRun run;
+  if (error.empty())
+    smc::cli::loadRun(o, run, error);
   return run;
 }
 
@@ -164,7 +177,7 @@ TEST(ConditionCases, EveryCaseAsBoolsim) {
       pos = eol + 1 + length;
       // A fixed node never leaves its value.
       for (const auto &state : states(program, seed))
-        for (const auto &[name, value] : run.fixed)
+        for (const auto &[name, value] : shown(run.fixed))
           ASSERT_EQ(state[static_cast<std::size_t>(run.network.indexOf(name))], value == "1")
               << name << " seed " << seed;
       ++seeds;
@@ -269,8 +282,8 @@ TEST(Conditions, FilesAndCommandLineInOrder) {
     std::string error;
     ModelRun run = load(dir + r.file, r.options, error);
     ASSERT_EQ(error, "");
-    EXPECT_EQ(run.fixed, r.fixed);
-    EXPECT_EQ(run.initial, r.initial);
+    EXPECT_EQ(shown(run.fixed), r.fixed);
+    EXPECT_EQ(shown(run.initial), r.initial);
     for (const Node &n : run.network.nodes) {
       bool fixed = false;
       for (const auto &[name, value] : r.fixed) {

@@ -1,0 +1,278 @@
+// `smc attractors` (see FindAttractors.h), the front end of the attractors
+// study (AttractorsStudy.h): the options checked, the model read with its
+// conditions, the study run, and the attractors written as a table or as
+// JSON Lines. Under smc_mpi only the sampled runs are spread; process 0
+// writes the list.
+#include "FindAttractors.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+#include <CLI/CLI.hpp>
+
+#include "BinomialInterval.h"
+#include "BnReader.h"
+#include "CommandLine.h"
+#include "Model.h"
+#include "Options.h"
+#include "StateSpace.h"
+#include "Status.h"
+#include "TableWriter.h"
+
+namespace smc::cli {
+
+namespace analysis = smc::engine::analysis;
+using engine::Scheme;
+
+namespace {
+
+// The confidence of the intervals of sampled fractions.
+constexpr double confidence = attractorConfidence;
+// Wider networks show each state as its active nodes.
+constexpr std::size_t widestTable = 20;
+
+std::string fraction(std::uint64_t k, std::uint64_t n) {
+  std::ostringstream s;
+  s << std::fixed << std::setprecision(4) << static_cast<double>(k) / static_cast<double>(n);
+  return s.str();
+}
+
+std::string intervalText(std::uint64_t k, std::uint64_t n) {
+  analysis::Interval i = analysis::clopperPearson(k, n, confidence);
+  std::ostringstream s;
+  s << std::fixed << std::setprecision(4) << "[" << i.low << ", " << i.high << "]";
+  return s.str();
+}
+
+void writeJson(const engine::Network &net, const AttractorRequest &r, const AttractorListing &l,
+               std::ostream &out) {
+  const TableWriter table(TableFormat::JsonLines);
+  auto whole = [](std::uint64_t v) { return Cell::of(v); };
+  std::vector<Cell> nodes;
+  for (const engine::Node &node : net.nodes)
+    nodes.push_back(Cell::of(node.name));
+  std::vector<std::pair<std::string, Cell>> fixed, initial;
+  for (const auto &[node, value] : r.fixed)
+    fixed.emplace_back(node, whole(value == engine::Init::True ? 1 : 0));
+  for (const auto &[node, value] : r.initial)
+    initial.emplace_back(node, value == engine::Init::Random
+                                   ? Cell::of(std::string(shownValue(value)))
+                                   : whole(value == engine::Init::True ? 1 : 0));
+  NamedRecord head{{{"nodes", Cell::list(nodes)},
+                    {"scheme", Cell::of(std::string(engine::schemeName(r.scheme)))},
+                    {"fixed", Cell::object(fixed)},
+                    {"initial", Cell::object(initial)},
+                    {"method", Cell::of(l.method)},
+                    {"complete", Cell::number(l.complete ? "true" : "false")}}};
+  if (l.method == "samples") {
+    head.cells.insert(head.cells.end(), {{"samples", whole(l.starts)},
+                                         {"seed", whole(r.seed)},
+                                         {"unsettled", whole(l.unsettled)},
+                                         {"confidence", Cell::of(confidence)},
+                                         {"interval", Cell::of(std::string("Clopper-Pearson"))}});
+  } else if (l.method == "exact") {
+    head.cells.push_back({"starts", whole(l.starts)});
+  }
+  out << table.line(head) << std::endl;
+  for (std::size_t i = 0; i < l.rows.size(); ++i) {
+    const AttractorRow &row = l.rows[i];
+    std::vector<Cell> states;
+    for (const std::string &state : row.states)
+      states.push_back(Cell::of(state));
+    NamedRecord a{{{"index", whole(i + 1)},
+                   {"kind", Cell::of(row.kind)},
+                   {"size", whole(row.states.size())},
+                   {"states", Cell::list(states)}}};
+    if (row.basin)
+      a.cells.push_back({"basin", whole(*row.basin)});
+    if (row.reached) {
+      a.cells.push_back({"reached", whole(*row.reached)});
+      a.cells.push_back({"fraction", Cell::of(static_cast<double>(*row.reached) /
+                                              static_cast<double>(l.starts))});
+      analysis::Interval iv = analysis::clopperPearson(*row.reached, l.starts, confidence);
+      a.cells.push_back({"interval", Cell::list({Cell::of(iv.low), Cell::of(iv.high)})});
+    }
+    out << table.line(a) << std::endl;
+  }
+}
+
+void writeTable(const engine::Network &net, const AttractorRequest &r, const AttractorListing &l,
+                std::ostream &out) {
+  out << "smc attractors: " << r.source;
+  auto conditions = [&out](const char *title, const std::vector<Condition> &list) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+      out << (i == 0 ? std::string(", ") + title + " " : std::string(" ")) << list[i].node << "="
+          << shownValue(list[i].value);
+  };
+  conditions("fixed", r.fixed);
+  conditions("initial", r.initial);
+  out << ", scheme " << engine::schemeName(r.scheme) << ", ";
+  if (l.method == "exact")
+    out << "exact, " << l.starts << " start state" << (l.starts == 1 ? "" : "s");
+  else if (l.method == "steady")
+    out << "steady states by SAT";
+  else
+    out << l.starts << " sampled runs (seed " << r.seed << "), " << confidence * 100
+        << "% Clopper-Pearson intervals";
+  // Steady states by SAT leave cycles and complex attractors out: the count is of steady states.
+  out << ": " << l.rows.size() << (l.method == "steady" ? " steady state" : " attractor")
+      << (l.rows.size() == 1 ? "" : "s") << std::endl;
+  for (const std::string &c : l.caveats)
+    out << "note: " << c << std::endl;
+
+  const bool sampled = l.method == "samples";
+  std::vector<std::string> head{"#", "kind", "size", sampled ? "fraction" : "basin"};
+  if (sampled)
+    head.push_back("interval");
+  std::vector<std::vector<std::string>> cells;
+  for (std::size_t i = 0; i < l.rows.size(); ++i) {
+    const AttractorRow &row = l.rows[i];
+    std::vector<std::string> c{std::to_string(i + 1), row.kind, std::to_string(row.states.size())};
+    if (sampled) {
+      c.push_back(fraction(*row.reached, l.starts));
+      c.push_back(intervalText(*row.reached, l.starts));
+    } else {
+      c.push_back(row.basin ? std::to_string(*row.basin) : "-");
+    }
+    cells.push_back(std::move(c));
+  }
+  std::vector<std::size_t> width;
+  for (const std::string &h : head)
+    width.push_back(h.size());
+  for (const auto &c : cells)
+    for (std::size_t k = 0; k < c.size(); ++k)
+      width[k] = std::max(width[k], c[k].size());
+  const bool wide = net.nodes.size() > widestTable;
+  auto lead = [&](std::ostream &o, const std::vector<std::string> &c) {
+    for (std::size_t k = 0; k < width.size(); ++k) {
+      // Numbers to the right, words to the left.
+      const bool left = k == 1;
+      o << (k ? "  " : "") << (left ? std::left : std::right) << std::setw(static_cast<int>(width[k]))
+        << (k < c.size() ? c[k] : "");
+    }
+    o << std::right;
+  };
+  lead(out, head);
+  if (wide) {
+    out << "  active nodes";
+  } else {
+    for (const engine::Node &node : net.nodes)
+      out << "  " << node.name;
+  }
+  out << std::endl;
+  for (std::size_t i = 0; i < l.rows.size(); ++i) {
+    for (std::size_t s = 0; s < l.rows[i].states.size(); ++s) {
+      lead(out, s == 0 ? cells[i] : std::vector<std::string>{});
+      const std::string &state = l.rows[i].states[s];
+      if (wide) {
+        out << " ";
+        bool any = false;
+        for (std::size_t n = 0; n < net.nodes.size(); ++n)
+          if (state[n] == '1') {
+            out << " " << net.nodes[n].name;
+            any = true;
+          }
+        if (!any)
+          out << " (none)";
+      } else {
+        for (std::size_t n = 0; n < net.nodes.size(); ++n)
+          out << "  " << std::left << std::setw(static_cast<int>(net.nodes[n].name.size()))
+              << state[n] << std::right;
+      }
+      out << std::endl;
+    }
+  }
+  if (sampled && l.unsettled)
+    out << l.unsettled << " of " << l.starts
+        << " runs did not settle in an attractor within the step and --max-states bounds"
+        << std::endl;
+}
+
+} // namespace
+
+CLI::App *addAttractors(CLI::App &app, AttractorsOptions &o) {
+  CLI::App *cmd = app.add_subcommand(
+      "attractors", "List the attractors of the model's noise-free dynamics and their basins");
+  addModelArgument(*cmd, o.model);
+  addConditions(*cmd, o.model);
+  cmd->add_option_function<std::string>(
+         "--scheme",
+         [&o](const std::string &v) {
+           Scheme scheme;
+           if (engine::parseScheme(v, scheme))
+             o.scheme = scheme;
+         },
+         "update scheme (default: the model's @scheme, else sync)")
+      ->check(CLI::IsMember(engine::schemeNames()));
+  cmd->add_option_function<std::uint64_t>(
+         "--samples", [&o](const std::uint64_t &v) { o.samples = v; },
+         "sample N runs from random start states instead of the exact search")
+      ->transform(decimal())
+      ->check(range(1, maxSeed, "2^63-1"));
+  addSeedOption(*cmd, o.seed,
+                "seed of the sampled runs (default: a fresh seed, shown)");
+  cmd->add_option_function<std::uint64_t>(
+         "--max-states", [&o](const std::uint64_t &v) { o.maxStates = v; },
+         "states a sampled run's reachable set may hold, steady states listed, and attractor "
+         "states an exact sync search lists (default 100000)")
+      ->transform(decimal())
+      ->check(range(1, 4294967295ull, "2^32-1"));
+  addThreadsOption(*cmd, o.threads, "threads");
+  cmd->add_flag("--steady", o.steady, "only the steady states, by SAT, for networks of any size");
+  cmd->add_flag("--json", o.json, "write JSON Lines: the nodes and scheme, then one line per attractor");
+  return cmd;
+}
+
+int attractors(const AttractorsOptions &o, const Distribution &d) {
+  // Every process checks the inputs alike; the primary one says what failed.
+  AttractorRequest r;
+  r.distribution = &d;
+  r.steady = o.steady;
+  r.source = o.model.path;
+  if (o.samples)
+    r.samples = *o.samples;
+  if (o.samples && o.steady)
+    return d.fail("--steady and --samples exclude each other");
+  if (o.seed && !o.samples)
+    return d.fail("--seed is for --samples");
+  r.seed = resolveSeed(o.seed, d);
+  if (o.maxStates)
+    r.maxStates = *o.maxStates;
+  r.threads = resolveThreads(o.threads);
+  const std::optional<Scheme> scheme = o.scheme;
+  engine::Network net;
+  ModelRun conditioned;
+  std::string error;
+  if (!loadConditioned(o.model, net, conditioned, error))
+    return d.fail(error);
+  r.fixed = conditioned.fixed;
+  r.initial = conditioned.initial;
+  r.scheme = scheme ? *scheme : net.settings.scheme.value_or(Scheme::Sync);
+  // A fixed node starts at its value, whatever its initial value was.
+  std::vector<engine::Init> start = analysis::StateSpace::modelStarts(net);
+  for (std::size_t i = 0; i < net.nodes.size(); ++i)
+    if (net.nodes[i].fixed)
+      start[i] = *net.nodes[i].fixed ? engine::Init::True : engine::Init::False;
+  // Only the sampled runs are spread; the other processes take no part in
+  // an exact search and write nothing.
+  if (!d.primary && r.samples == 0)
+    return 0;
+  AttractorListing listing;
+  const bool found = findAttractors(net, start, r, listing, error);
+  if (!d.primary)
+    return found ? 0 : d.fail(error);
+  for (const std::string &note : listing.notes)
+    std::cerr << "smc: note: " << note << std::endl;
+  if (!found)
+    return d.fail(error);
+  if (o.json)
+    writeJson(net, r, listing, std::cout);
+  else
+    writeTable(net, r, listing, std::cout);
+  return 0;
+}
+
+} // namespace smc::cli

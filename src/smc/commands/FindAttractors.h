@@ -1,0 +1,46 @@
+// `smc attractors`: the attractors of a model's noise-free dynamics and
+// how many start states lead to each. Exact under every scheme up to its
+// documented size (sync: basins by walking the whole space; single and
+// async: terminal strongly connected components), steady states by SAT for
+// any size, and sampled runs beyond. The command line checks each
+// option's form and range; the checks that need the model are here. The network and its
+// start states reach the analysis from outside (report()), so that
+// options which change either plug in before it.
+#ifndef SMC_FINDATTRACTORS_H
+#define SMC_FINDATTRACTORS_H
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "AttractorsStudy.h"
+#include "Distribution.h"
+#include "Model.h"
+#include "Network.h"
+
+namespace CLI {
+class App;
+}
+
+namespace smc::cli {
+
+struct AttractorsOptions {
+  ModelOptions model; // the path and --init/--fix; no run settings
+  std::optional<engine::Scheme> scheme;
+  std::optional<std::uint64_t> maxStates, samples, seed; // checked by the command line
+  std::optional<unsigned> threads;
+  bool json = false, steady = false;
+};
+
+// Declares the subcommand `attractors` and its options on app.
+CLI::App *addAttractors(CLI::App &app, AttractorsOptions &options);
+
+// Runs the command; returns the exit status (0, or 1 after one error line
+// on standard error).
+int attractors(const AttractorsOptions &options, const Distribution &distribution);
+
+} // namespace smc::cli
+
+#endif

@@ -1,0 +1,53 @@
+// The compare study: the probability that a property holds on two models
+// with the same nodes, estimated on common random numbers (sample i of both
+// models on the generator of (seed, i)), and their difference p_B - p_A
+// with the anytime-valid interval of a paired difference
+// (DifferenceSequence); the run stops once the interval is 2 delta wide,
+// or with decide once it excludes 0 or lies inside [-delta, delta]. A
+// study from a typed request to a result, printing nothing: smc compare
+// (and smc_mpi's) is its front end.
+#ifndef SMC_COMPARESTUDY_H
+#define SMC_COMPARESTUDY_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Distribution.h"
+#include "Model.h"
+#include "ResultWriter.h"
+
+namespace smc::cli {
+
+struct CompareRequest {
+  // Model A's path and the overrides, which apply to both models.
+  ModelOptions model;
+  std::string pathB;
+  std::optional<std::string> property, expression;
+  double delta = 0, confidence = 0; // both above 0 and below 1
+  bool decide = false;
+  std::optional<unsigned> threads;
+  std::optional<std::uint64_t> seed;
+  std::optional<std::uint64_t> maxSamples;
+};
+
+struct CompareResult {
+  int status = 0; // Status.h: decided, undecided (a sample limit), error (interrupted)
+  Comparison comparison;
+  double cpuSeconds = 0, wallSeconds = 0; // cpu: every process's, added up
+  std::uint64_t seed = 0;
+  unsigned threads = 1;
+  // What was run, for the report, of each model.
+  std::vector<ReportField> fieldsA, fieldsB;
+};
+
+// Checks both models and the property (false with the error line before
+// any sample), then samples (collective). result.status says how the run
+// ended; the comparison is the primary process's.
+bool compareModels(const CompareRequest &request, const Distribution &d, CompareResult &result,
+                   std::string &error);
+
+} // namespace smc::cli
+
+#endif

@@ -1,0 +1,471 @@
+// The sweep study (see SweepStudy.h): the --vary text into rows of typed
+// overrides of the model read once, the tests of every row (with
+// simultaneous, their error levels split over the rows by Bonferroni's
+// inequality), and one ordered sampling run per row on the samples
+// (seed, i). Under smc_mpi (Distribution.h) the rows still run one after
+// another, each row's samples spread over every process by the MPI
+// sampler, so no process idles behind another's long row.
+#include "SweepStudy.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+#include <gsl/gsl_errno.h>
+
+#include "BernsteinSequence.h"
+#include "Nearest.h"
+#include "Registry.h"
+#include "Result.h"
+#include "ResultWriter.h"
+#include "Sample.h"
+#include "Status.h"
+#include "StatusLine.h"
+#include "UpdatePass.h"
+
+namespace smc::cli {
+
+using namespace smc::engine;
+
+namespace {
+
+bool parseNumber(const std::string &text, double &out) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
+    return false;
+  char *end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return end && *end == '\0' && std::isfinite(out);
+}
+
+std::vector<std::string> split(const std::string &text, char sep) {
+  std::vector<std::string> out;
+  std::string::size_type start = 0;
+  while (true) {
+    const auto at = text.find(sep, start);
+    out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos)
+      return out;
+    start = at + 1;
+  }
+}
+
+std::string trim(const std::string &s) {
+  const auto a = s.find_first_not_of(" \t");
+  if (a == std::string::npos)
+    return "";
+  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
+}
+
+// Keeps every decision for the table instead of writing it.
+class Collector : public ResultWriter {
+public:
+  std::string decision(const Result &r) override { return r.error; }
+  void undecided(const Result &, unsigned long, unsigned long) override {}
+  void interval(const Result &) override {}
+  void report(const SessionReport &) override {}
+  void noTests() override {}
+  void comparison(const Comparison &) override {}
+};
+
+// A row's run: the model read once, under the command line's options and
+// the row's override; false with the error line.
+bool rowRun(const ReadModel &model, const ModelOptions &options, const SweepRow &row,
+            std::size_t nodeIndex, ModelRun &run, std::string &error) {
+  ModelOptions o = options;
+  if (row.over.noise)
+    o.noise = row.over.noise;
+  if (row.over.steps)
+    o.steps = row.over.steps;
+  if (row.over.fix)
+    o.fix.push_back(*row.over.fix);
+  if (!runOf(model, o, run, error))
+    return false;
+  if (row.over.nodeNoise)
+    run.settings.noise[nodeIndex] = *row.over.nodeNoise;
+  return true;
+}
+
+// With --simultaneous: the test line with each of its error levels (its
+// registry row's errorLevels) split over the K rows by Bonferroni's
+// inequality. A test without error levels has none to split: false with
+// the error line.
+bool adjustLine(const std::string &line, std::size_t k, std::string &out, std::string &error) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;)
+    words.push_back(w);
+  const TestRow *row = findRow(line);
+  if (row == nullptr || row->errorLevels.empty()) {
+    error = "--simultaneous: '" + line +
+            "': " + (words.empty() ? std::string("no test") : words[0]) +
+            " has no error level to split over the rows (only " + splittableTests() + ")";
+    return false;
+  }
+  for (const ErrorLevel &level : row->errorLevels) {
+    const std::size_t at = level.param + 1; // after the keyword
+    double v = 0;
+    if (at >= words.size() || !parseNumber(words[at], v))
+      continue; // the test's own checks refuse it
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.17g", level.split(v, k));
+    words[at] = buffer;
+  }
+  out.clear();
+  for (std::size_t i = 0; i < words.size(); ++i)
+    out += (i ? " " : "") + words[i];
+  return true;
+}
+
+// The reading of a knock-out or over-expression row's difference B - A from
+// row 0: its interval (anytime-valid, so read wherever the row stopped)
+// lies above 0 (the change raises the probability), below 0 (lowers it), or
+// still holds 0 (undecided).
+std::string differenceReading(double lower, double upper) {
+  return lower > 0 ? "raises" : upper < 0 ? "lowers" : "undecided";
+}
+
+} // namespace
+
+// The tests whose registry rows have error levels to split, in
+// alphabetical order: "CHB, CS and WALD".
+std::string splittableTests() {
+  std::vector<std::string> names;
+  for (const TestRow &row : registry())
+    if (!row.errorLevels.empty())
+      names.push_back(row.shown);
+  std::sort(names.begin(), names.end());
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return out;
+}
+
+bool parseVary(const std::string &text, Vary &v, std::string &error) {
+  const auto eq = text.find('=');
+  if (eq == std::string::npos) {
+    error = "--vary '" + text + "': expected PARAMETER=VALUES";
+    return false;
+  }
+  const std::string param = trim(text.substr(0, eq)), values = trim(text.substr(eq + 1));
+  auto bad = [&](const std::string &why) {
+    error = "--vary '" + text + "': " + why;
+    return false;
+  };
+  if (param == "noise") {
+    v.kind = Vary::Kind::Noise;
+  } else if (param.rfind("noise ", 0) == 0 && !trim(param.substr(6)).empty()) {
+    v.kind = Vary::Kind::NodeNoise;
+    v.node = trim(param.substr(6));
+  } else if (param == "steps") {
+    v.kind = Vary::Kind::Steps;
+  } else if (param == "knockout" || param == "overexpress") {
+    v.kind = param == "knockout" ? Vary::Kind::Knockout : Vary::Kind::Overexpress;
+    if (values.empty())
+      return bad("no node names");
+    for (const std::string &n : split(values, ',')) {
+      if (trim(n).empty())
+        return bad("an empty node name");
+      v.names.push_back(trim(n));
+    }
+    return true;
+  } else {
+    return bad("unknown parameter '" + param +
+               "' (noise, 'noise NODE', steps, knockout or overexpress)");
+  }
+  const std::vector<std::string> range = split(values, ':');
+  if (range.size() == 3 || range.size() == 4) {
+    double start = 0, stop = 0, count = 0;
+    if (!parseNumber(range[0], start) || !parseNumber(range[1], stop) ||
+        !parseNumber(range[2], count) || count < 1 || count != std::floor(count) || count > 10000)
+      return bad("expected START:STOP:COUNT[:log] with a whole COUNT from 1 to 10000");
+    if (range.size() == 4) {
+      if (range[3] != "log")
+        return bad("the fourth part of a range can only be 'log'");
+      if (start <= 0 || stop <= 0)
+        return bad("a log-spaced range needs START and STOP above 0");
+      v.logSpaced = true;
+    }
+    const auto n = static_cast<std::size_t>(count);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double f = n == 1 ? 0 : static_cast<double>(i) / static_cast<double>(n - 1);
+      v.numbers.push_back(v.logSpaced
+                              ? std::exp(std::log(start) + f * (std::log(stop) - std::log(start)))
+                              : start + f * (stop - start));
+    }
+    if (n > 1)
+      v.numbers.back() = stop;
+  } else {
+    for (const std::string &w : split(values, ',')) {
+      double x = 0;
+      if (!parseNumber(trim(w), x))
+        return bad("'" + trim(w) + "' is not a number");
+      v.numbers.push_back(x);
+    }
+  }
+  for (double &x : v.numbers) {
+    if (v.kind == Vary::Kind::Steps) {
+      if (x < 0 || x > 1e15)
+        return bad("steps must be from 0 to 10^15");
+      x = std::round(x);
+      // The axis of a log-spaced range is log10 of the values.
+      if (v.logSpaced && x < 1)
+        return bad("a log-spaced range of steps needs every value to round to at least 1 step");
+    } else if (x < 0 || x > 1) {
+      return bad("a noise rate must be from 0 to 1");
+    }
+  }
+  return true;
+}
+
+bool SweepStudy::prepare(const SweepRequest &o, const Distribution &d, std::string &error) {
+  auto refuse = [&error](const std::string &line) {
+    error = line;
+    return false;
+  };
+  // GSL's default handler aborts on a domain or range error; an extreme
+  // test parameter must give a NaN (which decides nothing) instead.
+  gsl_set_error_handler_off();
+  request_ = o;
+  seed_ = resolveSeed(o.seed, d);
+  threads_ = resolveThreads(o.threads);
+  const std::uint64_t seed = seed_;
+  Vary &vary = vary_;
+  if (!parseVary(o.vary, vary, error))
+    return false;
+  if (o.tests.empty())
+    return refuse("no test: give -t TEST or -f TESTFILE");
+
+  // The unmodified model: its node names, and the base of every row.
+  // (A steps sweep gives every row its horizon: the model need not have one.)
+  ReadModel &read = read_;
+  if (!readModelOnce(o.model.path, read, error))
+    return false;
+  ModelRun base;
+  ModelOptions baseOptions = o.model;
+  if (vary.kind == Vary::Kind::Steps && !vary.numbers.empty())
+    baseOptions.steps = static_cast<std::uint64_t>(vary.numbers[0]);
+  if (!runOf(read, baseOptions, base, error))
+    return false;
+  std::vector<std::string> names;
+  for (const auto &n : base.network.nodes)
+    names.push_back(n.name);
+  auto knownNode = [&](const std::string &name) {
+    if (std::find(names.begin(), names.end(), name) != names.end())
+      return true;
+    const std::string near = nearestName(name, names);
+    error = "--vary: unknown node '" + name + "'" +
+            (near.empty() ? std::string() : " (did you mean '" + near + "'?)");
+    return false;
+  };
+
+  std::vector<SweepRow> &rows = rows_;
+  if (vary.kind == Vary::Kind::Knockout || vary.kind == Vary::Kind::Overexpress) {
+    rows.push_back({"-", std::nullopt, {}, false});
+    std::vector<std::string> nodes;
+    for (const std::string &n : vary.names) {
+      if (n == "*") {
+        nodes.insert(nodes.end(), names.begin(), names.end());
+      } else {
+        if (!knownNode(n))
+          return false;
+        nodes.push_back(n);
+      }
+    }
+    for (const std::string &n : nodes) {
+      SweepRow r{n, std::nullopt, {}, true};
+      r.over.fix = Condition{n, vary.kind == Vary::Kind::Knockout ? engine::Init::False
+                                                                  : engine::Init::True};
+      rows.push_back(std::move(r));
+    }
+  } else {
+    if (vary.kind == Vary::Kind::NodeNoise && !knownNode(vary.node))
+      return false;
+    for (double x : vary.numbers) {
+      SweepRow r{formatNumber(x), x, {}, false};
+      if (vary.kind == Vary::Kind::Noise)
+        r.over.noise = x;
+      else if (vary.kind == Vary::Kind::Steps)
+        r.over.steps = static_cast<std::uint64_t>(x);
+      else
+        r.over.nodeNoise = x;
+      rows.push_back(std::move(r));
+    }
+  }
+  const std::size_t k = rows.size();
+
+  // The test lines of every row, split over the rows with --simultaneous.
+  std::vector<TestLine> &lines = lines_;
+  for (const TestSource &source : o.tests)
+    if (!appendTestLines(source, lines, error))
+      return false;
+  if (lines.empty()) {
+    // Only files, and none holds a test: a sweep without a test has no table.
+    std::string files;
+    for (const TestSource &source : o.tests)
+      files += (files.empty() ? "'" : ", '") + source.text + "'";
+    return refuse("no test in " + files);
+  }
+  for (TestLine &line : lines) {
+    std::string adjusted = line.text;
+    if (o.simultaneous && !adjustLine(line.text, k, adjusted, error))
+      return false;
+    line.text = adjusted;
+  }
+  diffCoverage_ = o.simultaneous ? 1 - (1 - o.differenceConfidence) / static_cast<double>(k)
+                                 : o.differenceConfidence;
+
+  // Every row's run checked before any sample, each from the model read
+  // once; only row 0's program (the base of a screen's differences) is
+  // kept, every other row's is made at its turn. The rows share their
+  // nodes, so one monitor serves them all.
+  PropertySource source;
+  if (!readPropertySource(o.property, o.expression, source, error))
+    return false;
+  nodeIndex_ = vary.kind == Vary::Kind::NodeNoise
+                   ? static_cast<std::size_t>(std::find(names.begin(), names.end(), vary.node) -
+                                              names.begin())
+                   : 0;
+  for (std::size_t row = 0; row < k; ++row) {
+    ModelRun run;
+    if (!rowRun(read, o.model, rows[row], nodeIndex_, run, error))
+      return false;
+    if (row == 0) {
+      program0_.emplace(run.network, run.settings);
+      if (!buildMonitor(source, program0_->names(), monitor_, error))
+        return false;
+    }
+  }
+  // The tests are parsed once here, so that a refused line ends the sweep
+  // before the first sample.
+  {
+    std::vector<std::unique_ptr<Test>> probe;
+    if (!buildTests(lines, coinSeeds(seed), probe, error))
+      return false;
+  }
+
+  return true;
+}
+
+bool SweepStudy::run(
+    const Distribution &d,
+    const std::function<void(std::size_t row, const std::vector<SweepLine> &)> &onRow,
+    std::string &error) {
+  const std::vector<SweepRow> &rows = rows_;
+  const std::uint64_t seed = seed_;
+  const std::size_t k = rows.size();
+  for (std::size_t row = 0; row < k; ++row) {
+    std::vector<std::unique_ptr<Test>> owned;
+    buildTests(lines_, coinSeeds(seed), owned, error); // checked in prepare
+    std::vector<Test *> tests;
+    for (auto &t : owned)
+      tests.push_back(t.get());
+    Collector collector;
+    StatusLine status(false, StatusStyle::Estimate);
+    DifferenceSequence difference(diffCoverage_);
+    const bool paired = rows[row].paired;
+    std::uint64_t n = 0, x = 0;
+    bool allDecided = false;
+    std::string writeError;
+    std::optional<Program> rowProgram;
+    if (row > 0) {
+      ModelRun run;
+      rowRun(read_, request_.model, rows[row], nodeIndex_, run, error); // checked in prepare
+      rowProgram.emplace(run.network, run.settings);
+    }
+    const Program &program = row > 0 ? *rowProgram : *program0_;
+    const Program &first = *program0_;
+    const bltl::Monitor &property = *monitor_;
+    SampleFactory factory = [&]() -> SampleFunction {
+      auto sample = std::make_shared<PropertySample>(program, property, seed, &interrupted);
+      if (!paired)
+        return [sample](std::uint64_t i) { return static_cast<std::uint8_t>((*sample)(i)); };
+      auto sample0 = std::make_shared<PropertySample>(first, property, seed, &interrupted);
+      return [sample, sample0](std::uint64_t i) {
+        return static_cast<std::uint8_t>((*sample)(i) | ((*sample0)(i) << 1));
+      };
+    };
+    Consumer consumer = [&](std::uint64_t, const std::uint8_t *outcomes, std::size_t count) {
+      for (std::size_t j = 0; j < count; ++j) {
+        const bool b = outcomes[j] & 1u;
+        ++n;
+        x += b;
+        if (paired)
+          difference.add(outcomes[j] & 2u, b);
+        PassOutcome pass = updatePass(tests, n, x, collector, status);
+        if (!pass.error.empty()) {
+          writeError = pass.error;
+          return false;
+        }
+        if (pass.allDecided) {
+          allDecided = true;
+          return false;
+        }
+      }
+      return true;
+    };
+    const SamplerConfig config = samplingConfig(threads_, request_.maxSamples);
+    const SamplerResult ran = d.run(config, factory, consumer);
+    // The primary process fed the tests: its end of the row is every
+    // process's.
+    int rowStatus = !writeError.empty() || ran.cancelled || (interrupted.load() && !allDecided)
+                        ? statusError
+                        : statusDecided;
+    d.shareStatus(rowStatus);
+    if (!writeError.empty()) {
+      error = writeError;
+      return false;
+    }
+    if (rowStatus != statusDecided) {
+      error = "interrupted in the row of " + rows[row].value + " after " + std::to_string(n) +
+              " samples";
+      return false;
+    }
+    totalSamples_ += n;
+
+    std::vector<SweepLine> out;
+    for (Test *t : tests) {
+      const Result r = t->result();
+      SweepLine l;
+      l.test = r.label;
+      if (r.verdict == Verdict::Undecided) {
+        anyUndecided_ = true;
+        l.decision = "undecided";
+        l.successes = x;
+        l.samples = n;
+      } else {
+        l.successes = r.successes;
+        l.samples = r.samples;
+        if (r.family == Family::Estimation) {
+          l.estimate = r.estimate;
+          if (r.interval) {
+            l.lower = r.interval->lower;
+            l.upper = r.interval->upper;
+          }
+        } else {
+          l.decision = r.verdict == Verdict::Accept ? "accept" : "reject";
+        }
+      }
+      out.push_back(l);
+    }
+    results_.push_back(out);
+    if (paired) {
+      SweepLine l;
+      l.test = "B - A";
+      l.estimate = difference.estimate();
+      l.lower = difference.lower();
+      l.upper = difference.upper();
+      l.decision = differenceReading(*l.lower, *l.upper);
+      l.samples = difference.samples();
+      out.push_back(l);
+    }
+    readings_.push_back(paired ? out.back().decision : std::string());
+    onRow(row, out);
+  }
+  return true;
+}
+
+} // namespace smc::cli

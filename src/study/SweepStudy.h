@@ -1,0 +1,126 @@
+// The sweep study: one property and its tests checked on rows of variants
+// of a model (a noise rate, one node's noise rate, the horizon, or one
+// knock-out or over-expression per row), every row on the same samples
+// (seed, i), so that rows differ only where the parameter matters (common
+// random numbers). A knock-out or over-expression row also gives its
+// difference from the unmodified model (row 0) with the anytime-valid
+// interval of compare. The model is read once; each row is a typed
+// override of it. A study from a typed request to results, printing
+// nothing: smc sweep (and smc_mpi's) is its front end, which checks the
+// outputs, writes the table as the rows end and draws the picture.
+#ifndef SMC_SWEEPSTUDY_H
+#define SMC_SWEEPSTUDY_H
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Distribution.h"
+#include "Model.h"
+#include "Monitor.h"
+#include "Program.h"
+#include "Run.h"
+
+namespace smc::cli {
+
+struct SweepRequest {
+  ModelOptions model;
+  std::optional<std::string> property, expression;
+  std::vector<TestSource> tests;           // the -t lines and -f files, in order
+  std::string vary;                        // "PARAMETER=VALUES"
+  std::optional<unsigned> threads;         // 1 to maxThreads
+  std::optional<std::uint64_t> seed;       // 0 to maxSeed
+  std::optional<std::uint64_t> maxSamples; // 1 to maxSeed
+  double differenceConfidence = 0.95;      // of the B - A intervals
+  bool simultaneous = false;
+};
+
+// The values of a --vary text, as parsed: exposed for the unit tests.
+struct Vary {
+  enum class Kind { Noise, NodeNoise, Steps, Knockout, Overexpress } kind = Kind::Noise;
+  std::string node;               // NodeNoise: the node
+  std::vector<double> numbers;    // Noise, NodeNoise, Steps
+  std::vector<std::string> names; // Knockout, Overexpress ("*": every node)
+  bool logSpaced = false;
+};
+// Parses "PARAMETER=VALUES"; false with the error line.
+bool parseVary(const std::string &text, Vary &vary, std::string &error);
+
+// What a row changes of the command line's model options, typed: a noise
+// rate, a horizon, one node's noise rate (of Vary::node) or one more fixed
+// node (a knock-out or over-expression).
+struct SweepOverride {
+  std::optional<double> noise;
+  std::optional<std::uint64_t> steps;
+  std::optional<double> nodeNoise;
+  std::optional<Condition> fix;
+};
+
+// One row of the table: its shown value and its override.
+struct SweepRow {
+  std::string value;            // "-" for the unmodified model of a screen
+  std::optional<double> number; // the value of a numeric sweep
+  SweepOverride over;
+  bool paired = false; // a screen row: its difference from row 0
+};
+
+// One line of the table.
+struct SweepLine {
+  std::string test;
+  std::optional<double> estimate, lower, upper;
+  std::string decision;
+  std::optional<std::uint64_t> successes;
+  std::uint64_t samples = 0;
+};
+
+// The tests whose registry rows have error levels to split over the rows
+// (--simultaneous), in alphabetical order: "CHB, CS and WALD".
+std::string splittableTests();
+
+class SweepStudy {
+public:
+  // Checks the request before any sample: the seed (collective), the
+  // --vary text, the model and every row's run, the tests of every row
+  // (their error levels split with simultaneous), the property. False with
+  // the error line.
+  bool prepare(const SweepRequest &request, const Distribution &d, std::string &error);
+  // Runs the rows one after another (collective), handing each row's lines
+  // (a screen row's "B - A" line last) to onRow as the row ends. False with
+  // the error line (a writer's error, or a stop signal in a row).
+  bool run(const Distribution &d,
+           const std::function<void(std::size_t row, const std::vector<SweepLine> &)> &onRow,
+           std::string &error);
+
+  const Vary &vary() const { return vary_; }
+  const std::vector<SweepRow> &rows() const { return rows_; }
+  // Per row: its tests' lines (no difference line), and a screen row's
+  // difference reading (empty for the others).
+  const std::vector<std::vector<SweepLine>> &results() const { return results_; }
+  const std::vector<std::string> &readings() const { return readings_; }
+  std::uint64_t seed() const { return seed_; }
+  std::uint64_t totalSamples() const { return totalSamples_; }
+  bool anyUndecided() const { return anyUndecided_; }
+
+private:
+  SweepRequest request_;
+  Vary vary_;
+  std::vector<SweepRow> rows_;
+  ReadModel read_;
+  std::size_t nodeIndex_ = 0;
+  std::optional<engine::Program> program0_;
+  std::optional<bltl::Monitor> monitor_;
+  std::vector<TestLine> lines_;
+  std::uint64_t seed_ = 0;
+  unsigned threads_ = 1;
+  double diffCoverage_ = 0.95;
+  std::vector<std::vector<SweepLine>> results_;
+  std::vector<std::string> readings_;
+  std::uint64_t totalSamples_ = 0;
+  bool anyUndecided_ = false;
+};
+
+} // namespace smc::cli
+
+#endif
