@@ -89,7 +89,14 @@ struct Listing {
 std::string kindOf(Scheme s, std::size_t size) {
   if (size == 1)
     return "steady";
-  return s == Scheme::Sync ? "cycle" : "complex";
+  switch (s) {
+  case Scheme::Sync:
+    return "cycle";
+  case Scheme::Async:
+  case Scheme::Single:
+    return "complex";
+  }
+  return "complex";
 }
 
 std::string fraction(std::uint64_t k, std::uint64_t n) {
@@ -293,9 +300,7 @@ int report(const engine::Network &net, const std::vector<engine::Init> &start,
   analysis::StateSpace space(net, start);
   Listing l;
   const std::size_t moving = space.moving().size();
-  const unsigned exactLimit = r.scheme == Scheme::Sync     ? analysis::maxSyncMoving
-                              : r.scheme == Scheme::Single ? analysis::maxSingleMoving
-                                                           : analysis::maxAsyncMoving;
+  const unsigned exactLimit = analysis::maxExactMoving(r.scheme);
   bool steady = r.steady;
   if (!steady && r.samples == 0 && moving > exactLimit) {
     steady = true;
