@@ -88,11 +88,15 @@ private:
     if (from >= steps)
       return from;
     for (std::uint64_t t = from + 1; t <= steps; ++t) {
-      if (scheme == Scheme::Sync) {
+      // Every scheme has its case: a new one does not compile until it
+      // has its step.
+      switch (scheme) {
+      case Scheme::Sync:
         p_.syncStep(s, next_.data(), stack_.data());
         std::swap(state_, next_);
         s = state_.data();
-      } else if (scheme == Scheme::Async) {
+        break;
+      case Scheme::Async: {
         std::uint32_t *order = order_.data();
         for (std::size_t i = n ? n - 1 : 0; i > 0; --i) {
           std::uint32_t j = randbelow(rng, static_cast<std::uint32_t>(i + 1));
@@ -102,9 +106,14 @@ private:
           std::uint32_t i = order[k];
           s[i] = p_.eval(i, s, stack_.data());
         }
-      } else if (n > 0) {
-        std::uint32_t i = randbelow(rng, static_cast<std::uint32_t>(n));
-        s[i] = p_.eval(i, s, stack_.data());
+        break;
+      }
+      case Scheme::Single:
+        if (n > 0) {
+          std::uint32_t i = randbelow(rng, static_cast<std::uint32_t>(n));
+          s[i] = p_.eval(i, s, stack_.data());
+        }
+        break;
       }
       for (const auto &[i, mask, q] : flips)
         if (rng.random() < q)
