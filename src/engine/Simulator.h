@@ -87,16 +87,22 @@ private:
     const Scheme scheme = p_.scheme();
     if (from >= steps)
       return from;
+    // The steps below test the schemes in turn, the last one (single) by
+    // elimination, which measured faster here than a switch in the loop.
+    // This switch names every scheme, so that a new one does not compile
+    // until its step is written here.
+    switch (scheme) {
+    case Scheme::Sync:
+    case Scheme::Async:
+    case Scheme::Single:
+      break;
+    }
     for (std::uint64_t t = from + 1; t <= steps; ++t) {
-      // Every scheme has its case: a new one does not compile until it
-      // has its step.
-      switch (scheme) {
-      case Scheme::Sync:
+      if (scheme == Scheme::Sync) {
         p_.syncStep(s, next_.data(), stack_.data());
         std::swap(state_, next_);
         s = state_.data();
-        break;
-      case Scheme::Async: {
+      } else if (scheme == Scheme::Async) {
         std::uint32_t *order = order_.data();
         for (std::size_t i = n ? n - 1 : 0; i > 0; --i) {
           std::uint32_t j = randbelow(rng, static_cast<std::uint32_t>(i + 1));
@@ -106,14 +112,9 @@ private:
           std::uint32_t i = order[k];
           s[i] = p_.eval(i, s, stack_.data());
         }
-        break;
-      }
-      case Scheme::Single:
-        if (n > 0) {
-          std::uint32_t i = randbelow(rng, static_cast<std::uint32_t>(n));
-          s[i] = p_.eval(i, s, stack_.data());
-        }
-        break;
+      } else if (n > 0) {
+        std::uint32_t i = randbelow(rng, static_cast<std::uint32_t>(n));
+        s[i] = p_.eval(i, s, stack_.data());
       }
       for (const auto &[i, mask, q] : flips)
         if (rng.random() < q)
