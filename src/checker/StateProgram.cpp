@@ -13,8 +13,8 @@ bool isTemporal(Op op) {
 
 } // namespace
 
-StateProgram StateProgram::build(const Formula &formula, const std::vector<char> &needed,
-                                 bool fuse) {
+StateProgram StateProgram::build(const Formula &formula, const std::vector<char> &needed, bool fuse,
+                                 bool truthTests) {
   const std::vector<Node> &nodes = formula.nodes;
   const int count = static_cast<int>(nodes.size());
   std::vector<int> parent(count, -1);
@@ -109,7 +109,7 @@ StateProgram StateProgram::build(const Formula &formula, const std::vector<char>
       break;
     }
     out.program_.push_back(in);
-    if (isNumeric(n.op) && asFormula && in.code != Code::Lit)
+    if (truthTests && isNumeric(n.op) && asFormula && in.code != Code::Lit)
       out.program_.push_back(Instr{Code::Truth, k, k, -1, 0});
   }
   return out;
@@ -119,7 +119,7 @@ StateProgram StateProgram::allOf(const Formula &formula) {
   std::vector<char> needed(formula.nodes.size(), 0);
   for (std::size_t k = 0; k < formula.nodes.size(); ++k)
     needed[k] = !isTemporal(formula.nodes[k].op);
-  return build(formula, needed, false);
+  return build(formula, needed, false, false);
 }
 
 } // namespace bltl

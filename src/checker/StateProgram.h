@@ -33,10 +33,18 @@ public:
   // name used as a formula is read as a truth value only and a negated name
   // in one step, so that num[] of such a name and bit[] of a name under a
   // needed ! are not written (the monitor reads neither).
-  static StateProgram build(const Formula &formula, const std::vector<char> &needed, bool fuse);
+  // truthTests: a number used as a formula gets its truth test into
+  // bit[]; without them the Boolean operators read its num[] as it is
+  // ("not 0"), so that one array of doubles can serve as both num and bit:
+  // every node's value in its place, numbers as they are, truth values 1
+  // or 0.
+  static StateProgram build(const Formula &formula, const std::vector<char> &needed, bool fuse,
+                            bool truthTests = true);
 
-  // Every node that is not a temporal operator, nothing fused: num[] and
-  // bit[] then hold the value of every node, its operands included.
+  // Every node that is not a temporal operator, nothing fused, no truth
+  // tests: run on one array of doubles (num == bit), it holds the value of
+  // every node, its operands included; a temporal node keeps the value the
+  // array gives it.
   static StateProgram allOf(const Formula &formula);
 
   template <class Row, class Bit> void run(const Row &row, double *num, Bit *bit) const;

@@ -60,8 +60,8 @@ std::optional<StateFormula> StateFormula::parse(std::string_view text,
   }
   StateFormula f;
   f.formula_ = std::move(parsed.formula);
-  f.program_ =
-      bltl::StateProgram::build(f.formula_, std::vector<char>(f.formula_.nodes.size(), 1), true);
+  f.program_ = bltl::StateProgram::build(f.formula_, std::vector<char>(f.formula_.nodes.size(), 1),
+                                         true, false);
   return f;
 }
 
@@ -80,25 +80,19 @@ struct RunState {
 } // namespace
 
 StateValues::StateValues(const bltl::Formula &f)
-    : program_(bltl::StateProgram::allOf(f)), num_(f.nodes.size(), 0), bit_(f.nodes.size(), 0),
-      values_(f.nodes.size(), 0) {
-  for (const bltl::Node &n : f.nodes)
-    numeric_.push_back(bltl::isNumeric(n.op));
-}
+    : program_(bltl::StateProgram::allOf(f)), values_(f.nodes.size(), 0) {}
 
 const std::vector<double> &StateValues::evaluate(std::uint64_t t, const std::uint8_t *state) {
-  program_.run(RunState{state, t}, num_.data(), bit_.data());
-  for (std::size_t k = 0; k < values_.size(); ++k)
-    values_[k] = numeric_[k] ? num_[k] : bit_[k];
+  // One array for numbers and truth values alike (allOf).
+  program_.run(RunState{state, t}, values_.data(), values_.data());
   return values_;
 }
 
 bool StateFormula::holds(std::uint64_t t, const std::uint8_t *state, std::vector<double> &v) const {
-  // v: the numbers, then the truth values, one of each per node.
-  const std::size_t n = formula_.nodes.size();
-  v.resize(2 * n);
-  program_.run(RunState{state, t}, v.data(), v.data() + n);
-  return formula_.root >= 0 && v[n + static_cast<std::size_t>(formula_.root)] != 0;
+  // One array for numbers and truth values alike (no truth tests).
+  v.resize(formula_.nodes.size());
+  program_.run(RunState{state, t}, v.data(), v.data());
+  return formula_.root >= 0 && v[static_cast<std::size_t>(formula_.root)] != 0;
 }
 
 } // namespace smc::cli

@@ -33,8 +33,7 @@ public:
 
 private:
   bltl::StateProgram program_;
-  std::vector<char> numeric_;
-  std::vector<double> num_, bit_, values_;
+  std::vector<double> values_;
 };
 
 // A parse or name diagnostic as one line ("col 3: unknown variable ...").
