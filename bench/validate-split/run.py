@@ -3,7 +3,7 @@
 
 For each row (fixture network of testsuite/data/rare, scheme, noise, property)
 it computes the exact probability p and the mean steps of a plain run with
-split_exact (testsuite/support/ExactReach: forward propagation of the state
+exact_reach (testsuite/support/ExactReach: forward propagation of the state
 distribution), then runs `smc check MODEL -e PROPERTY -t 'SPLIT r c'` with
 seeds 1..R (one thread each, --jobs processes at a time) and measures:
 
@@ -257,7 +257,7 @@ def read_data(path):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--smc")
-    ap.add_argument("--exact", help="the split_exact program")
+    ap.add_argument("--exact", help="the exact_reach program")
     ap.add_argument("--runs", type=int, default=100)
     ap.add_argument("--jobs", type=int, default=6)
     ap.add_argument("--r", type=float, default=0.2)

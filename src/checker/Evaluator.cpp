@@ -25,18 +25,15 @@ unsigned char or3(unsigned char x, unsigned char y) {
 
 Evaluator::Evaluator(const Formula &formula) {
   const std::vector<Node> &nodes = formula.nodes;
-  std::vector<int> numIndex(nodes.size(), -1);
   std::vector<int> slotIndex(nodes.size(), -1);
-  for (size_t k = 0; k < nodes.size(); ++k) {
-    const Node &n = nodes[k];
-    if (!isNumeric(n.op))
-      continue;
-    Numeric e{n.op, n.left >= 0 ? numIndex[n.left] : -1, n.right >= 0 ? numIndex[n.right] : -1,
-              n.value, n.column};
-    numIndex[k] = static_cast<int>(numerics.size());
-    numerics.push_back(e);
-  }
-  num.resize(numerics.size());
+  // The per-row program: every number and every comparison, with the
+  // truth test ("not 0") of every number used as a formula.
+  std::vector<char> perRow(nodes.size(), 0);
+  for (size_t k = 0; k < nodes.size(); ++k)
+    perRow[k] = isNumeric(nodes[k].op) || (nodes[k].op >= Op::Less && nodes[k].op <= Op::NotEqual);
+  program = StateProgram::build(formula, perRow, false);
+  num.assign(nodes.size(), 0);
+  bit.assign(nodes.size(), 0);
   // The slot of a formula operand; a numeric operand gets a truth test.
   auto operand = [&](int k) {
     if (slotIndex[k] >= 0)
@@ -44,7 +41,7 @@ Evaluator::Evaluator(const Formula &formula) {
     // A truth test: true where the expression is not 0, and so for NaN.
     Slot s;
     s.source = Source::TruthTest;
-    s.a = numIndex[k];
+    s.node = k;
     slots.push_back(std::move(s));
     return slotIndex[k] = static_cast<int>(slots.size()) - 1;
   };
@@ -57,8 +54,7 @@ Evaluator::Evaluator(const Formula &formula) {
     s.lower = n.lower;
     s.upper = n.upper;
     if (n.op >= Op::Less && n.op <= Op::NotEqual) {
-      s.a = numIndex[n.left];
-      s.b = numIndex[n.right];
+      s.node = static_cast<int>(k);
       s.source = Source::RowOp;
     } else if (n.op == Op::True || n.op == Op::False) {
       s.source = Source::RowOp;
@@ -97,65 +93,25 @@ void Evaluator::addRows(const double *rows, size_t count, size_t stride) {
     slots[k].known = n;
 }
 
+namespace {
+
+// A row of the trace as the per-row program reads it: the time first, then
+// the columns.
+struct TraceRow {
+  const double *row;
+  double time() const { return row[0]; }
+  double number(int i) const { return row[i + 1]; }
+  bool truth(int i) const { return row[i + 1] != 0; }
+};
+
+} // namespace
+
 void Evaluator::computeRow(const double *row, size_t at) {
-  for (size_t k = 0; k < numerics.size(); ++k) {
-    const Numeric &e = numerics[k];
-    double &r = num[k];
-    switch (e.op) {
-    case Op::Number:
-      r = e.value;
-      break;
-    case Op::Name:
-      r = row[e.column];
-      break;
-    case Op::Negate:
-      r = -num[e.a];
-      break;
-    case Op::Add:
-      r = num[e.a] + num[e.b];
-      break;
-    case Op::Sub:
-      r = num[e.a] - num[e.b];
-      break;
-    case Op::Mul:
-      r = num[e.a] * num[e.b];
-      break;
-    default: // Op::Div
-      r = num[e.a] / num[e.b];
-      break;
-    }
-  }
-  for (int k : rowSlots) {
-    Slot &s = slots[k];
-    bool b;
-    if (s.source == Source::TruthTest) {
-      s.v[at] = num[s.a] != 0 ? True : False;
-      continue;
-    }
-    switch (s.op) {
-    case Op::Less:
-      b = num[s.a] < num[s.b];
-      break;
-    case Op::LessEq:
-      b = num[s.a] <= num[s.b];
-      break;
-    case Op::Greater:
-      b = num[s.a] > num[s.b];
-      break;
-    case Op::GreaterEq:
-      b = num[s.a] >= num[s.b];
-      break;
-    case Op::Equal:
-      b = num[s.a] == num[s.b];
-      break;
-    case Op::NotEqual:
-      b = num[s.a] != num[s.b];
-      break;
-    default: // a constant, set when the row was added
-      continue;
-    }
-    s.v[at] = b ? True : False;
-  }
+  program.run(TraceRow{row}, num.data(), bit.data());
+  // Constants were set when the row was added.
+  for (int k : rowSlots)
+    if (slots[k].node >= 0)
+      slots[k].v[at] = bit[slots[k].node] ? True : False;
 }
 
 bool Evaluator::passDue() const {

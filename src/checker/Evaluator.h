@@ -11,19 +11,19 @@
 // Method: the formula's Boolean subformulas are evaluated one after the
 // other, operands first, each over a whole range of positions. Numeric
 // expressions, comparisons and constants depend on one state only and are
-// computed as each row arrives. X reads its operand one position on. A
-// bounded until phi U[a,b] psi is one backward sweep: with times
-// non-decreasing, the window {j : a <= t_j - t_i <= b} of position i is an
-// index range [lo, hi) whose ends never move right as i moves left, so two
-// pointers, the nearest psi at or after lo, and the nearest position at or
-// after i where phi fails, decide position i in O(1) amortised time. F is
-// until with phi true, G[a,b] phi is !F[a,b] !phi. Each pass costs O(|formula|
-// * positions not yet known); a position whose value is known is never
-// computed again. The caller runs a pass only when the rows added since the
-// last one are at least half the positions that pass left unknown
-// (passDue), so the passes together cost at most about 3 |formula| m steps
-// on a trace of m rows, and a verdict that needs k rows is found after at
-// most about 1.5 k rows.
+// computed as each row arrives, by the formula's StateProgram. X reads its
+// operand one position on. A bounded until phi U[a,b] psi is one backward
+// sweep: with times non-decreasing, the window {j : a <= t_j - t_i <= b} of
+// position i is an index range [lo, hi) whose ends never move right as i
+// moves left, so two pointers, the nearest psi at or after lo, and the
+// nearest position at or after i where phi fails, decide position i in O(1)
+// amortised time. F is until with phi true, G[a,b] phi is !F[a,b] !phi.
+// Each pass costs O(|formula| * positions not yet known); a position whose
+// value is known is never computed again. The caller runs a pass only when
+// the rows added since the last one are at least half the positions that
+// pass left unknown (passDue), so the passes together cost at most about
+// 3 |formula| m steps on a trace of m rows, and a verdict that needs k rows
+// is found after at most about 1.5 k rows.
 #ifndef BLTL_EVALUATOR_H
 #define BLTL_EVALUATOR_H
 
@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "Formula.h"
+#include "StateProgram.h"
 
 namespace bltl {
 
@@ -61,13 +62,6 @@ public:
   const std::vector<unsigned char> &rootValues() const { return slots[root].v; }
 
 private:
-  // One numeric node, evaluated once per row into num[].
-  struct Numeric {
-    Op op;
-    int a, b;     // operands' indices in num[]
-    double value; // Number
-    int column;   // Name
-  };
   // Where a slot's values come from: per row, from a truth test of a
   // numeric expression ("not 0") or from a comparison or constant (op);
   // or per pass, from its operand slots (op).
@@ -76,7 +70,8 @@ private:
   struct Slot {
     Op op = Op::True;
     Source source = Source::Operands;
-    int a = -1, b = -1;   // operand slots; for a comparison or truth test, num[] indices
+    int a = -1, b = -1; // operand slots
+    int node = -1;      // a comparison or truth test: its node, whose bit[] it reads
     bool perRow() const { return source != Source::Operands; }
     double lower = 0, upper = 0;
     std::vector<unsigned char> v;
@@ -86,8 +81,9 @@ private:
   void computeRow(const double *row, size_t at);
   void until(Slot &s, const unsigned char *phi, const unsigned char *psi, bool always, bool final);
 
-  std::vector<Numeric> numerics;
-  std::vector<double> num;
+  StateProgram program;           // the numbers and comparisons, per row
+  std::vector<double> num;        // per node
+  std::vector<unsigned char> bit; // per node
   std::vector<Slot> slots;
   std::vector<int> rowSlots; // the slots computed from each state, in order
   bool constantRows = true;  // every one of them a constant, no numeric work

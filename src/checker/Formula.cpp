@@ -160,36 +160,34 @@ std::vector<Diag> resolveNames(Formula &formula, const std::vector<std::string> 
   return {};
 }
 
-std::int64_t horizon(const Formula &formula) {
+std::int64_t boundRows(double bound, bool up) {
+  constexpr std::int64_t cap = std::int64_t(1) << 61;
+  double r = up ? std::ceil(bound) : std::floor(bound);
+  return r < static_cast<double>(cap) ? static_cast<std::int64_t>(r) : cap;
+}
+
+std::vector<std::int64_t> lookAhead(const Formula &formula) {
   constexpr std::int64_t cap = std::int64_t(1) << 61;
   auto plus = [](std::int64_t a, std::int64_t b) { return a + b < cap ? a + b : cap; };
-  auto steps = [](double bound, bool up) {
-    double r = up ? std::ceil(bound) : std::floor(bound);
-    return r < static_cast<double>(cap) ? static_cast<std::int64_t>(r) : cap;
-  };
   const std::vector<Node> &nodes = formula.nodes;
-  if (formula.root < 0)
-    return 0;
-  // How far each node can be looked at, from the root (at 0) down: every
-  // node comes after its operands, so one backward pass sees a node's
-  // parents before it. -1: never.
+  // From the root (at 0) down: every node comes after its operands, so one
+  // backward pass sees a node's parents before it. -1: never.
   std::vector<std::int64_t> reach(nodes.size(), -1);
+  if (formula.root < 0)
+    return reach;
   reach[formula.root] = 0;
-  std::int64_t last = 0;
   for (size_t k = nodes.size(); k-- > 0;) {
     const Node &n = nodes[k];
     const std::int64_t r = reach[k];
     if (r < 0)
       continue;
-    if (r > last)
-      last = r;
     auto need = [&reach](int child, std::int64_t at) {
       if (child >= 0 && at > reach[child])
         reach[child] = at;
     };
     const bool window = n.op == Op::Until || n.op == Op::Eventually || n.op == Op::Always;
-    const std::int64_t hi = window ? steps(n.upper, false) : 0;
-    if (window && steps(n.lower, true) > hi)
+    const std::int64_t hi = window ? boundRows(n.upper, false) : 0;
+    if (window && boundRows(n.lower, true) > hi)
       continue; // no step in the window: the operands are never looked at
     switch (n.op) {
     case Op::Next:
@@ -210,6 +208,14 @@ std::int64_t horizon(const Formula &formula) {
       break;
     }
   }
+  return reach;
+}
+
+std::int64_t horizon(const Formula &formula) {
+  std::int64_t last = 0;
+  for (std::int64_t r : lookAhead(formula))
+    if (r > last)
+      last = r;
   return last;
 }
 

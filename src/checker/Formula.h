@@ -88,6 +88,15 @@ std::vector<Diag> resolveNames(Formula &formula, const std::vector<std::string> 
 // Capped at 2^61, far beyond any run.
 std::int64_t horizon(const Formula &formula);
 
+// The step of every node that the formula can look at furthest, as
+// horizon counts it (horizon is the largest); -1 for a node never looked
+// at (under a window that holds no step).
+std::vector<std::int64_t> lookAhead(const Formula &formula);
+
+// A bound in whole steps: rounded up (a lower bound) or down (an upper
+// one), capped at 2^61.
+std::int64_t boundRows(double bound, bool up);
+
 } // namespace bltl
 
 #endif

@@ -13,16 +13,9 @@ namespace {
 
 constexpr std::uint8_t F = 0, T = 1, U = 2;
 
-// Rows and positions are capped here, far beyond any run, so that sums of
-// bounds cannot overflow.
-constexpr std::int64_t cap = std::int64_t(1) << 61;
-
-std::int64_t plus(std::int64_t a, std::int64_t b) { return a + b < cap ? a + b : cap; }
-
-std::int64_t rowsOf(double bound, bool up) {
-  double r = up ? std::ceil(bound) : std::floor(bound);
-  return r < static_cast<double>(cap) ? static_cast<std::int64_t>(r) : cap;
-}
+// Rows and positions are capped (boundRows, lookAhead), far beyond any
+// run, so that sums of bounds cannot overflow.
+std::int64_t rowsOf(double bound, bool up) { return boundRows(bound, up); }
 
 std::uint8_t and3(std::uint8_t x, std::uint8_t y) {
   if (x == F || y == F)
@@ -40,7 +33,16 @@ bool isTemporal(Op op) {
   return op == Op::Next || op == Op::Until || op == Op::Eventually || op == Op::Always;
 }
 
-bool isComparison(Op op) { return op >= Op::Less && op <= Op::NotEqual; }
+// A pushed state as the per-row program reads it: one byte per column
+// after the time, 0 or 1 (any non-zero byte counts as 1); the time is the
+// row number.
+struct PushedState {
+  const std::uint8_t *state;
+  std::int64_t t;
+  double time() const { return static_cast<double>(t); }
+  double number(int i) const { return state[i] != 0; }
+  bool truth(int i) const { return state[i] != 0; }
+};
 
 } // namespace
 
@@ -102,38 +104,7 @@ MonitorBuild Monitor::build(const Formula &formula, const std::vector<std::strin
       temporal[k] = temporal[n.left] || (n.right >= 0 && temporal[n.right]);
   }
   // How far each node can be needed, from the root (at 0) down; -1 never.
-  std::vector<std::int64_t> reach(count, -1);
-  reach[m.root] = 0;
-  for (int k = count - 1; k >= 0; --k) {
-    const Node &n = nodes[k];
-    const std::int64_t r = reach[k];
-    if (r < 0 || !temporal[k])
-      continue;
-    auto need = [&](int child, std::int64_t at) {
-      if (at > reach[child])
-        reach[child] = at;
-    };
-    const std::int64_t hi = n.op == Op::Next ? 0 : rowsOf(n.upper, false);
-    switch (n.op) {
-    case Op::Next:
-      need(n.left, plus(r, 1));
-      break;
-    case Op::Eventually:
-    case Op::Always:
-      need(n.left, plus(r, hi));
-      break;
-    case Op::Until:
-      need(n.right, plus(r, hi));
-      if (hi >= 1)
-        need(n.left, plus(r, hi - 1));
-      break;
-    default:
-      need(n.left, r);
-      if (n.right >= 0)
-        need(n.right, r);
-      break;
-    }
-  }
+  const std::vector<std::int64_t> reach = lookAhead(f);
 
   // The cells, and the state nodes they read (the feeds).
   m.cellOf.assign(count, -1);
@@ -197,94 +168,9 @@ MonitorBuild Monitor::build(const Formula &formula, const std::vector<std::strin
     if (n.right >= 0)
       needed[n.right] = 1;
   }
-  // The per-row program, operands first. A name used as a formula reads its
-  // byte directly, a negated one too; any other number used as a formula
-  // is tested for "not 0".
-  auto isColumn = [&](int k) { return nodes[k].op == Op::Name && nodes[k].column > 0; };
-  for (int k = 0; k < count; ++k) {
-    if (!needed[k])
-      continue;
-    const Node &n = nodes[k];
-    const int p = m.parent[k];
-    const bool asFormula = p < 0 || !(isNumeric(nodes[p].op) || isComparison(nodes[p].op));
-    if (isColumn(k) && p >= 0 && nodes[p].op == Op::Not && needed[p] && !temporal[p])
-      continue; // read by its negation
-    if (n.op == Op::Not && isColumn(n.left)) {
-      m.program.push_back(Instr{Code::LitNot, k, nodes[n.left].column - 1, -1, 0});
-      continue;
-    }
-    Instr in{Code::Const, k, n.left, n.right, n.value};
-    switch (n.op) {
-    case Op::Number:
-      in.code = Code::Const;
-      break;
-    case Op::Name:
-      if (n.column == 0) {
-        in.code = Code::Time;
-      } else {
-        in.code = asFormula ? Code::Lit : Code::Column;
-        in.a = n.column - 1;
-      }
-      break;
-    case Op::Negate:
-      in.code = Code::Neg;
-      break;
-    case Op::Add:
-      in.code = Code::Add;
-      break;
-    case Op::Sub:
-      in.code = Code::Sub;
-      break;
-    case Op::Mul:
-      in.code = Code::Mul;
-      break;
-    case Op::Div:
-      in.code = Code::Div;
-      break;
-    case Op::Less:
-      in.code = Code::Less;
-      break;
-    case Op::LessEq:
-      in.code = Code::LessEq;
-      break;
-    case Op::Greater:
-      in.code = Code::Greater;
-      break;
-    case Op::GreaterEq:
-      in.code = Code::GreaterEq;
-      break;
-    case Op::Equal:
-      in.code = Code::Equal;
-      break;
-    case Op::NotEqual:
-      in.code = Code::NotEqual;
-      break;
-    case Op::True:
-    case Op::Always: // with a window that holds no row
-      in.code = Code::True;
-      break;
-    case Op::False:
-    case Op::Eventually:
-    case Op::Until:
-      in.code = Code::False;
-      break;
-    case Op::Not:
-      in.code = Code::Not;
-      break;
-    case Op::And:
-      in.code = Code::And;
-      break;
-    case Op::Or:
-      in.code = Code::Or;
-      break;
-    default: // Op::Implies
-      in.code = Code::Implies;
-      break;
-    }
-    m.program.push_back(in);
-    if (isNumeric(n.op) && asFormula && in.code != Code::Lit)
-      m.program.push_back(Instr{Code::Truth, k, k, -1, 0});
-  }
+  // The per-row program (StateProgram.h): a name used as a formula reads
+  // its byte directly, a negated one too.
+  m.program = StateProgram::build(f, needed, true);
   m.num.assign(count, 0);
   m.bit.assign(count, 0);
   std::int64_t last = 0;
@@ -456,79 +342,7 @@ Verdict Monitor::push(const std::uint8_t *state) {
       start = t;
     c.count.push_back(start);
   }
-  for (const Instr &in : program) {
-    switch (in.code) {
-    case Code::Time:
-      num[in.out] = static_cast<double>(t);
-      break;
-    case Code::Column:
-      num[in.out] = state[in.a] != 0;
-      break;
-    case Code::Const:
-      num[in.out] = in.value;
-      break;
-    case Code::Neg:
-      num[in.out] = -num[in.a];
-      break;
-    case Code::Add:
-      num[in.out] = num[in.a] + num[in.b];
-      break;
-    case Code::Sub:
-      num[in.out] = num[in.a] - num[in.b];
-      break;
-    case Code::Mul:
-      num[in.out] = num[in.a] * num[in.b];
-      break;
-    case Code::Div:
-      num[in.out] = num[in.a] / num[in.b];
-      break;
-    case Code::Lit:
-      bit[in.out] = state[in.a] != 0;
-      break;
-    case Code::LitNot:
-      bit[in.out] = state[in.a] == 0;
-      break;
-    case Code::Truth:
-      bit[in.out] = num[in.a] != 0;
-      break;
-    case Code::Less:
-      bit[in.out] = num[in.a] < num[in.b];
-      break;
-    case Code::LessEq:
-      bit[in.out] = num[in.a] <= num[in.b];
-      break;
-    case Code::Greater:
-      bit[in.out] = num[in.a] > num[in.b];
-      break;
-    case Code::GreaterEq:
-      bit[in.out] = num[in.a] >= num[in.b];
-      break;
-    case Code::Equal:
-      bit[in.out] = num[in.a] == num[in.b];
-      break;
-    case Code::NotEqual:
-      bit[in.out] = num[in.a] != num[in.b];
-      break;
-    case Code::True:
-      bit[in.out] = T;
-      break;
-    case Code::False:
-      bit[in.out] = F;
-      break;
-    case Code::Not:
-      bit[in.out] = bit[in.a] ^ 1;
-      break;
-    case Code::And:
-      bit[in.out] = bit[in.a] & bit[in.b];
-      break;
-    case Code::Or:
-      bit[in.out] = bit[in.a] | bit[in.b];
-      break;
-    case Code::Implies:
-      bit[in.out] = (bit[in.a] ^ 1) | bit[in.b];
-      break;
-    }
-  }
+  program.run(PushedState{state, t}, num.data(), bit.data());
   // Every kept value first: U reads both of its operands at the new row.
   for (Feed &feed : feeds)
     if (feed.keep && t <= feed.reach)

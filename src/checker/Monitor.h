@@ -32,8 +32,8 @@
 // holds, X at the last row is false).
 //
 // Method: the per-state part of the formula (comparisons, arithmetic,
-// Boolean operators over them) is evaluated once per row by a flat
-// program. Every temporal subformula (and every Boolean one above it) keeps
+// Boolean operators over them) is evaluated once per row by its
+// StateProgram. Every temporal subformula (and every Boolean one above it) keeps
 // a three-valued value per position it can be needed at, with a counter of
 // operand values still missing; when a value becomes known it is passed to
 // the parent, which updates only the positions whose window holds it
@@ -56,6 +56,7 @@
 
 #include "Diag.h"
 #include "Formula.h"
+#include "StateProgram.h"
 
 namespace bltl {
 
@@ -100,17 +101,6 @@ public:
 private:
   Monitor() = default;
 
-  // The per-row program: one instruction per state node that is needed.
-  enum class Code : unsigned char {
-    Time, Column, Const, Neg, Add, Sub, Mul, Div,    // numbers, into num[out]
-    Lit, LitNot, Truth, Less, LessEq, Greater, GreaterEq,     // truth values, into bit[out]
-    Equal, NotEqual, True, False, Not, And, Or, Implies,
-  };
-  struct Instr {
-    Code code;
-    int out, a, b; // node indices; a is the state column for Column and Lit
-    double value;  // Const
-  };
   // A subformula with values per position: temporal, or above one.
   enum class Kind : unsigned char { Not, And, Or, Implies, Next, Eventually, Always, Until };
   struct Cell {
@@ -141,7 +131,7 @@ private:
   void drain();
   std::uint8_t untilValue(Cell &c, std::int64_t i, bool final);
 
-  std::vector<Instr> program;
+  StateProgram program;          // the state nodes that are needed
   std::vector<double> num;       // per node
   std::vector<std::uint8_t> bit; // per node: the row's truth value of a state node
   std::vector<int> cellOf;       // per node: its cell, or -1 for a state node

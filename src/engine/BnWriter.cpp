@@ -63,9 +63,20 @@ std::string writeBnExpr(const Expr &e, const Network &net, int *depth) {
   return out;
 }
 
-std::string writeBn(const Network &net) {
+const char *initName(Init init) {
+  switch (init) {
+  case Init::True:
+    return "True";
+  case Init::False:
+    return "False";
+  case Init::Random:
+    return "Random";
+  }
+  return "Random";
+}
+
+std::string writeBnSettings(const Settings &s) {
   std::string out;
-  const Settings &s = net.settings;
   if (s.steps)
     out += "@steps " + std::to_string(*s.steps) + "\n";
   if (s.scheme)
@@ -76,9 +87,13 @@ std::string writeBn(const Network &net) {
     out += "@noise " + name + " " + pyFloatRepr(p) + "\n";
   for (const auto &[name, v] : s.fix)
     out += "@fix " + name + (v ? " 1" : " 0") + "\n";
+  return out;
+}
+
+std::string writeBn(const Network &net) {
+  std::string out = writeBnSettings(net.settings);
   for (const Node &n : net.nodes)
-    out += n.name + " = " +
-           (n.init == Init::True ? "True" : n.init == Init::False ? "False" : "Random") + "\n";
+    out += n.name + " = " + initName(n.init) + "\n";
   for (const Node &n : net.nodes)
     if (n.rule)
       out += n.name + "* = " + writeBnExpr(*n.rule, net) + "\n";

@@ -18,6 +18,13 @@ namespace smc::engine {
 
 std::string writeBn(const Network &net);
 
+// The settings that are set, one line each, as writeBn writes them: @steps,
+// @scheme, @noise (every node's, then each node's own), @fix.
+std::string writeBnSettings(const Settings &settings);
+
+// An initial value as .bn writes it: "True", "False" or "Random".
+const char *initName(Init init);
+
 // One rule's right-hand side as writeBn writes it. depth, when given,
 // receives the deepest nesting of 'not' and parentheses around an operand
 // of the text, the measure that readBn limits to maxRuleDepth.

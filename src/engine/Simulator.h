@@ -87,6 +87,16 @@ private:
     const Scheme scheme = p_.scheme();
     if (from >= steps)
       return from;
+    // The steps below test the schemes in turn, the last one (single) by
+    // elimination, which measured faster here than a switch in the loop.
+    // This switch names every scheme, so that a new one does not compile
+    // until its step is written here.
+    switch (scheme) {
+    case Scheme::Sync:
+    case Scheme::Async:
+    case Scheme::Single:
+      break;
+    }
     for (std::uint64_t t = from + 1; t <= steps; ++t) {
       if (scheme == Scheme::Sync) {
         p_.syncStep(s, next_.data(), stack_.data());

@@ -84,7 +84,14 @@ analysis::SampleResult fromWords(const std::vector<std::uint64_t> &w) {
 std::string kindOf(Scheme s, std::size_t size) {
   if (size == 1)
     return "steady";
-  return s == Scheme::Sync ? "cycle" : "complex";
+  switch (s) {
+  case Scheme::Sync:
+    return "cycle";
+  case Scheme::Async:
+  case Scheme::Single:
+    return "complex";
+  }
+  return "complex";
 }
 
 std::string stateText(const std::vector<std::uint8_t> &s) {
@@ -103,9 +110,7 @@ bool findAttractors(const engine::Network &net, const std::vector<engine::Init> 
         "the model's noise is ignored: attractors are those of the noise-free dynamics");
   analysis::StateSpace space(net, start);
   const std::size_t moving = space.moving().size();
-  const unsigned exactLimit = r.scheme == Scheme::Sync     ? analysis::maxSyncMoving
-                              : r.scheme == Scheme::Single ? analysis::maxSingleMoving
-                                                           : analysis::maxAsyncMoving;
+  const unsigned exactLimit = analysis::maxExactMoving(r.scheme);
   bool steady = r.steady;
   // States a search can meet: no more than the space holds.
   const std::uint64_t spaceSize = moving >= 64 ? ~std::uint64_t{0} : std::uint64_t{1} << moving;

@@ -1,10 +1,6 @@
-// Reading a model file in any format (see Model.h). A .bn file with
-// "@model FILE" holds settings only: FILE, relative to that file's folder,
-// is read in its own format (and may not name another model), and the
-// settings go over its own: @steps and @scheme one by one, any @noise
-// replacing all of the model's rates, its initial values and @fix lines
-// node by node. An error in FILE is reported on the @model line, followed
-// by FILE's own path and line.
+// Reading a model file in any format (see Model.h): the format layer's
+// readModelFile, which chooses the format from its table and follows a .bn
+// file's @model (Formats.h); the overrides and conditions on top.
 #include "Model.h"
 
 #include <algorithm>
@@ -16,7 +12,6 @@
 
 #include "BnReader.h"
 #include "Nearest.h"
-#include "ReadFile.h"
 
 namespace smc::cli {
 
@@ -27,187 +22,30 @@ using engine::formats::ReadResult;
 
 namespace {
 
-bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\x0b' || c == '\x0c' ||
-         c == '\x1c' || c == '\x1d' || c == '\x1e' || c == '\x1f';
-}
-
-std::string_view strip(std::string_view s) {
-  while (!s.empty() && isBlank(s.front()))
-    s.remove_prefix(1);
-  while (!s.empty() && isBlank(s.back()))
-    s.remove_suffix(1);
-  return s;
-}
-
-bool endsWith(const std::string &s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-// The path of name as seen from the folder of the file at path, as
-// Python's os.path.join(os.path.dirname(path), name) makes it.
-std::string beside(const std::string &path, const std::string &name) {
-  if (!name.empty() && name[0] == '/')
-    return name;
-  std::size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  if (folder.find_first_not_of('/') != std::string::npos)
-    while (folder.back() == '/')
-      folder.pop_back();
-  if (folder.empty() || folder.back() == '/')
-    return folder + name;
-  return folder + "/" + name;
-}
-
-ReadResult failure(const std::string &path, int line, std::string message) {
-  ReadResult r;
-  r.error = FormatError{path, line, "", std::move(message)};
-  return r;
-}
-
-ReadResult readModel(const std::string &path, std::optional<Format> format, bool named,
-                     Format *used = nullptr);
-
-// The .bn text of the file at path; named: the file is one that a @model
-// names, which may not name another.
-ReadResult readBnText(std::string_view text, const std::string &path, bool named) {
-  engine::ReadResult bn = engine::readBn(text);
-  if (bn.error)
-    return failure(path, bn.error->line, bn.error->message);
-  ReadResult r;
-  if (!bn.modelFile) {
-    r.net = std::move(bn.network);
-    return r;
-  }
-  const engine::ModelReference &ref = *bn.modelFile;
-  if (named)
-    return failure(path, ref.line,
-                   "a model named by @model cannot name another: name the model file itself");
-  ReadResult model = readModel(beside(path, ref.path), std::nullopt, true);
-  if (!model.ok())
-    return failure(path, ref.line, model.error->text());
-  std::vector<std::pair<int, std::string>> errors;
-  for (const auto &[node, line] : ref.noiseLines)
-    if (model.net.indexOf(node) < 0)
-      errors.emplace_back(line, "noise names '" + node + "', which is not a node");
-  for (const auto &[node, line] : ref.fixLines)
-    if (model.net.indexOf(node) < 0)
-      errors.emplace_back(line, "@fix names '" + node + "', which is not a node");
-  for (const auto &[node, line] : ref.initLines)
-    if (model.net.indexOf(node) < 0)
-      errors.emplace_back(line, "initial value for '" + node + "', which is not a node");
-  if (!errors.empty()) {
-    auto first = std::min_element(errors.begin(), errors.end());
-    return failure(path, first->first, first->second);
-  }
-  const engine::Settings &over = bn.network.settings;
-  engine::Settings &s = model.net.settings;
-  if (over.steps)
-    s.steps = over.steps;
-  if (over.scheme)
-    s.scheme = over.scheme;
-  if (over.noise || !over.nodeNoise.empty()) {
-    s.noise = over.noise;
-    s.nodeNoise = over.nodeNoise;
-  }
-  for (const auto &[node, value] : over.fix)
-    s.fix[node] = value;
-  // The initial values go on the nodes (what a conversion writes) and stay
-  // in the settings (what a run reports).
-  for (const auto &[node, value] : over.init) {
-    s.init[node] = value;
-    model.net.nodes[static_cast<std::size_t>(model.net.indexOf(node))].init = value;
-  }
-  return model;
-}
-
-// Why the file at path cannot be read, or nothing.
-std::optional<std::string> readText(const std::string &path, std::string &text) {
-  int error = 0;
-  switch (readWholeFile(path, text, readLimit, &error)) {
-  case ReadStatus::CannotOpen:
-  case ReadStatus::CannotRead:
-    return std::string("cannot read the model: ") + std::strerror(error);
-  case ReadStatus::TooLarge:
-    return std::string("cannot read the model: the file is larger than 1 GiB");
-  case ReadStatus::Ok:
-    break;
-  }
-  return std::nullopt;
-}
-
-ReadResult readModel(const std::string &path, std::optional<Format> format, bool named,
-                     Format *used) {
-  std::string text;
-  if (std::optional<std::string> reason = readText(path, text))
-    return failure(path, 0, *reason);
-  const Format chosen = format ? *format : modelFormat(path, text);
-  if (used != nullptr)
-    *used = chosen;
-  switch (chosen) {
-  case Format::Bn:
-    return readBnText(text, path, named);
-  case Format::Bnet:
-    return engine::formats::readBnet(text, path);
-  case Format::BoolNet:
-    return engine::formats::readBoolNet(text, path);
-  case Format::Sbml:
-    return engine::formats::readSbml(text, path);
-  }
-  return failure(path, 0, "unknown format");
+ReadResult readModel(const std::string &path, std::optional<Format> format,
+                     Format *used = nullptr) {
+  return engine::formats::readModelFile(path, format, used);
 }
 
 } // namespace
 
 Format modelFormat(const std::string &path, std::string_view text) {
-  if (endsWith(path, ".bn"))
-    return Format::Bn;
-  if (endsWith(path, ".bnet"))
-    return Format::Bnet;
-  if (endsWith(path, ".sbml") || endsWith(path, ".xml"))
-    return Format::Sbml;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = std::min(text.find('\n', start), text.size());
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    line = strip(line.substr(0, line.find('#')));
-    if (line.empty())
-      continue;
-    if (line[0] == '<')
-      return Format::Sbml;
-    std::string first(strip(line.substr(0, line.find(','))));
-    std::transform(first.begin(), first.end(), first.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return first == "targets" ? Format::BoolNet : Format::Bn;
-  }
-  return Format::Bn;
+  return engine::formats::detectFormat(path, text);
 }
 
 bool readModelFile(const std::string &path, std::string &text, std::string &error) {
-  std::optional<std::string> reason = readText(path, text);
-  if (reason)
-    error = path + ": " + *reason;
-  return !reason;
+  std::optional<FormatError> failed = engine::formats::readModelText(path, text);
+  if (failed)
+    error = failed->text();
+  return !failed;
 }
 
-std::vector<std::string> modelFiles(const std::string &path, std::string_view text,
-                                    Format format) {
-  std::vector<std::string> files{path};
-  // The whole parse only for a text that may name a model.
-  if (format == Format::Bn && text.find("@model") != std::string_view::npos) {
-    const engine::ReadResult bn = engine::readBn(text);
-    if (!bn.error && bn.modelFile)
-      files.push_back(beside(path, bn.modelFile->path));
-  }
-  return files;
-}
-
-ReadResult readBnModel(std::string_view text, const std::string &path) {
-  return readBnText(text, path, false);
+std::vector<std::string> modelFiles(const std::string &path, std::string_view text, Format format) {
+  return engine::formats::modelInputs(path, text, format);
 }
 
 LoadedModel loadModel(const std::string &path, std::optional<Format> format) {
-  ReadResult r = readModel(path, format, false);
+  ReadResult r = readModel(path, format);
   LoadedModel m;
   if (r.ok())
     m.network = std::move(r.net);
@@ -216,10 +54,10 @@ LoadedModel loadModel(const std::string &path, std::optional<Format> format) {
   return m;
 }
 
-const char *const modelHelp =
-    "the model file, by its suffix: .bn (rules and @steps/@scheme/@noise settings), .bnet, "
-    ".sbml or .xml (SBML-qual); any other name by its first line: '<' begins SBML-qual, "
-    "'targets, factors' BoolNet text, anything else .bn";
+namespace {
+const std::string modelHelpText = engine::formats::modelFileHelp();
+}
+const char *const modelHelp = modelHelpText.c_str();
 
 bool parseConditions(const std::string &text, bool fix, std::vector<Condition> &out,
                      std::string &error) {
@@ -329,7 +167,7 @@ bool applyConditions(const ModelOptions &o, Network &net, ModelRun &run, std::st
 } // namespace
 
 bool readModelOnce(const std::string &path, ReadModel &model, std::string &error) {
-  ReadResult r = readModel(path, std::nullopt, false, &model.format);
+  ReadResult r = readModel(path, std::nullopt, &model.format);
   if (!r.ok()) {
     error = r.error->text();
     return false;

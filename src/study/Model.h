@@ -44,14 +44,13 @@ struct LoadedModel {
 LoadedModel loadModel(const std::string &path,
                       std::optional<engine::formats::Format> format = std::nullopt);
 
-// The format of a file: by its suffix (.bn, .bnet, .sbml, .xml), else by its
-// first line that is neither blank nor a '#' comment: '<' begins SBML, a
-// first word (before a comma) 'targets' in any case begins BoolNet's text
-// ("targets, factors"), anything else is .bn.
+// The format of a file, as the format table finds it
+// (engine::formats::detectFormat): by its suffix, else by its first line.
 engine::formats::Format modelFormat(const std::string &path, std::string_view text);
 
-// Reads the whole file at path into text; false with the error line
-// ("path: cannot read the model: reason") when it cannot.
+// Reads the whole file at path into text (engine::formats::readModelText);
+// false with the error line ("path: cannot read the model: reason") when it
+// cannot.
 bool readModelFile(const std::string &path, std::string &text, std::string &error);
 
 // The files that reading the model at path (its text, in format) reads:
@@ -59,10 +58,6 @@ bool readModelFile(const std::string &path, std::string &text, std::string &erro
 // named file (each path as it is opened). What an output must never replace.
 std::vector<std::string> modelFiles(const std::string &path, std::string_view text,
                                     engine::formats::Format format);
-
-// The .bn reader that formats::convert takes (ConvertOptions::bnReader):
-// the engine's readBn, with @model followed.
-engine::formats::ReadResult readBnModel(std::string_view text, const std::string &path);
 
 // A study condition: a node and the value it starts at (--init, a
 // settings file's initial value) or is held at (--fix, @fix): True, False

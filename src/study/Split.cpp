@@ -92,15 +92,15 @@ bool buildSplitTarget(const std::string &text, const std::vector<std::string> &n
 
 engine::Look TargetJudge::look(std::uint64_t t, const std::uint8_t *state) {
   const bltl::Formula &f = t_.formula;
-  evaluateState(f, t, state, v_);
+  const std::vector<double> &v = values_.evaluate(t, state);
   engine::Look l;
-  l.target = v_[static_cast<std::size_t>(t_.target)] != 0;
-  l.guard = t_.guard < 0 || v_[static_cast<std::size_t>(t_.guard)] != 0;
+  l.target = v[static_cast<std::size_t>(t_.target)] != 0;
+  l.guard = t_.guard < 0 || v[static_cast<std::size_t>(t_.guard)] != 0;
   if (l.target)
     return l;
   if (t_.score) {
-    evaluateState(*t_.score, t, state, s_);
-    l.score = t_.score->root >= 0 ? s_[static_cast<std::size_t>(t_.score->root)] : 0;
+    const std::vector<double> &s = score_.evaluate(t, state);
+    l.score = t_.score->root >= 0 ? s[static_cast<std::size_t>(t_.score->root)] : 0;
     return l;
   }
   // The closeness of each node being true (pos) and false (neg).
@@ -129,8 +129,8 @@ engine::Look TargetJudge::look(std::uint64_t t, const std::uint8_t *state) {
       neg_[i] = pos_[a];
       break;
     default:
-      pos_[i] = v_[i] != 0;
-      neg_[i] = v_[i] == 0;
+      pos_[i] = v[i] != 0;
+      neg_[i] = v[i] == 0;
       break;
     }
   }

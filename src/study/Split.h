@@ -23,8 +23,9 @@
 #include "Formula.h"
 #include "Program.h"
 #include "ResultWriter.h"
-#include "Splitting.h"
 #include "SplitRule.h"
+#include "Splitting.h"
+#include "StateFormula.h"
 
 namespace smc::cli {
 
@@ -59,12 +60,15 @@ constexpr std::uint32_t splitKilled(std::uint32_t particles) {
 // The judge of states for the engine: target, guard and importance.
 class TargetJudge : public engine::StateJudge {
 public:
-  explicit TargetJudge(const SplitTarget &target) : t_(target) {}
+  explicit TargetJudge(const SplitTarget &target)
+      : t_(target), values_(target.formula),
+        score_(target.score ? *target.score : bltl::Formula{}) {}
   engine::Look look(std::uint64_t t, const std::uint8_t *state) override;
 
 private:
   const SplitTarget &t_;
-  std::vector<double> v_, pos_, neg_, s_;
+  StateValues values_, score_;
+  std::vector<double> pos_, neg_;
 };
 
 // Runs one SPLIT test: repetitions in batches through map, in index order,

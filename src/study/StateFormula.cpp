@@ -1,6 +1,5 @@
-// StateFormula (see StateFormula.h): one pass over the checker's flat
-// formula (operands before their operators), numbers and truth values alike
-// as doubles (true 1, false 0; a number in the place of a formula stands for
+// StateFormula (see StateFormula.h): the checker's StateProgram of the
+// formula run on one state (a number in the place of a formula stands for
 // "not 0", as in bltlcheck).
 #include "StateFormula.h"
 
@@ -61,90 +60,38 @@ std::optional<StateFormula> StateFormula::parse(std::string_view text,
   }
   StateFormula f;
   f.formula_ = std::move(parsed.formula);
+  f.program_ = bltl::StateProgram::build(f.formula_, std::vector<char>(f.formula_.nodes.size(), 1),
+                                         true, false);
   return f;
 }
 
-void evaluateState(const bltl::Formula &f, std::uint64_t t, const std::uint8_t *state,
-                   std::vector<double> &v) {
-  using bltl::Op;
-  const std::vector<bltl::Node> &nodes = f.nodes;
-  v.resize(nodes.size());
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    const bltl::Node &n = nodes[i];
-    const double a = n.left >= 0 ? v[static_cast<std::size_t>(n.left)] : 0;
-    const double b = n.right >= 0 ? v[static_cast<std::size_t>(n.right)] : 0;
-    double r = 0;
-    switch (n.op) {
-    case Op::Number:
-      r = n.value;
-      break;
-    case Op::Name:
-      r = n.column == 0 ? static_cast<double>(t) : state[n.column - 1] ? 1 : 0;
-      break;
-    case Op::Negate:
-      r = -a;
-      break;
-    case Op::Add:
-      r = a + b;
-      break;
-    case Op::Sub:
-      r = a - b;
-      break;
-    case Op::Mul:
-      r = a * b;
-      break;
-    case Op::Div:
-      r = a / b;
-      break;
-    case Op::Less:
-      r = a < b;
-      break;
-    case Op::LessEq:
-      r = a <= b;
-      break;
-    case Op::Greater:
-      r = a > b;
-      break;
-    case Op::GreaterEq:
-      r = a >= b;
-      break;
-    case Op::Equal:
-      r = a == b;
-      break;
-    case Op::NotEqual:
-      r = a != b;
-      break;
-    case Op::True:
-      r = 1;
-      break;
-    case Op::False:
-      r = 0;
-      break;
-    case Op::Not:
-      r = a == 0;
-      break;
-    case Op::And:
-      r = a != 0 && b != 0;
-      break;
-    case Op::Or:
-      r = a != 0 || b != 0;
-      break;
-    case Op::Implies:
-      r = a == 0 || b != 0;
-      break;
-    case Op::Next:
-    case Op::Until:
-    case Op::Eventually:
-    case Op::Always:
-      r = 0;
-      break; // refused by parse
-    }
-    v[i] = r;
-  }
+namespace {
+
+// A state of a run as the formula's program reads it: one 0/1 byte per
+// node, at step t.
+struct RunState {
+  const std::uint8_t *state;
+  std::uint64_t t;
+  double time() const { return static_cast<double>(t); }
+  double number(int i) const { return state[i] ? 1 : 0; }
+  bool truth(int i) const { return state[i] != 0; }
+};
+
+} // namespace
+
+StateValues::StateValues(const bltl::Formula &f)
+    : program_(bltl::StateProgram::allOf(f)), values_(f.nodes.size(), 0) {}
+
+const std::vector<double> &StateValues::evaluate(std::uint64_t t, const std::uint8_t *state) {
+  // One array for numbers and truth values alike (allOf).
+  program_.run(RunState{state, t}, values_.data(), values_.data());
+  return values_;
 }
 
 bool StateFormula::holds(std::uint64_t t, const std::uint8_t *state, std::vector<double> &v) const {
-  evaluateState(formula_, t, state, v);
+  // One array for numbers and truth values alike (no truth tests).
+  v.resize(formula_.nodes.size());
+  program_.run(RunState{state, t}, v.data(), v.data());
   return formula_.root >= 0 && v[static_cast<std::size_t>(formula_.root)] != 0;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Formula.h"
+#include "StateProgram.h"
 
 namespace smc::cli {
 
@@ -21,11 +22,19 @@ namespace smc::cli {
 // then the nodes.
 std::vector<std::string> stateColumns(const std::vector<std::string> &nodes);
 
-// The value of every node of f (its names bound to stateColumns) on state
-// (one 0/1 byte per node) at step t, into values: numbers as they are,
-// truth values 1 or 0, temporal operators 0.
-void evaluateState(const bltl::Formula &f, std::uint64_t t, const std::uint8_t *state,
-                   std::vector<double> &values);
+// The value of every node of a formula (its names bound to stateColumns) on
+// one state: numbers as they are, truth values 1 or 0, temporal operators 0
+// (their operands are evaluated). One per thread.
+class StateValues {
+public:
+  explicit StateValues(const bltl::Formula &f);
+  // On state (one 0/1 byte per node) at step t; one value per node.
+  const std::vector<double> &evaluate(std::uint64_t t, const std::uint8_t *state);
+
+private:
+  bltl::StateProgram program_;
+  std::vector<double> values_;
+};
 
 // A parse or name diagnostic as one line ("col 3: unknown variable ...").
 std::string diagLine(const bltl::Diag &d);
@@ -44,6 +53,7 @@ public:
 
 private:
   bltl::Formula formula_;
+  bltl::StateProgram program_;
 };
 
 } // namespace smc::cli

@@ -55,16 +55,7 @@ bool load(const std::string &path, const std::string &format, Network &net) {
     std::cerr << "bnagree: unknown format '" << format << "'" << std::endl;
     return false;
   }
-  formats::ReadResult r = readFile(path, *f, [](std::string_view text, const std::string &file) {
-    smc::engine::ReadResult bn = smc::engine::readBn(text);
-    formats::ReadResult out;
-    if (bn.error || bn.modelFile)
-      out.error = FormatError{file, bn.error ? bn.error->line : 0, "",
-                              bn.error ? bn.error->message : "@model is not followed here"};
-    else
-      out.net = std::move(bn.network);
-    return out;
-  });
+  formats::ReadResult r = readModelFile(path, *f);
   if (!r.ok()) {
     std::cerr << "bnagree: " << r.error->text() << std::endl;
     return false;
@@ -135,8 +126,7 @@ std::string toBits(const std::vector<std::uint8_t> &state, const Table &t) {
   return out;
 }
 
-int table(const std::string &model, const std::string &format, const std::string &path,
-          bool all) {
+int table(const std::string &model, const std::string &format, const std::string &path, bool all) {
   Network net;
   Table t;
   if (!load(model, format, net) || !readTable(path, net, t))
@@ -231,8 +221,8 @@ int attractors(const std::string &model, const std::string &format, const std::s
   std::uint64_t states = 0;
   for (const Entry &e : ours)
     states += e.second;
-  std::cout << model << ": " << ours.size() << " synchronous attractors with basins over "
-            << states << " states agree" << std::endl;
+  std::cout << model << ": " << ours.size() << " synchronous attractors with basins over " << states
+            << " states agree" << std::endl;
   return 0;
 }
 
@@ -254,7 +244,7 @@ int refuse(const std::string &model, const std::string &format) {
   std::optional<Format> f = formatFromName(format);
   if (!f)
     return usage();
-  formats::ReadResult r = readFile(model, *f);
+  formats::ReadResult r = readModelFile(model, *f);
   if (r.ok()) {
     std::cerr << model << ": read, but it should have been refused" << std::endl;
     return 1;

@@ -61,6 +61,14 @@ expect_rc 0
 expect_line '<qual:transition qual:id="tr_A">' net.xml
 expect_line '<model id="net">' net.xml
 
+begin "the input is read once: a model on a pipe converts, its format by its first line"
+# The model arrives through a pipe: a second read would find it empty.
+printf 'targets, factors\nA, !B\nB, A\n' > net.txt
+run sh -c 'cat net.txt | "$1" convert /dev/stdin piped.bnet' sh "$SMC"
+expect_rc 0
+expect_err < /dev/null
+diff -u net.txt piped.bnet || e2e_mismatch "piped.bnet differs"
+
 begin ".bn to .bn keeps initial values and settings"
 cat > m.bn <<'BN'
 # a comment is not kept

@@ -1,81 +1,54 @@
 #!/usr/bin/env bash
 # smc sweep: rows of a noise rate, one node's rate, the horizon, knock-outs
 # and over-expressions of tiny.bn, each within its interval of the exact
-# probability (a Markov chain over its 8 states, computed here); the same
+# probability (exact_reach, the test support's oracle); the same
 # table for 1 and 4 threads; the difference lines of a screen; the levels
 # of --simultaneous and its refusals; --max-samples and status 3; JSON
 # Lines; -o; tests from -f files; the SVG's parts; the one-line errors
 # before any sample.
 source "$(dirname "$0")/lib.sh"
-: "${SMC:?SMC is not set}" "${SMC_SOURCE_DIR:?}"
+: "${SMC:?SMC is not set}" "${SMC_SOURCE_DIR:?}" "${EXACT_REACH:?EXACT_REACH is not set}"
 EX=$SMC_SOURCE_DIR/examples
 command -v python3 > /dev/null || skip "python3 is not installed"
 
-# The exact probability that F<=10 C holds on tiny.bn (A starts at random
-# and keeps its value, B* = A, C* = B and A, sync, then every node with
-# noise flips with its probability) over steps 0..steps, with fixed nodes.
-EXACT=$E2E_ROOT/exact.py
-cat > "$EXACT" <<'PY'
-import csv, json, sys
-from itertools import product
+# The exact probability that F<=10 C holds on tiny.bn (exact_reach) in the
+# row VALUE of a sweep of KIND: every node's noise, A's noise, the horizon,
+# a knock-out or an over-expression ('-': the model itself).
+exact_row() {
+  local kind=$1 value=$2
+  local model=tiny.bn
+  local -a over=()
+  case $kind in
+  noise) over=(--noise "$value") ;;
+  noiseA) printf '@model tiny.bn\n@noise A %s\n' "$value" > noiseA.bn; model=noiseA.bn ;;
+  steps) over=(--steps "$value") ;;
+  knockout) [ "$value" = - ] || over=(--fix "$value=0") ;;
+  overexpress) [ "$value" = - ] || over=(--fix "$value=1") ;;
+  esac
+  "$EXACT_REACH" "$model" "${over[@]}" --psi C --to 10 | sed 's/^probability = \([^,]*\),.*/\1/'
+}
 
-def exact(steps=10, noise=(0, 0, 0), fixed=None):
-    fixed = fixed or {}
-    horizon = min(10, steps)
-    def held(s):
-        return tuple(fixed.get(i, v) for i, v in enumerate(s))
-    dist = {}
-    for a in (0, 1):
-        s = held((a, 0, 0))
-        dist[s] = dist.get(s, 0) + 0.5
-    hit = sum(p for s, p in dist.items() if s[2])
-    dist = {s: p for s, p in dist.items() if not s[2]}
-    for _ in range(horizon):
-        nxt = {}
-        for (a, b, c), p in dist.items():
-            det = held((a, a, b & a))
-            for flips in product((0, 1), repeat=3):
-                q = p
-                for i, f in enumerate(flips):
-                    r = 0 if i in fixed else noise[i]
-                    q *= r if f else 1 - r
-                if q == 0:
-                    continue
-                s = tuple(v ^ f if i not in fixed else v for i, (v, f) in enumerate(zip(det, flips)))
-                nxt[s] = nxt.get(s, 0) + q
-        hit += sum(p for s, p in nxt.items() if s[2])
-        dist = {s: p for s, p in nxt.items() if not s[2]}
-    return hit
-
-def truth(kind, value):
-    if kind == "noise":
-        return exact(noise=(float(value),) * 3)
-    if kind == "noiseA":
-        return exact(noise=(float(value), 0, 0))
-    if kind == "steps":
-        return exact(steps=int(value))
-    index = {"A": 0, "B": 1, "C": 2}
-    if value == "-":
-        return exact()
-    return exact(fixed={index[value]: 0 if kind == "knockout" else 1})
-
-# Every estimator row holds the exact value in [lower, upper]; every
-# difference line holds the exact difference from row 0.
-kind, table = sys.argv[1], sys.argv[2]
-rows = list(csv.DictReader(open(table)))
-assert rows, "no rows"
-bad = 0
-for r in rows:
-    p = truth(kind, r["value"])
-    if r["test"] == "B - A":
-        p -= truth(kind, "-")
-    lo, hi = float(r["lower"]), float(r["upper"])
-    if not lo - 1e-12 <= p <= hi + 1e-12:
-        print("row %s %s: exact %.6f outside [%g, %g]" % (r["value"], r["test"], p, lo, hi))
-        bad += 1
-print(len(rows))
-sys.exit(1 if bad else 0)
-PY
+# check_rows KIND TABLE: every estimator row of the CSV TABLE holds the
+# exact value in [lower, upper]; every difference line holds the exact
+# difference from row 0. Prints the rows outside and the count of rows;
+# fails when any is outside.
+check_rows() {
+  local kind=$1 value test est lower upper rest p bad=0 rows=0
+  while IFS=, read -r value test est lower upper rest; do
+    rows=$((rows + 1))
+    p=$(exact_row "$kind" "$value") || return 1
+    if [ "$test" = "B - A" ]; then
+      p=$(awk -v a="$p" -v b="$(exact_row "$kind" -)" 'BEGIN { printf "%.15g", a - b }')
+    fi
+    if ! awk -v p="$p" -v lo="$lower" -v hi="$upper" 'BEGIN { exit !(lo - 1e-12 <= p && p <= hi + 1e-12) }'; then
+      printf 'row %s %s: exact %s outside [%s, %s]\n' "$value" "$test" "$p" "$lower" "$upper"
+      bad=1
+    fi
+  done < <(tail -n +2 "$2")
+  [ "$rows" -gt 0 ] || { echo "no rows"; return 1; }
+  echo "$rows"
+  return "$bad"
+}
 
 begin "rows hold the exact probabilities of tiny.bn; equal tables for 1 and 4 threads"
 cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .
@@ -89,7 +62,7 @@ while IFS='|' read -r kind vary lines; do
   cmp -s out.1 out.4 || e2e_mismatch "$vary: the thread count changed the table"
   head -n 1 out.1 | grep -qx 'value,test,estimate,lower,upper,decision,successes,samples' ||
     e2e_mismatch "$vary: header"
-  python3 "$EXACT" "$kind" out.1 > checked.txt || { cat checked.txt; e2e_mismatch "$vary: exact"; }
+  check_rows "$kind" out.1 > checked.txt || { cat checked.txt; e2e_mismatch "$vary: exact"; }
   [ "$(cat checked.txt)" = "$lines" ] || e2e_mismatch "$vary: $(cat checked.txt) lines, not $lines"
 done <<'CASES'
 noise|noise=0,0.02,0.1,0.3|4
@@ -103,7 +76,7 @@ CASES
 grep -v '^@steps' tiny.bn > nosteps.bn
 run "$SMC" sweep nosteps.bn tiny-half.bltl -t 'CS 0.03 0.99' --vary steps=0:4:5 --seed 7
 expect_rc 0
-python3 "$EXACT" steps out.txt > checked.txt || e2e_mismatch "steps without @steps"
+check_rows steps out.txt > checked.txt || e2e_mismatch "steps without @steps"
 # The rows of a range, in order, and a screen's row 0 and difference lines.
 run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.03 0.99' --vary noise=0.001:0.1:3:log --seed 7
 cut -d, -f1 out.txt | diff -u - <(printf '%s\n' value 0.001 0.01 0.1) || e2e_mismatch "log values"

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # smc timecourse: every cell of a small network's time course holds its
-# exact probability (computed here by enumerating the network's Markov
-# chain) under every scheme with noise, observed state formulas included;
+# exact probability (exact_reach, the test support's oracle) under every
+# scheme with noise, observed state formulas included;
 # the sample count is Hoeffding's with the union bound; the output is the
 # same for any thread count; CSV, JSON Lines, -o and the SVG (parsed as
 # XML, its parts checked); --max-samples below the bound's count; and the
 # one-line errors.
 source "$(dirname "$0")/lib.sh"
-: "${SMC:?SMC is not set}" "${SMC_SOURCE_DIR:?}"
+: "${SMC:?SMC is not set}" "${SMC_SOURCE_DIR:?}" "${EXACT_REACH:?EXACT_REACH is not set}"
 PY=/usr/bin/python3
-[ -x "$PY" ] || skip "no $PY to compute the exact probabilities"
+[ -x "$PY" ] || skip "no $PY to read the JSON Lines and the SVG"
 EX=$SMC_SOURCE_DIR/examples
 
 tiny() {
@@ -23,70 +23,22 @@ C* = B and A
 BN
 }
 
-# exact.py SCHEME NOISE TABLE: checks every row of the CSV TABLE against
-# the exact probabilities of the tiny network (A keeps its value, B* = A,
-# C* = B and A; each node then flips with probability NOISE), for the rows
-# A, B, C, X = B & !C and T = A & time >= 3; prints the rows outside their
-# interval and the largest error.
-exact_py() {
-cat > exact.py <<'PY'
-import csv, itertools, sys
-scheme, q, table = sys.argv[1], float(sys.argv[2]), sys.argv[3]
-def rule(i, s):
-    return s[0] if i == 0 else s[0] if i == 1 else s[1] & s[0]
-def updates(s):
-    # (probability, next state before the noise) under the scheme
-    if scheme == 'sync':
-        return [(1.0, tuple(rule(i, s) for i in range(3)))]
-    if scheme == 'single':
-        out = []
-        for i in range(3):
-            n = list(s); n[i] = rule(i, n); out.append((1 / 3, tuple(n)))
-        return out
-    out = []
-    for order in itertools.permutations(range(3)):
-        n = list(s)
-        for i in order:
-            n[i] = rule(i, n)
-        out.append((1 / 6, tuple(n)))
-    return out
-def noise(s):
-    out = []
-    for flips in itertools.product((0, 1), repeat=3):
-        p = 1.0
-        for f in flips:
-            p *= q if f else 1 - q
-        out.append((p, tuple(v ^ f for v, f in zip(s, flips))))
-    return out
-dist = {(0, 0, 0): 0.5, (1, 0, 0): 0.5}
-rows = {}
-t = 0
-while True:
-    rows[t] = {
-        'A': sum(p for s, p in dist.items() if s[0]),
-        'B': sum(p for s, p in dist.items() if s[1]),
-        'C': sum(p for s, p in dist.items() if s[2]),
-        'X': sum(p for s, p in dist.items() if s[1] and not s[2]),
-        'T': sum(p for s, p in dist.items() if s[0] and t >= 3),
-    }
-    if t == 40:
-        break
-    nxt = {}
-    for s, p in dist.items():
-        for pu, u in updates(s):
-            for pn, n in noise(u):
-                nxt[n] = nxt.get(n, 0) + p * pu * pn
-    dist = nxt
-    t += 1
-worst, seen = 0, 0
-for r in csv.DictReader(open(table)):
-    exact = rows[int(r['step'])][r['node']]
-    seen += 1
-    worst = max(worst, abs(float(r['probability']) - exact))
-    if not float(r['lower']) <= exact <= float(r['upper']):
-        print('step %s %s: exact %.6f outside [%s, %s]' % (r['step'], r['node'], exact, r['lower'], r['upper']))
-print('cells %d worst %.4f' % (seen, worst))
-PY
+# exact_cells SCHEME NOISE TABLE: checks every row of the CSV TABLE against
+# the exact probabilities of model.bn (exact_reach, over the network's
+# Markov chain), for the rows A, B, C, X = B & !C and T = A & time >= 3;
+# prints the rows outside their interval and the largest error.
+exact_cells() {
+  local row formula
+  : > exact.txt
+  for row in A:A B:B C:C 'X:B & !C' 'T:A & time >= 3'; do
+    formula=${row#*:}
+    "$EXACT_REACH" model.bn --scheme "$1" --noise "$2" --psi "$formula" --to 12 --each-step |
+      sed "s/^/${row%%:*} /" >> exact.txt || return 1
+  done
+  awk -F'[ ,]' 'NR == FNR { p[$1 " " $2] = $3; next }
+    FNR > 1 { seen++; e = p[$2 " " $1]; d = $3 - e; if (d < 0) d = -d; if (d > worst) worst = d
+              if (!($4 <= e && e <= $5)) printf "step %s %s: exact %.6f outside [%s, %s]\n", $1, $2, e, $4, $5 }
+    END { printf "cells %d worst %.4f\n", seen, worst }' exact.txt "$3"
 }
 
 for scheme in sync async single; do
@@ -95,8 +47,7 @@ for scheme in sync async single; do
   run "$SMC" timecourse model.bn --delta 0.04 --confidence 0.99 --seed 7 --scheme "$scheme" \
       --noise 0.1 --observe 'X=B & !C' --observe 'T=A & time >= 3'
   expect_rc 0
-  exact_py
-  "$PY" exact.py "$scheme" 0.1 out.txt > check.txt 2>&1 || e2e_mismatch "exact.py failed"
+  exact_cells "$scheme" 0.1 out.txt > check.txt 2>&1 || e2e_mismatch "exact_reach failed"
   grep -q '^cells 65 ' check.txt || e2e_mismatch "$(cat check.txt)"
   [ "$(wc -l < check.txt)" = 1 ] || e2e_mismatch "cells outside their interval: $(cat check.txt)"
 done

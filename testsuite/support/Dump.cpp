@@ -1,8 +1,7 @@
 // The canonical dump of a network (see Dump.h).
 #include "Dump.h"
 
-#include "BnReader.h"
-#include "FloatRepr.h"
+#include "BnWriter.h"
 
 namespace smc::engine {
 
@@ -27,25 +26,15 @@ std::string dumpExpr(const Expr &e, const Network &net) {
 std::string dumpNetwork(const Network &net) {
   std::string out;
   for (const Node &n : net.nodes)
-    out += n.name + " = " +
-           (n.init == Init::True ? "True" : n.init == Init::False ? "False" : "Random") + "\n";
+    out += n.name + " = " + initName(n.init) + "\n";
   for (const Node &n : net.nodes)
     if (n.rule)
       out += n.name + "* = " + dumpExpr(*n.rule, net) + "\n";
-  const Settings &s = net.settings;
-  if (s.steps)
-    out += "@steps " + std::to_string(*s.steps) + "\n";
-  if (s.scheme)
-    out += std::string("@scheme ") + schemeName(*s.scheme) + "\n";
-  if (s.noise)
-    out += "@noise " + pyFloatRepr(*s.noise) + "\n";
-  for (const auto &[name, p] : s.nodeNoise)
-    out += "@noise " + name + " " + pyFloatRepr(p) + "\n";
-  for (const auto &[name, v] : s.fix)
-    out += "@fix " + name + (v ? " 1" : " 0") + "\n";
-  for (const auto &[name, v] : s.init)
-    out += name + " = " +
-           (v == Init::True ? "True" : v == Init::False ? "False" : "Random") + "\n";
+  // The settings as the .bn writer writes them, then the initial values
+  // that the settings record.
+  out += writeBnSettings(net.settings);
+  for (const auto &[name, v] : net.settings.init)
+    out += name + " = " + initName(v) + "\n";
   return out;
 }
 

@@ -100,16 +100,22 @@ SampleResult sampleAttractors(const StateSpace &space, const SampleOptions &o) {
         }
         if (m == 0)
           continue;
-        if (o.scheme == Scheme::Sync) {
+        switch (o.scheme) {
+        case Scheme::Sync:
           x = space.syncNext(x);
-        } else if (o.scheme == Scheme::Single) {
+          break;
+        case Scheme::Single: {
           auto k = static_cast<std::size_t>(rng.random() * static_cast<double>(m));
           x = space.next(x, k) ? x | (Code{1} << k) : x & ~(Code{1} << k);
-        } else {
+          break;
+        }
+        case Scheme::Async:
           for (std::size_t a = m - 1; a > 0; --a)
-            std::swap(order[a], order[static_cast<std::size_t>(rng.random() * static_cast<double>(a + 1))]);
+            std::swap(order[a],
+                      order[static_cast<std::size_t>(rng.random() * static_cast<double>(a + 1))]);
           for (std::uint32_t k : order)
             x = space.next(x, k) ? x | (Code{1} << k) : x & ~(Code{1} << k);
+          break;
         }
       }
     }

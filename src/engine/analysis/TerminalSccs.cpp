@@ -9,6 +9,8 @@
 #include <unordered_set>
 
 #include "Team.h"
+#include "BnReader.h"
+#include "SyncAttractors.h"
 
 namespace smc::engine::analysis {
 
@@ -146,23 +148,10 @@ SccResult tarjan(Successors &&successorsOf, Index &index, const std::vector<Code
 
 } // namespace
 
-bool successors(const StateSpace &space, Scheme scheme, Code x, std::vector<Code> &out,
-                std::uint64_t budget) {
-  out.clear();
+// The async successors of x (see successors).
+static bool asyncSuccessors(const StateSpace &space, Code x, std::vector<Code> &out,
+                            std::uint64_t budget) {
   const std::size_t m = space.moving().size();
-  if (scheme == Scheme::Sync) {
-    Code y = space.syncNext(x);
-    if (y != x)
-      out.push_back(y);
-    return true;
-  }
-  if (scheme == Scheme::Single) {
-    for (std::size_t k = 0; k < m; ++k)
-      if (space.next(x, k) != ((x >> k) & 1u))
-        out.push_back(x ^ (Code{1} << k));
-    std::sort(out.begin(), out.end());
-    return true;
-  }
   // Async: (updated, state) pairs from (none, x) to (all, y), over the
   // nodes that can change in this step; the others count as updated.
   Code changing = space.unstable(x);
@@ -219,6 +208,29 @@ bool successors(const StateSpace &space, Scheme scheme, Code x, std::vector<Code
   return true;
 }
 
+bool successors(const StateSpace &space, Scheme scheme, Code x, std::vector<Code> &out,
+                std::uint64_t budget) {
+  out.clear();
+  const std::size_t m = space.moving().size();
+  switch (scheme) {
+  case Scheme::Sync: {
+    Code y = space.syncNext(x);
+    if (y != x)
+      out.push_back(y);
+    return true;
+  }
+  case Scheme::Single:
+    for (std::size_t k = 0; k < m; ++k)
+      if (space.next(x, k) != ((x >> k) & 1u))
+        out.push_back(x ^ (Code{1} << k));
+    std::sort(out.begin(), out.end());
+    return true;
+  case Scheme::Async:
+    return asyncSuccessors(space, x, out, budget);
+  }
+  return false; // not a scheme: no successor relation
+}
+
 SccResult terminalSccs(const StateSpace &space, Scheme scheme, const std::vector<Code> &roots,
                        std::uint64_t maxStates) {
   SparseIndex index;
@@ -227,15 +239,24 @@ SccResult terminalSccs(const StateSpace &space, Scheme scheme, const std::vector
       index, roots, maxStates);
 }
 
+unsigned maxExactMoving(Scheme scheme) {
+  switch (scheme) {
+  case Scheme::Sync:
+    return maxSyncMoving;
+  case Scheme::Single:
+    return maxSingleMoving;
+  case Scheme::Async:
+    return maxAsyncMoving;
+  }
+  return 0; // not a scheme: nothing is searched
+}
+
 ExactSccResult exactTerminalSccs(const StateSpace &space, Scheme scheme, unsigned threads) {
   ExactSccResult r;
   const std::size_t moving = space.moving().size();
-  const unsigned limit = scheme == Scheme::Async    ? maxAsyncMoving
-                         : scheme == Scheme::Single ? maxSingleMoving
-                                                    : 32;
+  const unsigned limit = maxExactMoving(scheme);
   if (moving > limit) {
-    r.error = std::string("the exact search of the ") +
-              (scheme == Scheme::Async ? "async" : scheme == Scheme::Single ? "single" : "sync") +
+    r.error = std::string("the exact search of the ") + schemeName(scheme) +
               " scheme takes at most " + std::to_string(limit) +
               " nodes that can change; this network has " + std::to_string(moving);
     return r;
@@ -248,9 +269,9 @@ ExactSccResult exactTerminalSccs(const StateSpace &space, Scheme scheme, unsigne
   DenseIndex index(moving);
   const std::uint64_t unbounded = ~std::uint64_t{0} >> 32;
   if (scheme != Scheme::Async || threads <= 1) {
-    r.sccs = tarjan(
-        [&](Code x, std::vector<Code> &out) { return successors(space, scheme, x, out); }, index,
-        roots, unbounded);
+    r.sccs =
+        tarjan([&](Code x, std::vector<Code> &out) { return successors(space, scheme, x, out); },
+               index, roots, unbounded);
     return r;
   }
   // The async successor sets, the costly part, of every state of the space

@@ -56,6 +56,9 @@ SccResult terminalSccs(const StateSpace &space, Scheme scheme, const std::vector
 // start state.
 constexpr unsigned maxSingleMoving = 25;
 constexpr unsigned maxAsyncMoving = 14;
+// The most nodes that can change that the exact search of scheme takes:
+// maxSyncMoving (SyncAttractors.h), maxSingleMoving or maxAsyncMoving.
+unsigned maxExactMoving(Scheme scheme);
 
 // Every terminal component reachable from the start states; error when the
 // space is larger than the scheme's exact size. Under async the successor

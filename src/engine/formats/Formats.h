@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Network.h"
 
@@ -65,14 +66,6 @@ ReadResult readBnet(std::string_view text, const std::string &path);
 // xors are written out is refused naming the species.
 ReadResult readSbml(std::string_view xml, const std::string &path);
 
-// The .bn reader is another part's; whoever wires the formats together
-// passes it in. It gets the file's text and its path.
-using BnReader = std::function<ReadResult(std::string_view text, const std::string &path)>;
-
-// Reads a file in the given format. A missing BnReader makes .bn input an
-// error.
-ReadResult readFile(const std::string &path, Format format, const BnReader &bn = nullptr);
-
 // .bn: initial values, rules with and/or/not, then the settings that are
 // set (@steps, @scheme, @noise).
 WriteResult writeBn(const Network &net);
@@ -85,13 +78,80 @@ WriteResult writeBoolNet(const Network &net);
 WriteResult writeSbml(const Network &net, const std::string &modelId = "model",
                       const std::string &notes = "");
 
+// One row per format: all that choosing, reading, writing and the help
+// texts know of it. A new format is its reader, its writer and a row of
+// formatTable(); nothing else names the formats one by one.
+struct FormatRow {
+  Format format;
+  const char *name;  // as --from and --to take it and the report's Model: line names it
+  const char *title; // as the help texts name it: ".bn", "BoolNet text", "SBML-qual"
+  std::vector<std::string_view> suffixes; // without the dot; empty: none of its own
+  const char *readNote;                   // what the file's help adds after its suffixes, or null
+  // Whether a file whose suffix says nothing is in this format, judged by
+  // its first line that is neither blank nor a '#' comment (the comment cut
+  // and the blanks stripped); null: never so. A file that no row
+  // recognises is in the first row's format, .bn.
+  bool (*firstLine)(std::string_view line);
+  const char *firstLineHelp; // how the file's help says it: "'<' begins SBML-qual"
+  // The reader of the whole text; .bn's follows @model (readModelFile).
+  ReadResult (*read)(std::string_view text, const std::string &path);
+  // The writer; outPath (empty: none) names the model where the format
+  // holds a name (SBML's model id).
+  WriteResult (*write)(const Network &net, const std::string &outPath);
+};
+
+// The rows in the order a file's format is looked for (by suffix, then by
+// first line) and the help texts list them; .bn first.
+const std::vector<FormatRow> &formatTable();
+const FormatRow &formatRow(Format format);
+
 WriteResult write(const Network &net, Format format);
 
-// "bn", "bnet", "boolnet", "sbml".
+// The names of --from and --to, in alphabetical order: "bn", "bnet",
+// "boolnet", "sbml".
+std::vector<std::string> formatNames();
 std::optional<Format> formatFromName(std::string_view name);
-// .bn, .bnet, .sbml or .xml; BoolNet's text has no suffix of its own.
+// By the suffixes of the rows (.bn, .bnet, .sbml or .xml); BoolNet's text
+// has no suffix of its own.
 std::optional<Format> formatFromSuffix(std::string_view path);
 const char *formatName(Format format);
+
+// The format of a file: by its suffix, else by its first line (the rows'
+// firstLine), else .bn.
+Format detectFormat(std::string_view path, std::string_view text);
+
+// The help texts generated from the table. modelFileHelp: how a model
+// file's format is found (the MODEL argument of every smc command);
+// outputFileHelp: the suffixes an output may have and how a format without
+// one is named; formatTitles: every format, "A, B, C and D"; the refusal of
+// a name whose suffix tells no format.
+std::string modelFileHelp();
+std::string outputFileHelp();
+std::string formatTitles();
+std::string unknownSuffixMessage();
+
+// The whole file at path, with the size limit of every input (1 GiB,
+// ReadFile.h), read once: from a pipe too. The error names the file:
+// "path: cannot read the model: reason".
+std::optional<FormatError> readModelText(const std::string &path, std::string &text);
+
+// The model in text (read from path), in format; a .bn file that names its
+// model with @model gives that model (read from beside it, in its own
+// format, and not naming another) under the .bn's settings: @steps and
+// @scheme one by one, any @noise replacing all of the model's rates, its
+// initial values and @fix lines node by node. An error in the named model
+// is reported on the @model line, followed by its own path and line.
+ReadResult readModel(std::string_view text, const std::string &path, Format format);
+
+// readModelText, then readModel in format, or without it in the format
+// detectFormat finds (into used, when given).
+ReadResult readModelFile(const std::string &path, std::optional<Format> format = std::nullopt,
+                         Format *used = nullptr);
+
+// The files that reading the model at path (its text, in format) reads:
+// path itself and, for a .bn file that names its model with @model, the
+// named file (each path as it is opened). What an output must never replace.
+std::vector<std::string> modelInputs(const std::string &path, std::string_view text, Format format);
 
 // Writes the text as the whole file at path; the reason it could not, or
 // nothing. Whoever wires the formats together may pass one in (a writer
@@ -99,15 +159,21 @@ const char *formatName(Format format);
 using FileWriter =
     std::function<std::optional<std::string>(const std::string &path, const std::string &text)>;
 
+// Whether the output may be written, given the files that reading the
+// input reads (modelInputs); the refusal, or nothing.
+using InputCheck = std::function<std::optional<FormatError>(const std::vector<std::string> &)>;
+
 struct ConvertOptions {
-  std::optional<Format> from; // empty: from the input's suffix
+  std::optional<Format> from; // empty: detectFormat
   std::optional<Format> to;   // empty: from the output's suffix
-  BnReader bnReader;
-  FileWriter writeFile; // empty: the file is truncated and written in place
+  InputCheck checkInputs;     // empty: no check
+  FileWriter writeFile;       // empty: the file is truncated and written in place
 };
 
-// Reads inPath, writes outPath; the error, or nothing on success. The output
-// file is only created once the model has been read and written to text.
+// Reads inPath once (readModelText), checks the inputs, finds the output's
+// format, reads the model and writes outPath; the first error, or nothing
+// on success. The output file is only created once the model has been read
+// and written to text.
 std::optional<FormatError> convert(const std::string &inPath, const std::string &outPath,
                                    const ConvertOptions &options = {});
 

@@ -1,7 +1,8 @@
-// `smc convert` (see Convert.h): the format layer's convert(), the input's
-// format found as every smc command finds it (Model.h) and .bn input read
-// by the engine's reader (a .bn that names its model with @model converts
-// that model, under the .bn's settings); the output's format by its suffix.
+// `smc convert` (see Convert.h): the format layer's convert(), which reads
+// the input once and finds its format as every smc command finds it (a .bn
+// that names its model with @model converts that model, under the .bn's
+// settings), and the output's format by its suffix; the help texts and the
+// names of --from and --to come from the format table.
 #include "Convert.h"
 
 #include <cstdio>
@@ -21,15 +22,6 @@ namespace formats = smc::engine::formats;
 
 namespace {
 
-// The names --from and --to take, in formatName's spelling.
-std::vector<std::string> formatNames() {
-  std::vector<std::string> names;
-  for (formats::Format f : {formats::Format::Bn, formats::Format::Bnet, formats::Format::BoolNet,
-                            formats::Format::Sbml})
-    names.push_back(formats::formatName(f));
-  return names;
-}
-
 // The output written to a new file beside it and renamed over it once
 // complete (OutputFile.h): a failed write keeps the old file.
 std::optional<std::string> writeBeside(const std::string &path, const std::string &text) {
@@ -45,19 +37,19 @@ std::optional<std::string> writeBeside(const std::string &path, const std::strin
 } // namespace
 
 CLI::App *addConvert(CLI::App &app, ConvertOptions &o) {
-  CLI::App *cmd = app.add_subcommand(
-      "convert", "Convert a model between .bn, .bnet, BoolNet text and SBML-qual");
+  CLI::App *cmd =
+      app.add_subcommand("convert", "Convert a model between " + formats::formatTitles());
   cmd->add_option("IN", o.input, modelHelp)->type_name("FILE")->required();
   cmd->add_option("OUT", o.output,
-                  "the file to write (only once IN has been read), in the format of its suffix: "
-                  ".bn, .bnet, .sbml or .xml (SBML-qual); BoolNet text needs --to boolnet")
+                  "the file to write (only once IN has been read), in the format of its suffix: " +
+                      formats::outputFileHelp())
       ->type_name("FILE")
       ->required();
   auto format = [&](const char *name, std::optional<formats::Format> &into, const char *help) {
     cmd->add_option_function<std::string>(
            name, [&into](const std::string &v) { into = formats::formatFromName(v); }, help)
         ->type_name("FORMAT")
-        ->check(CLI::IsMember(formatNames()));
+        ->check(CLI::IsMember(formats::formatNames()));
   };
   format("--from", o.from, "format of IN (default: by its suffix or first line, as above)");
   format("--to", o.to, "format of OUT (default: by its suffix)");
@@ -68,20 +60,21 @@ int convert(const ConvertOptions &o) {
   formats::ConvertOptions options;
   options.from = o.from;
   options.to = o.to;
-  // The input's format as every command finds it: by suffix, else by its
-  // first text.
-  std::string text, error;
-  if (!readModelFile(o.input, text, error))
-    return fail(error);
-  if (!options.from)
-    options.from = modelFormat(o.input, text);
   // The output never replaces an input: the model, or the model that a
   // .bn names with @model.
-  std::vector<InputFile> inputs;
-  appendModelInputs(o.input, text, *options.from, inputs);
-  if (const std::optional<Clash> clash = findClash({o.output}, inputs, ClashOrder::InputsFirst))
-    return fail(o.output + ": cannot write: it is the model '" + inputs[*clash->input].path + "'");
-  options.bnReader = readBnModel;
+  // The formats library reads the input once and hands over the files
+  // that it reads (the model, a @model target) before it parses any.
+  options.checkInputs =
+      [&o](const std::vector<std::string> &paths) -> std::optional<formats::FormatError> {
+    std::vector<InputFile> inputs;
+    for (const std::string &path : paths)
+      inputs.push_back({path, "model file"});
+    if (const std::optional<Clash> clash = findClash({o.output}, inputs, ClashOrder::InputsFirst))
+      return formats::FormatError{o.output, 0, "",
+                                  "cannot write: it is the model '" + inputs[*clash->input].path +
+                                      "'"};
+    return std::nullopt;
+  };
   options.writeFile = writeBeside;
   if (std::optional<formats::FormatError> error = formats::convert(o.input, o.output, options))
     return fail(error->text());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Network.h"
+#include "RandomNetwork.h"
 #include "StateSpace.h"
 
 namespace smc::engine::analysis::test {
@@ -20,48 +21,16 @@ using State = std::vector<std::uint8_t>;
 
 // n nodes, each with a rule of k random inputs (a random truth table
 // written as a disjunction of minterms), or, with probability noRule, no
-// rule; initial values as given (default all Random).
+// rule; initial values as given (default all Random). The test support's
+// generator (RandomNetwork.h).
 inline Network randomNetwork(std::size_t n, std::size_t k, std::uint32_t seed, double noRule = 0.0,
                              std::vector<Init> inits = {}) {
-  std::mt19937 gen(seed);
-  Network net;
-  for (std::size_t i = 0; i < n; ++i) {
-    Node node;
-    node.name = "x" + std::to_string(i);
-    node.init = inits.empty() ? Init::Random : inits[i];
-    if (std::uniform_real_distribution<double>(0, 1)(gen) >= noRule) {
-      std::vector<int> in;
-      for (std::size_t j = 0; j < k; ++j)
-        in.push_back(static_cast<int>(gen() % n));
-      Expr any;
-      any.op = Expr::Op::Or;
-      for (std::uint32_t row = 0; row < (1u << k); ++row) {
-        if (gen() % 2)
-          continue;
-        Expr term;
-        term.op = Expr::Op::And;
-        for (std::size_t j = 0; j < k; ++j) {
-          Expr v = Expr::variable(in[j]);
-          if (!((row >> j) & 1u)) {
-            Expr neg;
-            neg.op = Expr::Op::Not;
-            neg.args.push_back(v);
-            v = neg;
-          }
-          term.args.push_back(v);
-        }
-        any.args.push_back(term);
-      }
-      if (any.args.empty())
-        node.rule = Expr::constant(false);
-      else if (any.args.size() == 1)
-        node.rule = any.args[0];
-      else
-        node.rule = any;
-    }
-    net.nodes.push_back(node);
-  }
-  return net;
+  RandomNetworkSpec spec;
+  spec.nodes = n;
+  spec.inputs = k;
+  spec.noRule = noRule;
+  spec.inits = std::move(inits);
+  return smc::engine::randomNetwork(spec, seed);
 }
 
 inline State decodeState(std::uint64_t code, std::size_t n) {

@@ -6,64 +6,33 @@
 
 #include <algorithm>
 #include <deque>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "BnReader.h"
 #include "FastRandom.h"
 #include "Program.h"
+#include "RandomNetwork.h"
 #include "Simulator.h"
 
 namespace {
 
 using namespace smc::engine;
 
-// A random expression over the given inputs, each used at least once.
-Expr randomExpr(FastRandom &rng, const std::vector<int> &inputs, std::size_t &next, int depth) {
-  if (next < inputs.size() && (depth > 5 || rng.getrandbits(2) == 0))
-    return Expr::variable(inputs[next++]);
-  std::uint32_t kind = smc::engine::randbelow(rng, 8);
-  if (depth > 6 || kind == 0) {
-    if (next < inputs.size())
-      return Expr::variable(inputs[next++]);
-    return kind == 0 ? Expr::constant(rng.getrandbits(1)) : Expr::variable(inputs[0]);
-  }
-  Expr e;
-  if (kind <= 2) {
-    e.op = Expr::Op::Not;
-    e.args.push_back(randomExpr(rng, inputs, next, depth + 1));
-    return e;
-  }
-  e.op = kind <= 5 ? Expr::Op::And : Expr::Op::Or;
-  std::size_t arity = 2 + smc::engine::randbelow(rng, 3);
-  for (std::size_t i = 0; i < arity; ++i)
-    e.args.push_back(randomExpr(rng, inputs, next, depth + 1));
-  // Whatever inputs are left join the outermost operator.
-  if (depth == 0)
-    while (next < inputs.size())
-      e.args.push_back(Expr::variable(inputs[next++]));
-  return e;
-}
-
 // Rules over 1 to 24 distinct inputs: inline tables (<= 6), tables in
 // memory (7 to 16) and postfix programs (above), on random states.
 TEST(Program, CompiledRulesAgreeWithTheReference) {
   const int n = 30;
   FastRandom rng(2024);
+  std::mt19937 gen(2024);
   for (int width : {1, 2, 5, 6, 7, 11, 16, 17, 24}) {
     for (int trial = 0; trial < 20; ++trial) {
       SCOPED_TRACE("inputs " + std::to_string(width));
       Network net;
       for (int i = 0; i < n; ++i)
         net.nodes.push_back({"N" + std::to_string(i), Init::False, std::nullopt, 0, 0});
-      std::vector<int> inputs;
-      while (inputs.size() < static_cast<std::size_t>(width)) {
-        int v = static_cast<int>(smc::engine::randbelow(rng, n));
-        if (std::find(inputs.begin(), inputs.end(), v) == inputs.end())
-          inputs.push_back(v);
-      }
-      std::size_t next = 0;
-      Expr e = randomExpr(rng, inputs, next, 0);
+      Expr e = randomRule(gen, distinctInputs(gen, n, width), RuleShape::Tree);
       net.nodes[3].rule = e;
       RunSettings run;
       run.noise.assign(n, 0.0);
@@ -117,6 +86,7 @@ TEST(Simulator, SyncFollowsTheReferenceSuccessor) {
 TEST(Program, GroupedSyncStepFollowsTheReferenceSuccessor) {
   const int n = 40;
   FastRandom rng(77);
+  std::mt19937 gen(77);
   for (int trial = 0; trial < 30; ++trial) {
     Network net;
     for (int i = 0; i < n; ++i)
@@ -130,14 +100,7 @@ TEST(Program, GroupedSyncStepFollowsTheReferenceSuccessor) {
         net.nodes[i].rule = Expr::constant(rng.getrandbits(1));
         continue;
       }
-      std::vector<int> inputs;
-      while (inputs.size() < static_cast<std::size_t>(width)) {
-        int v = static_cast<int>(smc::engine::randbelow(rng, n));
-        if (std::find(inputs.begin(), inputs.end(), v) == inputs.end())
-          inputs.push_back(v);
-      }
-      std::size_t next = 0;
-      net.nodes[i].rule = randomExpr(rng, inputs, next, 0);
+      net.nodes[i].rule = randomRule(gen, distinctInputs(gen, n, width), RuleShape::Tree);
     }
     RunSettings run;
     run.noise.assign(n, 0.0);

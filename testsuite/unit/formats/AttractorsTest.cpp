@@ -66,7 +66,7 @@ TEST(Attractors, RefusesTooManyFreeNodes) {
 }
 
 Network yeast() {
-  ReadResult r = readFile(SMC_EXAMPLES_DIR "/yeast.bnet", Format::Bnet);
+  ReadResult r = readModelFile(SMC_EXAMPLES_DIR "/yeast.bnet", Format::Bnet);
   EXPECT_TRUE(r.ok()) << (r.error ? r.error->text() : "");
   return r.net;
 }
@@ -124,8 +124,9 @@ TEST(Attractors, YeastHasThePublishedSteadyStatesAndBasins) {
   EXPECT_EQ(basins, (std::vector<std::uint64_t>{1764, 151, 109, 9, 7, 7, 1}));
   Network net = yeast();
   StateCode g1 = (StateCode{1} << net.indexOf("Sic1")) | (StateCode{1} << net.indexOf("Cdh1"));
-  auto big = std::max_element(a.attractors.begin(), a.attractors.end(),
-                              [](const Attractor &x, const Attractor &y) { return x.basin < y.basin; });
+  auto big =
+      std::max_element(a.attractors.begin(), a.attractors.end(),
+                       [](const Attractor &x, const Attractor &y) { return x.basin < y.basin; });
   EXPECT_EQ(big->cycle[0], g1);
 }
 

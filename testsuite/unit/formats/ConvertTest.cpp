@@ -1,6 +1,6 @@
 // Choosing formats by suffix or name, and convert() on files: chains of
 // conversions through every format keep the model, errors name the file,
-// .bn input goes through the reader passed in.
+// .bn input follows its @model.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -19,9 +19,9 @@ TEST(Convert, FormatsBySuffixAndName) {
     const char *path;
     std::optional<Format> want;
   } suffixes[] = {
-      {"m.bn", Format::Bn},         {"dir/m.bnet", Format::Bnet}, {"m.sbml", Format::Sbml},
-      {"a.b/m.xml", Format::Sbml},  {"m.txt", std::nullopt},      {"a.bn/m", std::nullopt},
-      {"m", std::nullopt},          {"m.BNET", std::nullopt},
+      {"m.bn", Format::Bn},        {"dir/m.bnet", Format::Bnet}, {"m.sbml", Format::Sbml},
+      {"a.b/m.xml", Format::Sbml}, {"m.txt", std::nullopt},      {"a.bn/m", std::nullopt},
+      {"m", std::nullopt},         {"m.BNET", std::nullopt},
   };
   for (const Row &r : suffixes)
     EXPECT_EQ(formatFromSuffix(r.path), r.want) << r.path;
@@ -49,8 +49,8 @@ TEST(Convert, ChainThroughEveryFormatKeepsTheModel) {
   ASSERT_FALSE(convert(dir + "conv_1.sbml", dir + "conv_2.txt", toBoolNet));
   ASSERT_FALSE(convert(dir + "conv_2.txt", dir + "conv_3.bnet", fromBoolNet));
   ASSERT_FALSE(convert(dir + "conv_3.bnet", dir + "conv_4.xml"));
-  ReadResult a = readFile(start, Format::Bnet);
-  ReadResult b = readFile(dir + "conv_4.xml", Format::Sbml);
+  ReadResult a = readModelFile(start, Format::Bnet);
+  ReadResult b = readModelFile(dir + "conv_4.xml");
   ASSERT_TRUE(a.ok() && b.ok());
   for (int s = 0; s < 8; ++s) {
     std::vector<std::uint8_t> state = {std::uint8_t(s & 1), std::uint8_t((s >> 1) & 1),
@@ -69,15 +69,19 @@ TEST(Convert, ErrorsNameTheFile) {
     ConvertOptions options;
     std::string text;
   } rows[] = {
-      {bad, dir + "conv_x.sbml", {},
+      {bad,
+       dir + "conv_x.sbml",
+       {},
        bad + ":2: in the rule for 'B': expected a gene name, 0, 1, '!' or '(' but found '&'"},
-      {dir + "conv_missing.bnet", dir + "conv_x.sbml", {},
-       dir + "conv_missing.bnet: cannot open: No such file or directory"},
-      {dir + "conv_x.txt", dir + "conv_x.sbml", {},
-       dir + "conv_x.txt: cannot tell the format from the name: name it with bn, bnet, boolnet "
-             "or sbml"},
-      {bad, dir + "conv_x", {}, dir + "conv_x: cannot tell the format from the name: name it with "
-                                      "bn, bnet, boolnet or sbml"},
+      {dir + "conv_missing.bnet",
+       dir + "conv_x.sbml",
+       {},
+       dir + "conv_missing.bnet: cannot read the model: No such file or directory"},
+      {bad,
+       dir + "conv_x",
+       {},
+       dir + "conv_x: cannot tell the format from the name: name it with "
+             "bn, bnet, boolnet or sbml"},
       {bad, dir + "no/such/dir/x.sbml", {}, ""},
   };
   for (Row &r : rows) {
@@ -96,20 +100,34 @@ TEST(Convert, ErrorsNameTheFile) {
   EXPECT_EQ(e->text(), dir + "conv_random.bn: the node name 'Random' is a reserved word in .bn");
 }
 
-TEST(Convert, BnInputGoesThroughTheReaderPassedIn) {
+// .bn input is read as every smc command reads it: a settings file that
+// names its model with @model converts that model under its settings, and
+// the input check sees both files before anything is written.
+TEST(Convert, BnInputFollowsItsModel) {
   std::string dir = testing::TempDir();
-  std::string in = dir + "conv_in.bn";
-  std::ofstream(in) << "model text\n";
-  EXPECT_EQ(convert(in, dir + "conv_out.bnet")->text(), in + ": no .bn reader is available here");
+  std::ofstream(dir + "conv_named.bnet") << "A, !A\nB, A\n";
+  std::string in = dir + "conv_settings.bn";
+  std::ofstream(in) << "@model conv_named.bnet\nA = True\n";
   ConvertOptions o;
-  std::string seen;
-  o.bnReader = [&](std::string_view text, const std::string &path) {
-    seen = std::string(text) + "|" + path;
-    return readBnet("A, !A\n", path);
+  std::vector<std::string> seen;
+  o.checkInputs = [&](const std::vector<std::string> &files) -> std::optional<FormatError> {
+    seen = files;
+    return std::nullopt;
   };
-  ASSERT_FALSE(convert(in, dir + "conv_out.bnet", o));
-  EXPECT_EQ(seen, "model text\n|" + in);
-  EXPECT_EQ(slurp(dir + "conv_out.bnet"), "targets, factors\nA, !A\n");
+  ASSERT_FALSE(convert(in, dir + "conv_out.bn", o));
+  EXPECT_EQ(seen, (std::vector<std::string>{in, dir + "conv_named.bnet"}));
+  ReadResult back = readModelFile(dir + "conv_out.bn");
+  ASSERT_TRUE(back.ok()) << back.error->text();
+  ASSERT_EQ(back.net.nodes.size(), 2u);
+  EXPECT_EQ(back.net.nodes[0].init, Init::True);
+  // A refusal of the check ends the conversion before the output exists.
+  o.checkInputs = [](const std::vector<std::string> &files) -> std::optional<FormatError> {
+    return FormatError{files.back(), 0, "", "refused"};
+  };
+  std::optional<FormatError> e = convert(in, dir + "conv_never.bnet", o);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->text(), dir + "conv_named.bnet: refused");
+  EXPECT_FALSE(std::ifstream(dir + "conv_never.bnet").good());
 }
 
 } // namespace

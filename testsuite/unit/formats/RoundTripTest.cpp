@@ -16,44 +16,25 @@
 #include <string>
 
 #include "Formats.h"
+#include "RandomNetwork.h"
 
 using namespace smc::engine;
 using namespace smc::engine::formats;
 
 namespace {
 
-Expr randomExpr(std::mt19937 &rng, int nodes, int depth) {
-  std::uniform_int_distribution<int> pick(0, 9);
-  int k = depth <= 0 ? pick(rng) % 3 : pick(rng);
-  if (k == 0 && depth > 0)
-    return Expr::constant(rng() % 2 == 0);
-  if (k <= 2)
-    return Expr::variable(static_cast<int>(rng() % static_cast<unsigned>(nodes)));
-  if (k <= 4) {
-    Expr e;
-    e.op = Expr::Op::Not;
-    e.args.push_back(randomExpr(rng, nodes, depth - 1));
-    return e;
-  }
-  Expr e;
-  e.op = k <= 7 ? Expr::Op::And : Expr::Op::Or;
-  int arity = 2 + static_cast<int>(rng() % 3);
-  for (int i = 0; i < arity; ++i)
-    e.args.push_back(randomExpr(rng, nodes, depth - 1));
-  return e;
-}
-
+// Nested rules over up to five nodes, constants among them, a sixth of the
+// nodes without a rule, initial values drawn, names with '_' (the test
+// support's generator).
 Network randomNetwork(std::mt19937 &rng, int nodes) {
-  Network net;
-  for (int i = 0; i < nodes; ++i) {
-    Node n;
-    n.name = "g" + std::to_string(i) + (i % 3 == 0 ? "_x" : "");
-    n.init = static_cast<Init>(rng() % 3);
-    if (rng() % 6 != 0)
-      n.rule = randomExpr(rng, nodes, 4);
-    net.nodes.push_back(std::move(n));
-  }
-  return net;
+  RandomNetworkSpec spec;
+  spec.nodes = static_cast<std::size_t>(nodes);
+  spec.inputs = 5;
+  spec.shape = RuleShape::Tree;
+  spec.noRule = 1.0 / 6;
+  spec.drawInits = true;
+  spec.oddNames = true;
+  return smc::engine::randomNetwork(spec, rng);
 }
 
 // The states to compare on: all of them, or 3000 random ones.

@@ -55,6 +55,25 @@ TEST(StateFormula, TimeIsTheStep) {
   EXPECT_TRUE(f->holds(3, on, scratch));
 }
 
+// SPLIT's judge reads the value of every node: a name under ! and the
+// operands of a temporal operator keep their own values, numbers stay
+// numbers, a temporal operator is 0 and a Boolean one over it sees 0.
+TEST(StateFormula, StateValuesGiveEveryNode) {
+  const char *text = "!A & (B + 2 * C > 1) | !(F<=3 (A & C)) | time / 2";
+  bltl::ParseResult parsed = bltl::parseProperty(text);
+  ASSERT_TRUE(parsed.diags.empty());
+  ASSERT_TRUE(bltl::resolveNames(parsed.formula, smc::cli::stateColumns(nodes), text).empty());
+  smc::cli::StateValues values(parsed.formula);
+  const std::uint8_t state[3] = {1, 0, 1};
+  const std::vector<double> &v = values.evaluate(5, state);
+  std::string got;
+  for (std::size_t k = 0; k < parsed.formula.nodes.size(); ++k)
+    got += (k ? " " : "") + std::to_string(static_cast<int>(v[k] * 10));
+  // Nodes in order: A, !A, B, 2, C, 2*C, B+2*C, >1's 1, >, &, A, C, A&C, F, !F,
+  // |, time, 2, time/2, |.
+  EXPECT_EQ(got, "10 0 0 20 10 20 20 10 10 0 10 10 10 0 10 10 50 20 25 10");
+}
+
 TEST(StateFormula, RefusesTemporalOperatorsAndUnknownNames) {
   const struct {
     const char *text, *error;

@@ -40,27 +40,18 @@ TEST(BFTI, BordersAndPriorOddsMatchReferenceValues) {
 // (Python fractions) at every count, and the factor there clears its
 // threshold by a wide margin.
 TEST(BFTI, DecidesAtTheReferenceSamples) {
-  const struct {
-    const char *line;
-    unsigned long (*successes)(unsigned long n);
-    unsigned long step;
-    smc::Verdict verdict;
-    unsigned long samples;
-    const char *why;
-  } cases[] = {
+  const DecisionRow cases[] = {
       {"BFTI 0.5 100 1 1 0.1", all, 1, smc::Verdict::Accept, 5, "B = 155.17 at 5, 60.04 at 4"},
-      {"BFTI 0.5 100 1 1 0.1", none, 1, smc::Verdict::Reject, 4, "B = 0.0074 at 4, 0.0196 at 3: the asymmetry"},
-      {"BFTI 0.5 100 1 1 0.1", none, 3, smc::Verdict::Reject, 6, "jumps of three step over the 4th sample"},
-      {"BFTI 0.3 10 2 3 0.05", half, 1, smc::Verdict::Accept, 12, "B = 10.98 at (12, 6), 4.73 at (11, 5)"},
-      {"BFTI 0.3 10 2 3 0.05", tenth, 1, smc::Verdict::Reject, 4, "B = 0.0947 at (4, 0), 0.149 at (3, 0)"},
+      {"BFTI 0.5 100 1 1 0.1", none, 1, smc::Verdict::Reject, 4,
+       "B = 0.0074 at 4, 0.0196 at 3: the asymmetry"},
+      {"BFTI 0.5 100 1 1 0.1", none, 3, smc::Verdict::Reject, 6,
+       "jumps of three step over the 4th sample"},
+      {"BFTI 0.3 10 2 3 0.05", half, 1, smc::Verdict::Accept, 12,
+       "B = 10.98 at (12, 6), 4.73 at (11, 5)"},
+      {"BFTI 0.3 10 2 3 0.05", tenth, 1, smc::Verdict::Reject, 4,
+       "B = 0.0947 at (4, 0), 0.149 at (3, 0)"},
   };
-  for (const auto &c : cases) {
-    auto test = built<smc::BFTI>(c.line);
-    feed(*test, c.successes, c.step, 1000);
-    EXPECT_EQ(test->verdict(), c.verdict) << c.why;
-    EXPECT_EQ(test->samples(), c.samples) << c.why;
-    EXPECT_EQ(test->successes(), c.successes(c.samples)) << c.why;
-  }
+  expectDecisions<smc::BFTI>(cases, 1000);
 }
 
 // When one posterior tail underflows to 0 the factor is infinite or 0; when

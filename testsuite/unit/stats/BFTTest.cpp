@@ -36,31 +36,23 @@ TEST(BFT, PriorOddsMatchReferenceValues) {
 // found by evaluating B exactly in rational arithmetic (Python fractions) at
 // every count, and the factor there clears its threshold by a wide margin.
 TEST(BFT, DecidesAtTheReferenceSamples) {
-  const struct {
-    const char *line;
-    unsigned long (*successes)(unsigned long n);
-    unsigned long step;
-    smc::Verdict verdict;
-    unsigned long samples;
-    const char *why;
-  } cases[] = {
+  const DecisionRow cases[] = {
       {"BFT 0.5 100 1 1", all, 1, smc::Verdict::Accept, 6, "B = 127 > 100 at 6, 63 at 5"},
       {"BFT 0.5 100 1 1", none, 1, smc::Verdict::Reject, 6, "B = 1/127 < 1/100 at 6, 1/63 at 5"},
       {"BFT 0.9 10 1 1", all, 1, smc::Verdict::Accept, 7, "B = 11.9 at 7, 9.82 at 6"},
-      {"BFT 0.3 10 2 3", half, 1, smc::Verdict::Accept, 16, "B = 10.61 at (16, 8), 5.83 at (15, 7)"},
-      {"BFT 0.3 10 2 3", tenth, 1, smc::Verdict::Reject, 6, "B = 0.0938 at (6, 0), 0.130 at (5, 0)"},
-      {"BFT 0.3 10 2 3", half, 4, smc::Verdict::Accept, 16, "jumps of four: 6.65 at (12, 6), then 16"},
-      {"BFT 0.5 100 1 1", all, 5, smc::Verdict::Accept, 10, "jumps of five overshoot the 6th sample"},
-      {"BFT 0.5 100 1 1", all, 2000, smc::Verdict::Accept, 2000, "P = 0.5^2001 underflows to 0: B infinite"},
+      {"BFT 0.3 10 2 3", half, 1, smc::Verdict::Accept, 16,
+       "B = 10.61 at (16, 8), 5.83 at (15, 7)"},
+      {"BFT 0.3 10 2 3", tenth, 1, smc::Verdict::Reject, 6,
+       "B = 0.0938 at (6, 0), 0.130 at (5, 0)"},
+      {"BFT 0.3 10 2 3", half, 4, smc::Verdict::Accept, 16,
+       "jumps of four: 6.65 at (12, 6), then 16"},
+      {"BFT 0.5 100 1 1", all, 5, smc::Verdict::Accept, 10,
+       "jumps of five overshoot the 6th sample"},
+      {"BFT 0.5 100 1 1", all, 2000, smc::Verdict::Accept, 2000,
+       "P = 0.5^2001 underflows to 0: B infinite"},
       {"BFT 0.5 100 1 1", none, 2000, smc::Verdict::Reject, 2000, "P rounds to 1: B = 0"},
   };
-  for (const auto &c : cases) {
-    auto test = built<smc::BFT>(c.line);
-    feed(*test, c.successes, c.step, 5000);
-    EXPECT_EQ(test->verdict(), c.verdict) << c.why;
-    EXPECT_EQ(test->samples(), c.samples) << c.why;
-    EXPECT_EQ(test->successes(), c.successes(c.samples)) << c.why;
-  }
+  expectDecisions<smc::BFT>(cases, 5000);
 }
 
 // A factor exactly equal to T or to 1/T decides nothing. T is set to the

@@ -12,29 +12,16 @@
 
 namespace {
 
-struct Decision {
-  const char *line;
-  unsigned long (*successes)(unsigned long n);
-  unsigned long step;
-  smc::Verdict verdict;
-  unsigned long samples;
-  const char *why;
-};
-
 TEST(SPRT, DecidesAtTheWorkedSamples) {
-  const Decision cases[] = {
-      {"SPRT 0.5 100 0.1", all, 1, smc::Verdict::Accept, 12, "llr 4.866 > ln 100 only at the 12th success"},
-      {"SPRT 0.5 100 0.1", none, 1, smc::Verdict::Reject, 12, "mirror image: rejects at the 12th failure"},
+  const DecisionRow cases[] = {
+      {"SPRT 0.5 100 0.1", all, 1, smc::Verdict::Accept, 12,
+       "llr 4.866 > ln 100 only at the 12th success"},
+      {"SPRT 0.5 100 0.1", none, 1, smc::Verdict::Reject, 12,
+       "mirror image: rejects at the 12th failure"},
       {"SPRT 0.5 100 0.1", all, 5, smc::Verdict::Accept, 15, "counts jumping by five decide at 15"},
       {"SPRT 0.5 100 0.1", none, 4, smc::Verdict::Reject, 12, "jumps of four land on 12 exactly"},
   };
-  for (const Decision &d : cases) {
-    auto test = built<smc::SPRT>(d.line);
-    feed(*test, d.successes, d.step, 1000);
-    EXPECT_EQ(test->verdict(), d.verdict) << d.why;
-    EXPECT_EQ(test->samples(), d.samples) << d.why;
-    EXPECT_EQ(test->successes(), d.successes(d.samples)) << d.why;
-  }
+  expectDecisions<smc::SPRT>(cases, 1000);
 }
 
 TEST(SPRT, AlternatingOutcomesNeverDecide) {

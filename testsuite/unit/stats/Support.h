@@ -1,5 +1,6 @@
 // Helpers shared by the unit tests of the statistical tests: building a
-// test through the registry, feeding it counts, and its result line.
+// test through the registry, feeding it counts, running a decision table,
+// and its result line.
 #ifndef SMC_UNIT_STATS_SUPPORT_H
 #define SMC_UNIT_STATS_SUPPORT_H
 
@@ -98,6 +99,32 @@ private:
   double p, later;
   unsigned long switchAt, maxJump;
 };
+
+// One row of a decision table: the test line, the successes fed at the
+// cumulative counts step, 2 step, ..., and the verdict and sample count at
+// which it must decide, with why the row matters.
+struct DecisionRow {
+  const char *line;
+  unsigned long (*successes)(unsigned long n);
+  unsigned long step;
+  smc::Verdict verdict;
+  unsigned long samples;
+  const char *why;
+};
+
+// The one decision-table runner: builds each row's test as class T, feeds
+// it until it decides or the count would pass limit, and checks the
+// verdict, the sample count and the successes there.
+template <class T, std::size_t N>
+void expectDecisions(const DecisionRow (&rows)[N], unsigned long limit) {
+  for (const DecisionRow &row : rows) {
+    auto test = built<T>(row.line);
+    feed(*test, row.successes, row.step, limit);
+    EXPECT_EQ(test->verdict(), row.verdict) << row.line << ": " << row.why;
+    EXPECT_EQ(test->samples(), row.samples) << row.line << ": " << row.why;
+    EXPECT_EQ(test->successes(), row.successes(row.samples)) << row.line << ": " << row.why;
+  }
+}
 
 // What the text writer writes for the test's result.
 inline std::string resultLine(const smc::Test &test) {

@@ -1,9 +1,14 @@
-// split_exact: the exact probability of phi U[a,b] psi (F[a,b] psi without
-// --phi) on a small model under smc's run settings, by the forward
+// exact_reach: the exact probability of phi U[a,b] psi (F[a,b] psi without
+// --phi) on a small model under smc's run settings (the model's overrides
+// and conditions, as every smc command takes them), by the forward
 // propagation of testsuite/support/ExactReach, with the mean steps of a
 // plain run that stops at its verdict. The validation harness of the
-// rare-event estimator (run.py beside it) reads its one output line:
+// rare-event estimator (bench/validate-split/run.py) reads its one output
+// line:
 //   probability = 1.234567890123e-08, mean_steps = 99.99
+// With --each-step it prints instead, for every step t from a to b, the
+// probability that psi holds at step t (F[t,t] psi), one "t p" line each:
+// the oracle of the end-to-end scripts (time courses, sweeps).
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -29,12 +34,14 @@ int main(int argc, char **argv) {
   app.add_option("--from", from, "the window's first step a");
   app.add_option("--to", to, "the window's last step b")->required();
   app.add_option("--max-nodes", maxNodes, "the largest network accepted");
+  bool eachStep = false;
+  app.add_flag("--each-step", eachStep, "the probability of psi at every step of [a, b]");
   CLI11_PARSE(app, argc, argv);
 
   smc::cli::ModelRun run;
   std::string error;
   if (!smc::cli::loadRun(options, run, error)) {
-    std::fprintf(stderr, "split_exact: %s\n", error.c_str());
+    std::fprintf(stderr, "exact_reach: %s\n", error.c_str());
     return 1;
   }
   std::vector<std::string> names;
@@ -44,7 +51,7 @@ int main(int argc, char **argv) {
                      const char *what) -> std::optional<smc::engine::StatePredicate> {
     auto f = smc::cli::StateFormula::parse(text, names, error);
     if (!f) {
-      std::fprintf(stderr, "split_exact: %s: %s\n", what, error.c_str());
+      std::fprintf(stderr, "exact_reach: %s: %s\n", what, error.c_str());
       return std::nullopt;
     }
     auto scratch = std::make_shared<std::vector<double>>();
@@ -66,9 +73,21 @@ int main(int argc, char **argv) {
     query.phi = *phi;
   }
   smc::engine::Program program(run.network, run.settings);
+  if (eachStep) {
+    for (std::uint64_t t = from; t <= to; ++t) {
+      query.from = query.to = t;
+      smc::engine::ExactResult r = smc::engine::exactReach(program, query, maxNodes);
+      if (r.error) {
+        std::fprintf(stderr, "exact_reach: %s\n", r.error->c_str());
+        return 1;
+      }
+      std::printf("%llu %.15Lg\n", static_cast<unsigned long long>(t), r.probability);
+    }
+    return 0;
+  }
   smc::engine::ExactResult r = smc::engine::exactReach(program, query, maxNodes);
   if (r.error) {
-    std::fprintf(stderr, "split_exact: %s\n", r.error->c_str());
+    std::fprintf(stderr, "exact_reach: %s\n", r.error->c_str());
     return 1;
   }
   std::printf("probability = %.12Le, mean_steps = %.6Lf\n", r.probability, r.meanSteps);
