@@ -59,9 +59,8 @@ int check(const CheckOptions &o, const Distribution &d) {
     }
   if (!ready)
     return d.fail(error);
-  TextWriter text(std::cout, ReportStyle::Summary);
-  JsonLinesWriter json(std::cout);
-  ResultWriter &writer = o.json ? static_cast<ResultWriter &>(json) : text;
+  StdoutWriter out(o.json);
+  ResultWriter &writer = out.writer();
   if (study.noTests()) {
     if (d.primary)
       writer.noTests();
