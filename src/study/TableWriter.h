@@ -24,7 +24,7 @@ struct Cell {
   Kind kind = Kind::Absent;
   std::uint64_t whole = 0;
   double real = 0;
-  std::string text; // Number: as written; Text: the text
+  std::string text;              // Number: as written; Text: the text
   std::vector<std::string> keys; // Object
   std::vector<Cell> items;       // List, Object
 

@@ -98,9 +98,8 @@ int compare(const CompareOptions &o, const Distribution &d) {
   if (exitStatus == statusError)
     return d.fail("interrupted after " + std::to_string(result.comparison.samples) + " samples");
 
-  TextWriter text(std::cout, ReportStyle::Summary);
-  JsonLinesWriter json(std::cout);
-  ResultWriter &writer = o.json ? static_cast<ResultWriter &>(json) : text;
+  StdoutWriter out(o.json);
+  ResultWriter &writer = out.writer();
   const Comparison &c = result.comparison;
   writer.comparison(c);
   SessionReport report;

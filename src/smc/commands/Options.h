@@ -1,10 +1,12 @@
 // The options that several of smc's subcommands declare alike (CLI11): the
 // MODEL argument with its overrides and study conditions, the PROPERTY and
-// -e arguments, the -t and -f tests. Each option is checked here as the
-// files check the same value, and lands typed in the study's options.
+// -e arguments, the -t and -f tests; and the writer that --json chooses.
+// Each option is checked here as the files check the same value, and lands
+// typed in the study's options.
 #ifndef SMC_OPTIONS_H
 #define SMC_OPTIONS_H
 
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include <CLI/CLI.hpp>
 
 #include "Model.h"
+#include "ResultWriter.h"
 #include "Run.h"
 
 namespace smc::cli {
@@ -37,6 +40,21 @@ void addPropertyArguments(CLI::App &cmd, std::optional<std::string> &property,
 // -t TEST (help: testHelp) and -f FILE, both repeatable, appended to sources
 // in command-line order.
 void addTestArguments(CLI::App &cmd, std::vector<TestSource> &sources, const std::string &testHelp);
+
+// The writer of a command's results on standard output, chosen once by
+// --json: smc's text summary, or JSON Lines.
+class StdoutWriter {
+public:
+  explicit StdoutWriter(bool json)
+      : text_(std::cout, ReportStyle::Summary), json_(std::cout),
+        chosen_(json ? static_cast<ResultWriter &>(json_) : text_) {}
+  ResultWriter &writer() { return chosen_; }
+
+private:
+  TextWriter text_;
+  JsonLinesWriter json_;
+  ResultWriter &chosen_;
+};
 
 } // namespace smc::cli
 
