@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <mutex>
+#include <random>
 
 #include <bdd.h>
 
@@ -85,7 +86,7 @@ void expandProfile(char *profile, int) {
 class Dynamics {
 public:
   Dynamics(const Network &net, const std::vector<Init> &start, const StateSpace &space)
-      : moving_(space.moving()), held_(space.held()), m_(moving_.size()),
+      : net_(net), moving_(space.moving()), held_(space.held()), m_(moving_.size()),
         index_(net.nodes.size(), -1) {
     for (std::size_t k = 0; k < m_; ++k)
       index_[moving_[k]] = static_cast<int>(k);
@@ -241,6 +242,41 @@ public:
     }
     return r;
   }
+  // The state (a cube) reached by a random walk of at most `steps` steps
+  // from the state x under s (single or async), on the rules themselves: a
+  // walk that long mostly ends inside an attractor, whose forward set is
+  // then small, so the search starts there.
+  bdd walk(Scheme s, const bdd &from, std::size_t steps, std::mt19937_64 &rng) const {
+    std::vector<std::uint8_t> state = this->state(from);
+    std::vector<std::size_t> order(m_), changing;
+    for (std::size_t k = 0; k < m_; ++k)
+      order[k] = k;
+    auto next = [&](std::size_t k) {
+      const Node &node = net_.nodes[moving_[k]];
+      return node.rule ? static_cast<std::uint8_t>(evaluate(*node.rule, state)) : state[moving_[k]];
+    };
+    for (std::size_t t = 0; t < steps; ++t) {
+      if (s == Scheme::Async) {
+        std::shuffle(order.begin(), order.end(), rng);
+        for (std::size_t k : order)
+          state[moving_[k]] = next(k);
+        continue;
+      }
+      changing.clear();
+      for (std::size_t k = 0; k < m_; ++k)
+        if (next(k) != state[moving_[k]])
+          changing.push_back(k);
+      if (changing.empty())
+        break;
+      const std::size_t k = changing[rng() % changing.size()];
+      state[moving_[k]] ^= 1u;
+    }
+    bdd cube = bddtrue;
+    for (std::size_t k = 0; k < m_; ++k)
+      cube &= state[moving_[k]] ? x(k) : (!x(k));
+    return cube;
+  }
+
   // A cube of the state variables as one 0/1 byte per node, model order.
   std::vector<std::uint8_t> state(const bdd &cube) const {
     std::vector<std::uint8_t> s(held_);
@@ -318,16 +354,15 @@ private:
   }
 
   // r grown to the fixpoint of r | step(k, r) over every moving node k:
-  // the lowest node that adds states first, back to the lowest after each
-  // addition.
+  // the node lowest in the BDD order (the last) first, back to the lowest
+  // after each addition, so the steps near the leaves, which are cheap,
+  // saturate before those above.
   template <class Step> void saturate(bdd &r, Step &&step) const {
-    for (std::size_t k = 0; k < m_ && !failed();) {
+    for (std::size_t k = m_; k-- > 0 && !failed();) {
       const bdd added = step(k, r) - r;
       if (added != bddfalse) {
         r |= added;
-        k = 0;
-      } else {
-        ++k;
+        k = m_;
       }
     }
   }
@@ -340,6 +375,7 @@ private:
     return r;
   }
 
+  const Network &net_;
   std::vector<std::uint32_t> moving_;
   std::vector<std::uint8_t> held_;
   std::size_t m_;
@@ -354,24 +390,30 @@ private:
 // The terminal components of the forward-closed set U (see the header).
 std::vector<bdd> bottomComponents(const Dynamics &d, Scheme s, const bdd &U) {
   std::vector<bdd> found;
-  struct Work {
-    bdd universe, hint;
-  };
-  std::vector<Work> work{{U, bddfalse}};
-  while (!work.empty() && !failed()) {
-    Work w = work.back();
-    work.pop_back();
-    if (w.universe == bddfalse)
-      continue;
-    const bdd hinted = w.hint & w.universe;
-    const bdd v = d.smallest(hinted != bddfalse ? hinted : w.universe);
-    const bdd B = d.backward(s, v, w.universe);
-    const bdd F = d.forward(s, v, w.universe);
+  // The walks only choose where the search starts; a fixed seed keeps the
+  // work the same from run to run.
+  std::mt19937_64 rng(1);
+  const std::size_t steps = 8 * d.moving() + 64;
+  bdd universe = U;
+  while (universe != bddfalse && !failed()) {
+    // Down to a terminal component inside the pivot's forward set: while
+    // the forward set F of v leaves v's backward set inside F, the states
+    // of F that cannot reach v are forward-closed and hold one.
+    bdd v = d.walk(s, d.smallest(universe), steps, rng);
+    bdd F = d.forward(s, v, universe);
+    for (;;) {
+      const bdd escaped = F - d.backward(s, v, F);
+      if (escaped == bddfalse || failed())
+        break;
+      v = d.walk(s, d.smallest(escaped), steps, rng);
+      F = d.forward(s, v, escaped);
+    }
     if (failed())
       break;
-    if ((F - B) == bddfalse)
-      found.push_back(F);
-    work.push_back({w.universe - B, F - B});
+    found.push_back(F);
+    // Its basin holds no other terminal component, and what is left is
+    // forward-closed again.
+    universe -= d.backward(s, F, universe);
   }
   return found;
 }

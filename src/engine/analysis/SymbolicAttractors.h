@@ -7,8 +7,8 @@
 //   single: x goes to x with one moving node k set to f_k(x). Each node's
 //           step is applied to a set on its own (no relation BDD: the
 //           cofactors on x_k), and reachability is saturated: the node
-//           steps are applied lowest first, back to the lowest after every
-//           one that adds states (the strategy of AEON, below).
+//           steps are applied from the last in the BDD order up, back to
+//           the last after every one that adds states (as in AEON, below).
 //   async:  every node once in some order. The one-step image of a set X
 //           is the reachability over pairs (state, nodes updated so far)
 //           from (X, none) to (y, all), one node at a time, with a second
@@ -23,15 +23,21 @@
 // Terminal components (single, async): the decomposition of Xie and
 // Beerel (A. Xie, P. A. Beerel, "Implicit enumeration of strongly
 // connected components and an application to formal verification", IEEE
-// TCAD 19(10):1225-1230, 2000) in its bottom-component form, as used by
-// J. Beneš, L. Brim, S. Pastva, D. Šafránek, "Computing bottom SCCs
-// symbolically using transition guided reduction", CAV 2021, LNCS 12759:
-// in a forward-closed universe U, the backward set B of a pivot v is
-// taken out (no terminal component but v's own meets it, and U \ B is
-// forward-closed again); v's forward set F is v's terminal component when
-// it stays inside B; otherwise F \ B, which holds a terminal component,
-// gives the next pivot. The pivot is the smallest state (by code) of its
-// set, so the result does not depend on the BDD library's choices.
+// TCAD 19(10):1225-1230, 2000) in its bottom-component form, as in J.
+// Beneš, L. Brim, S. Pastva, D. Šafránek, "Computing bottom SCCs
+// symbolically using transition guided reduction", CAV 2021, LNCS 12759
+// (whose saturation order the single scheme's reachability follows; its
+// transition guided reduction is not done here). In a forward-closed
+// universe U: from a pivot v, its forward set F; while F leaves v's
+// backward set B (inside F), F \ B is forward-closed and holds a terminal
+// component, so a pivot there replaces v; once F stays inside B, F is a
+// terminal component, its basin (backward set in U) is taken out of U, and
+// what is left is forward-closed again. Each pivot is first moved by a
+// random walk of 8n + 64 steps on the rules (a fixed seed): a walk that
+// long mostly ends inside an attractor, whose forward set is small, where
+// the forward set of an arbitrary state is costly to build. The walk only
+// chooses where the search looks; the attractors found do not depend on
+// it, and they are listed by their smallest state.
 //
 // Limits: the BDD node table grows to at most maxNodes nodes (about 20
 // bytes each, plus the operation caches); a search that needs more stops
