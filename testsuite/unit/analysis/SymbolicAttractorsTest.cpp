@@ -1,13 +1,19 @@
 // The symbolic attractor search against the explicit ones (TerminalSccs for
 // single and async, SyncAttractors for sync) on seeded random networks with
 // free, fixed and held nodes; on networks far beyond the explicit sizes
+// and on published networks (testsuite/data/bbm), where the larger ones
+// are checked against the steady states by SAT; on networks
 // whose attractors are known by construction (independent blocks, whose
 // attractors are the products of the blocks' own); and the node limit.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
+#include "Formats.h"
 #include "RandomNetworks.h"
+#include "SteadyStates.h"
 #include "SymbolicAttractors.h"
 #include "SyncAttractors.h"
 #include "TerminalSccs.h"
@@ -236,6 +242,78 @@ TEST(SymbolicAttractors, NodeLimitIsOneErrorNamingTheOption) {
   const auto start = StateSpace::modelStarts(small);
   EXPECT_EQ(symbolic(small, start, Scheme::Single),
             explicitAttractors(small, start, Scheme::Single));
+}
+
+Network readModel(const std::string &name) {
+  const std::string path = std::string(SMC_SOURCE_DIR) + "/testsuite/data/bbm/" + name + ".bnet";
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  formats::ReadResult r = formats::readBnet(text.str(), path);
+  EXPECT_TRUE(r.ok()) << path;
+  return r.net;
+}
+
+// Published networks within the explicit sizes: the same attractors under
+// every scheme (async on one: its explicit search takes 3 to 50 s on the
+// others of 11 to 13 nodes).
+TEST(SymbolicAttractors, SameAsTheExplicitSearchesOnPublishedNetworks) {
+  const struct {
+    const char *name;
+    bool async;
+  } models[] = {
+      {"bbm063-LAC-OPERON", false},
+      {"bbm104-DROSOPHILA-CELL-CYCLE", false},
+      {"bbm177-MYELOID-PROGENITORS", true},
+      {"bbm181-MULTILEVEL-CELL-CYCLE", false},
+      {"bbm058-ARABIDOPSIS-THALIANA-CELL-CYCLE", false},
+      {"bbm024-BUDDING-YEAST-CELL-CYCLE", false},
+      {"bbm074-T-LGL-SURVIVAL-NETWORK-2011-REDUCED", false},
+      {"bbm003-MAMMALIAN-CELL-CYCLE", false},
+      {"bbm055-HUMAN-GONADAL-SEX-DETERMINATION", false},
+  };
+  for (const auto &m : models) {
+    const Network net = readModel(m.name);
+    const auto start = StateSpace::modelStarts(net);
+    for (Scheme scheme : {Scheme::Single, Scheme::Async, Scheme::Sync}) {
+      if (scheme == Scheme::Async && !m.async)
+        continue;
+      const Sets found = symbolic(net, start, scheme);
+      EXPECT_FALSE(found.empty()) << m.name;
+      EXPECT_EQ(found, explicitAttractors(net, start, scheme))
+          << m.name << ", scheme " << static_cast<int>(scheme);
+    }
+  }
+}
+
+// Beyond the explicit sizes: every steady state (by SAT) is an attractor of
+// one state under single updates, and every attractor of one state is a
+// steady state.
+TEST(SymbolicAttractors, SteadyOnesAreTheSatSteadyStatesOnLargerPublishedNetworks) {
+  std::size_t steadyFound = 0;
+  for (const char *name : {"bbm013-CHOLESTEROL-REGULATORY-PATHWAY", "bbm020-APOPTOSIS-NETWORK",
+                           "bbm011-GUARD-CELL-ABSCISIC-ACID-SIGNALING"}) {
+    const Network net = readModel(name);
+    const auto start = StateSpace::modelStarts(net);
+    SymbolicOptions o;
+    o.scheme = Scheme::Single;
+    o.listStates = 1;
+    SymbolicResult r = symbolicAttractors(net, start, o);
+    ASSERT_FALSE(r.error) << *r.error;
+    std::vector<std::string> steady, sat;
+    for (const SymbolicAttractor &a : r.attractors)
+      if (a.size == 1)
+        steady.push_back(a.states.at(0));
+    for (const auto &s : steadyStates(net, StateSpace(net, start), 100000).states) {
+      std::string t;
+      for (std::uint8_t v : s)
+        t += v ? '1' : '0';
+      sat.push_back(t);
+    }
+    EXPECT_EQ(steady, sat) << name;
+    steadyFound += sat.size();
+  }
+  EXPECT_GT(steadyFound, 0u);
 }
 
 } // namespace
