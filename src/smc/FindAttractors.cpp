@@ -1,5 +1,6 @@
 // `smc attractors` (see FindAttractors.h): the options checked, the model
-// read, the method chosen (exact, steady states by SAT, or samples) and
+// read, the method chosen (exact, symbolic beyond the exact sizes, steady
+// states by SAT, or samples) and
 // the attractors written as a table or as JSON Lines. Under smc_mpi the
 // exact searches and the steady states run on the primary process alone
 // (the others wait for its exit status); the sampled runs are dealt out
@@ -25,6 +26,7 @@
 #include "SampledAttractors.h"
 #include "StateSpace.h"
 #include "SteadyStates.h"
+#include "SymbolicAttractors.h"
 #include "SyncAttractors.h"
 #include "TerminalSccs.h"
 
@@ -39,6 +41,9 @@ namespace {
 constexpr double confidence = 0.95;
 // Wider networks show each state as its active nodes.
 constexpr std::size_t widestTable = 20;
+// The symbolic search lists the states of attractors up to this size; a
+// larger one is shown by its constant and oscillating nodes.
+constexpr std::uint64_t listedStates = 16;
 
 // A sampled result as words, for the gather of smc_mpi: the unsettled
 // runs, then per attractor its runs, its size and its states.
@@ -75,10 +80,31 @@ struct Row {
   std::vector<std::string> states; // 0/1 per node, model order
   std::optional<std::uint64_t> basin;
   std::optional<std::uint64_t> reached; // sampled: runs that reached it
+  // symbolic: its size and pattern (0/1 constant, * oscillating per node);
+  // states then only when it is small.
+  std::optional<double> size;
+  std::string pattern;
 };
 
+// A count exact as a JSON number: whole below 2^53, else a double.
+nlohmann::json countJson(double n) {
+  if (n < 9007199254740992.0)
+    return static_cast<std::uint64_t>(n);
+  return n;
+}
+
+std::string countText(double n) {
+  std::ostringstream s;
+  if (n < 9007199254740992.0)
+    s << std::fixed << std::setprecision(0) << n;
+  else
+    s << std::setprecision(6) << n;
+  return s.str();
+}
+
 struct Listing {
-  std::string method; // exact, steady, samples
+  std::string method; // exact, steady, samples, symbolic
+  double symbolicStarts = 0;
   std::vector<Row> rows;
   std::uint64_t starts = 0;   // exact: start states; samples: runs
   std::uint64_t unsettled = 0;
@@ -131,6 +157,8 @@ void writeJson(const engine::Network &net, const AttractorRequest &r, const List
     head["interval"] = "Clopper-Pearson";
   } else if (l.method == "exact") {
     head["starts"] = l.starts;
+  } else if (l.method == "symbolic") {
+    head["starts"] = countJson(l.symbolicStarts);
   }
   out << head.dump() << std::endl;
   for (std::size_t i = 0; i < l.rows.size(); ++i) {
@@ -138,8 +166,18 @@ void writeJson(const engine::Network &net, const AttractorRequest &r, const List
     nlohmann::json a;
     a["index"] = i + 1;
     a["kind"] = row.kind;
-    a["size"] = row.states.size();
-    a["states"] = row.states;
+    if (row.size) {
+      a["size"] = countJson(*row.size);
+      a["constant"] = nlohmann::json::object();
+      for (std::size_t n = 0; n < net.nodes.size(); ++n)
+        if (row.pattern[n] != '*')
+          a["constant"][net.nodes[n].name] = row.pattern[n] == '1' ? 1 : 0;
+      if (!row.states.empty())
+        a["states"] = row.states;
+    } else {
+      a["size"] = row.states.size();
+      a["states"] = row.states;
+    }
     if (row.basin)
       a["basin"] = *row.basin;
     if (row.reached) {
@@ -168,6 +206,9 @@ void writeTable(const engine::Network &net, const AttractorRequest &r, const Lis
     out << "exact, " << l.starts << " start state" << (l.starts == 1 ? "" : "s");
   else if (l.method == "steady")
     out << "steady states by SAT";
+  else if (l.method == "symbolic")
+    out << "symbolic, " << countText(l.symbolicStarts) << " start state"
+        << (l.symbolicStarts == 1 ? "" : "s");
   else
     out << l.starts << " sampled runs (seed " << r.seed << "), " << confidence * 100
         << "% Clopper-Pearson intervals";
@@ -182,7 +223,8 @@ void writeTable(const engine::Network &net, const AttractorRequest &r, const Lis
   std::vector<std::vector<std::string>> cells;
   for (std::size_t i = 0; i < l.rows.size(); ++i) {
     const Row &row = l.rows[i];
-    std::vector<std::string> c{std::to_string(i + 1), row.kind, std::to_string(row.states.size())};
+    std::vector<std::string> c{std::to_string(i + 1), row.kind,
+                               row.size ? countText(*row.size) : std::to_string(row.states.size())};
     if (sampled) {
       c.push_back(fraction(*row.reached, l.starts));
       c.push_back(intervalText(*row.reached, l.starts));
@@ -216,6 +258,32 @@ void writeTable(const engine::Network &net, const AttractorRequest &r, const Lis
   }
   out << std::endl;
   for (std::size_t i = 0; i < l.rows.size(); ++i) {
+    if (l.rows[i].states.empty() && l.rows[i].size) {
+      // Too large to list: its constant nodes, '*' for the oscillating ones.
+      const std::string &p = l.rows[i].pattern;
+      lead(out, cells[i]);
+      if (wide) {
+        out << " ";
+        bool any = false;
+        for (std::size_t n = 0; n < net.nodes.size(); ++n)
+          if (p[n] == '1') {
+            out << " " << net.nodes[n].name;
+            any = true;
+          }
+        if (!any)
+          out << " (none)";
+        out << "; oscillating:";
+        for (std::size_t n = 0; n < net.nodes.size(); ++n)
+          if (p[n] == '*')
+            out << " " << net.nodes[n].name;
+      } else {
+        for (std::size_t n = 0; n < net.nodes.size(); ++n)
+          out << "  " << std::left << std::setw(static_cast<int>(net.nodes[n].name.size())) << p[n]
+              << std::right;
+      }
+      out << std::endl;
+      continue;
+    }
     for (std::size_t s = 0; s < l.rows[i].states.size(); ++s) {
       lead(out, s == 0 ? cells[i] : std::vector<std::string>{});
       const std::string &state = l.rows[i].states[s];
@@ -279,6 +347,12 @@ CLI::App *addAttractors(CLI::App &app, AttractorsOptions &o) {
          "100000)")
       ->transform(decimal())
       ->check(range(1, 4294967295ull, "2^32-1"));
+  cmd->add_option_function<std::uint64_t>(
+         "--bdd-nodes", [&o](const std::uint64_t &v) { o.bddNodes = v; },
+         "BDD nodes the symbolic search beyond the exact sizes may use (default 2^24 = 16777216, "
+         "about 500 MB)")
+      ->transform(decimal())
+      ->check(range(1000, 2147483647ull, "2^31-1"));
   addThreadsOption(*cmd, o.threads, "threads");
   cmd->add_flag("--steady", o.steady, "only the steady states, by SAT, for networks of any size");
   cmd->add_flag("--json", o.json, "write JSON Lines: the nodes and scheme, then one line per attractor");
@@ -288,7 +362,8 @@ CLI::App *addAttractors(CLI::App &app, AttractorsOptions &o) {
 int report(const engine::Network &net, const std::vector<engine::Init> &start,
            const AttractorRequest &r, std::ostream &out, std::ostream &note, std::string &error) {
   if (net.settings.noise || !net.settings.nodeNoise.empty())
-    note << "smc: note: the model's noise is ignored: attractors are those of the noise-free dynamics"
+    note << "smc: note: the model's noise is ignored: attractors are those of the noise-free "
+            "dynamics"
          << std::endl;
   analysis::StateSpace space(net, start);
   Listing l;
@@ -296,19 +371,46 @@ int report(const engine::Network &net, const std::vector<engine::Init> &start,
   const unsigned exactLimit = r.scheme == Scheme::Sync     ? analysis::maxSyncMoving
                               : r.scheme == Scheme::Single ? analysis::maxSingleMoving
                                                            : analysis::maxAsyncMoving;
-  bool steady = r.steady;
-  if (!steady && r.samples == 0 && moving > exactLimit) {
-    steady = true;
+  const bool steady = r.steady;
+  const bool symbolic = !steady && r.samples == 0 && moving > exactLimit;
+  if (symbolic) {
+    l.method = "symbolic";
+    analysis::SymbolicOptions so;
+    so.scheme = r.scheme;
+    if (r.bddNodes)
+      so.maxNodes = r.bddNodes;
+    so.listStates = listedStates;
+    so.nodesOption = "--bdd-nodes";
+    analysis::SymbolicResult s = analysis::symbolicAttractors(net, start, so);
+    if (s.error) {
+      error = *s.error;
+      return 1;
+    }
+    l.symbolicStarts = s.starts;
+    for (const auto &a : s.attractors) {
+      Row row{kindOf(r.scheme, a.size == 1 ? 1 : 2),
+              a.states,
+              std::nullopt,
+              std::nullopt,
+              std::nullopt,
+              {}};
+      row.size = a.size;
+      row.pattern = a.pattern;
+      l.rows.push_back(std::move(row));
+    }
     l.caveats.push_back(std::to_string(moving) + " nodes can change, more than the exact " +
-                        engine::schemeName(r.scheme) + " search takes (" + std::to_string(exactLimit) +
-                        "): only the steady states are listed; --samples N finds cycles and "
-                        "complex attractors by sampling");
-  }
-  if (steady) {
+                        engine::schemeName(r.scheme) + " search takes (" +
+                        std::to_string(exactLimit) +
+                        "): every attractor found symbolically (BDDs), without basins");
+    l.caveats.push_back("an attractor of more than " + std::to_string(listedStates) +
+                        " states is shown by its constant nodes (* or oscillating: the nodes "
+                        "that take both values)");
+  } else if (steady) {
     l.method = "steady";
     analysis::SteadyResult s = analysis::steadyStates(net, space, r.maxStates);
     for (const auto &state : s.states)
-      l.rows.push_back(Row{"steady", {stateText(state)}, std::nullopt, std::nullopt});
+      l.rows.push_back(
+          Row{"steady", {stateText(state)}, std::nullopt, std::nullopt, std::nullopt, {}});
     l.complete = false;
     l.caveats.push_back("steady states only (every state with f(x) = x in which the nodes the start "
                         "states hold constant keep their values); cycles and complex attractors "
@@ -343,7 +445,7 @@ int report(const engine::Network &net, const std::vector<engine::Init> &start,
     l.unsettled = s.unsettled;
     l.complete = false;
     for (const auto &a : s.attractors) {
-      Row row{kindOf(r.scheme, a.states.size()), {}, std::nullopt, a.reached};
+      Row row{kindOf(r.scheme, a.states.size()), {}, std::nullopt, a.reached, std::nullopt, {}};
       for (analysis::Code x : a.states)
         row.states.push_back(space.text(x));
       l.rows.push_back(std::move(row));
@@ -359,7 +461,7 @@ int report(const engine::Network &net, const std::vector<engine::Init> &start,
     }
     l.starts = s.starts;
     for (const auto &a : s.attractors) {
-      Row row{kindOf(r.scheme, a.cycle.size()), {}, a.basin, std::nullopt};
+      Row row{kindOf(r.scheme, a.cycle.size()), {}, a.basin, std::nullopt, std::nullopt, {}};
       for (analysis::Code x : a.cycle)
         row.states.push_back(space.text(x));
       l.rows.push_back(std::move(row));
@@ -373,7 +475,7 @@ int report(const engine::Network &net, const std::vector<engine::Init> &start,
     }
     l.starts = s.starts;
     for (const auto &a : s.sccs.attractors) {
-      Row row{kindOf(r.scheme, a.size()), {}, std::nullopt, std::nullopt};
+      Row row{kindOf(r.scheme, a.size()), {}, std::nullopt, std::nullopt, std::nullopt, {}};
       for (analysis::Code x : a)
         row.states.push_back(space.text(x));
       l.rows.push_back(std::move(row));
@@ -408,6 +510,8 @@ int attractors(const AttractorsOptions &o, const Distribution &d) {
   r.seed = d.shareSeed(r.seed);
   if (o.maxStates)
     r.maxStates = *o.maxStates;
+  if (o.bddNodes)
+    r.bddNodes = *o.bddNodes;
   r.threads = o.threads ? *o.threads : defaultThreads();
   const std::optional<Scheme> scheme = o.scheme;
   engine::Network net;
