@@ -245,7 +245,9 @@ TEST(SymbolicAttractors, NodeLimitIsOneErrorNamingTheOption) {
 }
 
 Network readModel(const std::string &name) {
-  const std::string path = std::string(SMC_SOURCE_DIR) + "/testsuite/data/bbm/" + name + ".bnet";
+  const std::string path = std::string(SMC_SOURCE_DIR) +
+                           (name == "yeast" ? "/examples/" : "/testsuite/data/bbm/") + name +
+                           ".bnet";
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
@@ -262,6 +264,7 @@ TEST(SymbolicAttractors, SameAsTheExplicitSearchesOnPublishedNetworks) {
     const char *name;
     bool async;
   } models[] = {
+      {"yeast", true}, // Li et al. 2004, examples/yeast.bnet
       {"bbm063-LAC-OPERON", false},
       {"bbm104-DROSOPHILA-CELL-CYCLE", false},
       {"bbm177-MYELOID-PROGENITORS", true},
