@@ -30,11 +30,17 @@ smc=$(cd "$build" && pwd)/src/smc/smc
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# The nodes smc reads: the targets and the inputs, from the model's .json.
+count() {
+  /usr/bin/python3 -c 'import json, sys; d = json.load(open(sys.argv[1][:-5] + ".json")); print(d["variables"] + d["inputs"])' "$1"
+}
+export -f count
+
 # One model: "name nodes method attractors seconds" into $work/NAME.row.
 one() {
   local model=$1 core=$2 name nodes start end rc method count
   name=$(basename "$model" .bnet)
-  nodes=$(grep -v '^#' "$model" | grep -vc '^targets')
+  nodes=$(count "$model")
   start=$(date +%s.%N)
   rc=0
   timeout "$limit" taskset -c "$core" "$smc" attractors "$model" --scheme "$scheme" --json \
@@ -55,7 +61,7 @@ export smc scheme limit work
 
 i=0
 for model in "$bbm"/*.bnet; do
-  nodes=$(grep -v '^#' "$model" | grep -vc '^targets')
+  nodes=$(count "$model")
   [ "$nodes" -le "$max" ] || continue
   echo "$model $((2 + i % jobs))"
   i=$((i + 1))
