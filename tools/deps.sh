@@ -26,7 +26,7 @@ fi
 
 # libxml2-dev: libsbml's pkg-config file requires libxml-2.0.
 build=(cmake make g++ pkg-config libgsl-dev libboost-dev nlohmann-json3-dev libgtest-dev googletest python3
-       procps bsdutils libsbml5-dev libxml2-dev libcli11-dev libcryptominisat5-dev)
+       procps bsdutils libsbml5-dev libxml2-dev libcli11-dev libcryptominisat5-dev libbdd-dev)
 case "${1:-build}" in
   build) wanted=("${build[@]}") ;;
   # The demo runs real model scripts through "python".

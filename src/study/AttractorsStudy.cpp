@@ -17,6 +17,7 @@
 #include "SampledAttractors.h"
 #include "StateSpace.h"
 #include "SteadyStates.h"
+#include "SymbolicAttractors.h"
 #include "SyncAttractors.h"
 #include "TerminalSccs.h"
 
@@ -130,7 +131,7 @@ bool findAttractors(const engine::Network &net, const std::vector<engine::Init> 
       error = *e;
       return false;
     }
-  } else if (r.steady || moving > exactLimit) {
+  } else if (r.steady) {
     if (auto e = tooLarge("--max-states", r.maxStates, reachable,
                           bytesPerSteadyNode * std::max<std::uint64_t>(1, moving), 1,
                           "the steady states listed", "steady states")) {
@@ -138,19 +139,38 @@ bool findAttractors(const engine::Network &net, const std::vector<engine::Init> 
       return false;
     }
   }
-  if (!steady && r.samples == 0 && moving > exactLimit) {
-    steady = true;
+  const bool symbolic = !steady && r.samples == 0 && moving > exactLimit;
+  if (symbolic) {
+    l.method = "symbolic";
+    analysis::SymbolicOptions so;
+    so.scheme = r.scheme;
+    if (r.bddNodes)
+      so.maxNodes = r.bddNodes;
+    so.listStates = symbolicListedStates;
+    so.nodesOption = "--bdd-nodes";
+    analysis::SymbolicResult s = analysis::symbolicAttractors(net, start, so);
+    if (s.error) {
+      error = *s.error;
+      return false;
+    }
+    l.symbolicStarts = s.starts;
+    for (const auto &a : s.attractors) {
+      AttractorRow row{kindOf(r.scheme, a.size == 1 ? 1 : 2), a.states, std::nullopt,
+                       std::nullopt, a.size, a.pattern};
+      l.rows.push_back(std::move(row));
+    }
     l.caveats.push_back(std::to_string(moving) + " nodes can change, more than the exact " +
                         engine::schemeName(r.scheme) + " search takes (" +
                         std::to_string(exactLimit) +
-                        "): only the steady states are listed; --samples N finds cycles and "
-                        "complex attractors by sampling");
-  }
-  if (steady) {
+                        "): every attractor found symbolically (BDDs), without basins");
+    l.caveats.push_back("an attractor of more than " + std::to_string(symbolicListedStates) +
+                        " states is shown by its constant nodes (* or oscillating: the nodes "
+                        "that take both values)");
+  } else if (steady) {
     l.method = "steady";
     analysis::SteadyResult s = analysis::steadyStates(net, space, r.maxStates);
     for (const auto &state : s.states)
-      l.rows.push_back(AttractorRow{"steady", {stateText(state)}, std::nullopt, std::nullopt});
+      l.rows.push_back(AttractorRow{"steady", {stateText(state)}, std::nullopt, std::nullopt, std::nullopt, {}});
     l.complete = false;
     l.caveats.push_back(
         "steady states only (every state with f(x) = x in which the nodes the start "
@@ -186,7 +206,7 @@ bool findAttractors(const engine::Network &net, const std::vector<engine::Init> 
     l.unsettled = s.unsettled;
     l.complete = false;
     for (const auto &a : s.attractors) {
-      AttractorRow row{kindOf(r.scheme, a.states.size()), {}, std::nullopt, a.reached};
+      AttractorRow row{kindOf(r.scheme, a.states.size()), {}, std::nullopt, a.reached, std::nullopt, {}};
       for (analysis::Code x : a.states)
         row.states.push_back(space.text(x));
       l.rows.push_back(std::move(row));
@@ -218,7 +238,7 @@ bool findAttractors(const engine::Network &net, const std::vector<engine::Init> 
     }
     l.starts = s.starts;
     for (const auto &a : s.attractors) {
-      AttractorRow row{kindOf(r.scheme, a.cycle.size()), {}, a.basin, std::nullopt};
+      AttractorRow row{kindOf(r.scheme, a.cycle.size()), {}, a.basin, std::nullopt, std::nullopt, {}};
       for (analysis::Code x : a.cycle)
         row.states.push_back(space.text(x));
       l.rows.push_back(std::move(row));
@@ -232,7 +252,7 @@ bool findAttractors(const engine::Network &net, const std::vector<engine::Init> 
     }
     l.starts = s.starts;
     for (const auto &a : s.sccs.attractors) {
-      AttractorRow row{kindOf(r.scheme, a.size()), {}, std::nullopt, std::nullopt};
+      AttractorRow row{kindOf(r.scheme, a.size()), {}, std::nullopt, std::nullopt, std::nullopt, {}};
       for (analysis::Code x : a)
         row.states.push_back(space.text(x));
       l.rows.push_back(std::move(row));

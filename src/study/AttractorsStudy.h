@@ -1,6 +1,6 @@
 // The attractors study: the attractors of a network's noise-free dynamics
-// from given start states, by the exact search of its scheme, the steady
-// states by SAT, or sampled runs (their fractions with Clopper-Pearson
+// from given start states, by the exact search of its scheme (symbolic, on
+// BDDs, beyond its exact size), the steady states by SAT, or sampled runs (their fractions with Clopper-Pearson
 // intervals), into a listing; nothing printed. smc attractors (and
 // smc_mpi's) is its front end, which writes the listing as a table or as
 // JSON Lines.
@@ -28,6 +28,7 @@ struct AttractorRequest {
   std::uint64_t samples = 0; // 0: exact (or steady states beyond the exact size)
   std::uint64_t seed = 0;
   std::uint64_t maxStates = 100000;
+  std::uint64_t bddNodes = 0; // the symbolic search's node table (0: its default)
   unsigned threads = 1;
   std::string source; // the model's path, for the header
   // The conditions that applied, as the report of smc check lists them.
@@ -44,10 +45,19 @@ struct AttractorRow {
   std::vector<std::string> states; // 0/1 per node, model order
   std::optional<std::uint64_t> basin;
   std::optional<std::uint64_t> reached; // sampled: runs that reached it
+  // symbolic: its size and pattern (0/1 constant, * oscillating per node);
+  // states then only when it is small.
+  std::optional<double> size;
+  std::string pattern;
 };
 
+// The symbolic search lists the states of attractors up to this size; a
+// larger one is shown by its constant and oscillating nodes.
+constexpr std::uint64_t symbolicListedStates = 16;
+
 struct AttractorListing {
-  std::string method; // exact, steady, samples
+  std::string method; // exact, steady, samples, symbolic
+  double symbolicStarts = 0;
   std::vector<AttractorRow> rows;
   std::uint64_t starts = 0; // exact: start states; samples: runs
   std::uint64_t unsettled = 0;

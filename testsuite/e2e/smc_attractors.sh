@@ -3,8 +3,9 @@
 # (the yeast cell cycle's seven steady states and basins, Li et al. 2004;
 # the mammalian cell cycle's cycle and complex attractor, Faure et al.
 # 2006; T-LGL's apoptosis steady state), the same answer as a table, as
-# JSON Lines and on any number of threads, steady states by SAT beyond the
-# exact size, sampled runs with their intervals, and every bad option as
+# JSON Lines and on any number of threads, the symbolic search beyond the
+# exact sizes (T-LGL, a published apoptosis network, a node-table limit),
+# steady states by SAT, sampled runs with their intervals, and every bad option as
 # one line with status 1.
 #
 #   smc_attractors.sh [large]
@@ -144,7 +145,7 @@ for pair in "sync cycle 7" "single complex 112" "async complex 70"; do
     e2e_mismatch "$1: no quiescent steady state"
 done
 
-begin "T-LGL beyond the exact size: its steady states by SAT, with the caveat"
+begin "T-LGL beyond the exact size: its attractors symbolically (BDDs), without basins"
 run "$SMC" attractors "$EXAMPLES/tlgl.sbml"
 expect_rc 0
 expect_err < /dev/null
@@ -154,12 +155,48 @@ cat > expected <<'TABLE'
 TABLE
 grep -v '^note: \|^smc attractors: ' out.txt > table.txt
 diff -u expected table.txt || e2e_mismatch "the T-LGL table differs"
-expect_line '^note: 51 nodes can change, more than the exact sync search takes \(32\)'
-expect_line '^note: steady states only .*cycles and complex attractors are not covered$'
+expect_line '^smc attractors: .*tlgl.sbml, scheme sync, symbolic, 1 start state: 1 attractor$'
+expect_line '^note: 51 nodes can change, more than the exact sync search takes \(32\): every attractor found symbolically \(BDDs\), without basins$'
 run "$SMC" attractors "$EXAMPLES/tlgl.sbml" --json
-head -1 out.txt | grep -q '"complete":false,"fixed":{},"initial":{},"method":"steady"' || e2e_mismatch "JSON does not say it is partial"
-# The header counts steady states, not attractors: 33 oscillating nodes
-# have attractors but no steady state.
+head -1 out.txt | grep -q '"complete":true,"fixed":{},"initial":{},"method":"symbolic"' || e2e_mismatch "JSON does not say it is symbolic and complete"
+grep -q '"constant":{.*"Apoptosis":1,.*},"index":1,"kind":"steady","size":1,"states":\["' out.txt || e2e_mismatch "no constant nodes and states: $(tail -1 out.txt | cut -c1-200)"
+run "$SMC" attractors "$EXAMPLES/tlgl.sbml" --steady --json
+head -1 out.txt | grep -q '"complete":false,"fixed":{},"initial":{},"method":"steady"' || e2e_mismatch "JSON does not say the steady states are partial"
+run "$SMC" attractors "$EXAMPLES/tlgl.sbml" --steady
+expect_line '^note: steady states only .*cycles and complex attractors are not covered$'
+
+begin "single and async beyond the exact sizes: complex attractors as their constant and oscillating nodes"
+# The apoptosis network of Mai et al. 2009 (41 nodes, Biodivine benchmark):
+# eight complex attractors under single updates, none of them steady.
+run "$SMC" attractors "$SMC_SOURCE_DIR/testsuite/data/bbm/bbm020-APOPTOSIS-NETWORK.bnet" --scheme single
+expect_rc 0
+expect_err < /dev/null
+expect_line '^smc attractors: .*, scheme single, symbolic, 2199023255552 start states: 8 attractors$'
+expect_line '^1  complex     32      -  \(none\); oscillating: v_A20 v_BclX v_IAP v_IkB v_NFkB$'
+[ "$(grep -c '^[0-9]  complex ' out.txt)" = 8 ] || e2e_mismatch "not eight complex attractors"
+# Eight independent negative loops of two nodes (16 nodes, beyond async's
+# 14): one attractor, the whole space; with a0 fixed on, a0 and b0 constant.
+{
+  echo "targets, factors"
+  for i in 0 1 2 3 4 5 6 7; do echo "a$i, !b$i"; echo "b$i, a$i"; done
+} > loops.bnet
+run "$SMC" attractors loops.bnet --scheme async --json
+expect_rc 0
+[ "$(sed -n 2p out.txt)" = '{"constant":{},"index":1,"kind":"complex","size":65536}' ] ||
+  e2e_mismatch "async: $(sed -n 2p out.txt)"
+head -1 out.txt | grep -q '"method":"symbolic",.*"starts":65536}$' || e2e_mismatch "async: $(head -1 out.txt)"
+run "$SMC" attractors loops.bnet --scheme async --fix a0=1 --json
+expect_rc 0
+[ "$(sed -n 2p out.txt)" = '{"constant":{"a0":1,"b0":1},"index":1,"kind":"complex","size":16384}' ] ||
+  e2e_mismatch "async, a0 fixed: $(sed -n 2p out.txt)"
+run "$SMC" attractors loops.bnet --scheme async --bdd-nodes 1000
+expect_rc 1
+expect_out < /dev/null
+expect_err <<'ERR'
+smc: the symbolic attractor search needs more than 1000 BDD nodes (--bdd-nodes N raises the limit)
+ERR
+# The header of --steady counts steady states, not attractors: 33
+# oscillating nodes have attractors but no steady state.
 awk 'BEGIN { for (i = 0; i < 33; i++) print "x" i " = Random"
              for (i = 0; i < 33; i++) print "x" i "* = not x" i }' > flip33.bn
 while IFS='|' read -r model header; do
@@ -167,8 +204,8 @@ while IFS='|' read -r model header; do
   expect_rc 0
   head -n 1 out.txt | grep -qE "$header" || e2e_mismatch "$model: $(head -n 1 out.txt)"
 done <<'CASES'
-"$EXAMPLES/tlgl.sbml"|, steady states by SAT: 1 steady state$
-flip33.bn|, steady states by SAT: 0 steady states$
+"$EXAMPLES/tlgl.sbml" --steady|, steady states by SAT: 1 steady state$
+flip33.bn --steady|, steady states by SAT: 0 steady states$
 "$EXAMPLES/yeast.bnet" --steady|, steady states by SAT: 7 steady states$
 CASES
 
@@ -257,6 +294,7 @@ net.bnet --samples 5 --seed -1|smc: --seed: Value -1 is not a decimal whole numb
 net.bnet --steady --samples 5|smc: --steady and --samples exclude each other
 net.bnet --threads 0|smc: --threads: Value 0 not in range 1 to 4096
 net.bnet --max-states 0|smc: --max-states: Value 0 not in range 1 to 4294967295
+net.bnet --bdd-nodes 999|smc: --bdd-nodes: Value 999 not in range 1000 to 2147483647
 missing.bnet|smc: missing.bnet: cannot read the model: No such file or directory
 CASES
 

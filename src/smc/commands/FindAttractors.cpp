@@ -34,6 +34,22 @@ constexpr double confidence = attractorConfidence;
 // Wider networks show each state as its active nodes.
 constexpr std::size_t widestTable = 20;
 
+// A count exact as a JSON number: whole below 2^53, else a double.
+Cell countCell(double n) {
+  if (n < 9007199254740992.0)
+    return Cell::of(static_cast<std::uint64_t>(n));
+  return Cell::of(n);
+}
+
+std::string countText(double n) {
+  std::ostringstream s;
+  if (n < 9007199254740992.0)
+    s << std::fixed << std::setprecision(0) << n;
+  else
+    s << std::setprecision(6) << n;
+  return s.str();
+}
+
 std::string fraction(std::uint64_t k, std::uint64_t n) {
   std::ostringstream s;
   s << std::fixed << std::setprecision(4) << static_cast<double>(k) / static_cast<double>(n);
@@ -75,6 +91,8 @@ void writeJson(const engine::Network &net, const AttractorRequest &r, const Attr
                                          {"interval", Cell::of(std::string("Clopper-Pearson"))}});
   } else if (l.method == "exact") {
     head.cells.push_back({"starts", whole(l.starts)});
+  } else if (l.method == "symbolic") {
+    head.cells.push_back({"starts", countCell(l.symbolicStarts)});
   }
   out << table.line(head) << std::endl;
   for (std::size_t i = 0; i < l.rows.size(); ++i) {
@@ -82,10 +100,21 @@ void writeJson(const engine::Network &net, const AttractorRequest &r, const Attr
     std::vector<Cell> states;
     for (const std::string &state : row.states)
       states.push_back(Cell::of(state));
-    NamedRecord a{{{"index", whole(i + 1)},
-                   {"kind", Cell::of(row.kind)},
-                   {"size", whole(row.states.size())},
-                   {"states", Cell::list(states)}}};
+    NamedRecord a{{{"index", whole(i + 1)}, {"kind", Cell::of(row.kind)}}};
+    if (row.size) {
+      // Symbolic: the size, the constant nodes, and the states of a small one.
+      std::vector<std::pair<std::string, Cell>> constant;
+      for (std::size_t n = 0; n < net.nodes.size(); ++n)
+        if (row.pattern[n] != '*')
+          constant.emplace_back(net.nodes[n].name, whole(row.pattern[n] == '1' ? 1 : 0));
+      a.cells.push_back({"size", countCell(*row.size)});
+      a.cells.push_back({"constant", Cell::object(constant)});
+      if (!row.states.empty())
+        a.cells.push_back({"states", Cell::list(states)});
+    } else {
+      a.cells.push_back({"size", whole(row.states.size())});
+      a.cells.push_back({"states", Cell::list(states)});
+    }
     if (row.basin)
       a.cells.push_back({"basin", whole(*row.basin)});
     if (row.reached) {
@@ -114,6 +143,9 @@ void writeTable(const engine::Network &net, const AttractorRequest &r, const Att
     out << "exact, " << l.starts << " start state" << (l.starts == 1 ? "" : "s");
   else if (l.method == "steady")
     out << "steady states by SAT";
+  else if (l.method == "symbolic")
+    out << "symbolic, " << countText(l.symbolicStarts) << " start state"
+        << (l.symbolicStarts == 1 ? "" : "s");
   else
     out << l.starts << " sampled runs (seed " << r.seed << "), " << confidence * 100
         << "% Clopper-Pearson intervals";
@@ -130,7 +162,8 @@ void writeTable(const engine::Network &net, const AttractorRequest &r, const Att
   std::vector<std::vector<std::string>> cells;
   for (std::size_t i = 0; i < l.rows.size(); ++i) {
     const AttractorRow &row = l.rows[i];
-    std::vector<std::string> c{std::to_string(i + 1), row.kind, std::to_string(row.states.size())};
+    std::vector<std::string> c{std::to_string(i + 1), row.kind,
+                               row.size ? countText(*row.size) : std::to_string(row.states.size())};
     if (sampled) {
       c.push_back(fraction(*row.reached, l.starts));
       c.push_back(intervalText(*row.reached, l.starts));
@@ -164,6 +197,32 @@ void writeTable(const engine::Network &net, const AttractorRequest &r, const Att
   }
   out << std::endl;
   for (std::size_t i = 0; i < l.rows.size(); ++i) {
+    if (l.rows[i].states.empty() && l.rows[i].size) {
+      // Too large to list: its constant nodes, '*' for the oscillating ones.
+      const std::string &p = l.rows[i].pattern;
+      lead(out, cells[i]);
+      if (wide) {
+        out << " ";
+        bool any = false;
+        for (std::size_t n = 0; n < net.nodes.size(); ++n)
+          if (p[n] == '1') {
+            out << " " << net.nodes[n].name;
+            any = true;
+          }
+        if (!any)
+          out << " (none)";
+        out << "; oscillating:";
+        for (std::size_t n = 0; n < net.nodes.size(); ++n)
+          if (p[n] == '*')
+            out << " " << net.nodes[n].name;
+      } else {
+        for (std::size_t n = 0; n < net.nodes.size(); ++n)
+          out << "  " << std::left << std::setw(static_cast<int>(net.nodes[n].name.size())) << p[n]
+              << std::right;
+      }
+      out << std::endl;
+      continue;
+    }
     for (std::size_t s = 0; s < l.rows[i].states.size(); ++s) {
       lead(out, s == 0 ? cells[i] : std::vector<std::string>{});
       const std::string &state = l.rows[i].states[s];
@@ -220,6 +279,12 @@ CLI::App *addAttractors(CLI::App &app, AttractorsOptions &o) {
          "states an exact sync search lists (default 100000)")
       ->transform(decimal())
       ->check(range(1, 4294967295ull, "2^32-1"));
+  cmd->add_option_function<std::uint64_t>(
+         "--bdd-nodes", [&o](const std::uint64_t &v) { o.bddNodes = v; },
+         "BDD nodes the symbolic search beyond the exact sizes may use (default 2^24 = 16777216, "
+         "about 500 MB)")
+      ->transform(decimal())
+      ->check(range(1000, 2147483647ull, "2^31-1"));
   addThreadsOption(*cmd, o.threads, "threads");
   cmd->add_flag("--steady", o.steady, "only the steady states, by SAT, for networks of any size");
   cmd->add_flag("--json", o.json, "write JSON Lines: the nodes and scheme, then one line per attractor");
@@ -241,6 +306,8 @@ int attractors(const AttractorsOptions &o, const Distribution &d) {
   r.seed = resolveSeed(o.seed, d);
   if (o.maxStates)
     r.maxStates = *o.maxStates;
+  if (o.bddNodes)
+    r.bddNodes = *o.bddNodes;
   r.threads = resolveThreads(o.threads);
   const std::optional<Scheme> scheme = o.scheme;
   engine::Network net;

@@ -1,8 +1,9 @@
 // `smc attractors`: the attractors of a model's noise-free dynamics and
 // how many start states lead to each. Exact under every scheme up to its
 // documented size (sync: basins by walking the whole space; single and
-// async: terminal strongly connected components), steady states by SAT for
-// any size, and sampled runs beyond. The command line checks each
+// async: terminal strongly connected components), symbolically on BDDs
+// beyond (attractors without basins), steady states by SAT for any size,
+// and sampled runs. The command line checks each
 // option's form and range; the checks that need the model are here. The network and its
 // start states reach the analysis from outside (report()), so that
 // options which change either plug in before it.
@@ -30,6 +31,7 @@ struct AttractorsOptions {
   ModelOptions model; // the path and --init/--fix; no run settings
   std::optional<engine::Scheme> scheme;
   std::optional<std::uint64_t> maxStates, samples, seed; // checked by the command line
+  std::optional<std::uint64_t> bddNodes;
   std::optional<unsigned> threads;
   bool json = false, steady = false;
 };
