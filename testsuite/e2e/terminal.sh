@@ -130,16 +130,15 @@ done
 # session leader's) the kernel discards the stop, so the tool goes on.
 while IFS='|' read -r line why <&3; do
   begin "smcrun: Ctrl-Z while the simulator holds the terminal: $why"
-  # Under memcheck on two cores the job-control row fails most runs (the
-  # Ctrl-Z stops nothing and the run goes on), with today's binaries and
-  # earlier ones alike, while natively it holds on two cores every time:
-  # under memcheck it is skipped, with this note, until the cause is found.
-  if [ -n "${E2E_UNDER_VALGRIND:-}" ] && [[ $why == *fg* ]]; then
-    skip_case "under memcheck the job's stop is often not seen on a small machine (a known, open fault)"
-    continue
-  fi
   tests "SPRT 0.5 1.1 0.1"
-  model '[ -e once ] || { : > once; echo > started; read -r line < /dev/tty; echo "$line" > got; }; echo 51 > "$1"'
+  # The model signals once it holds the terminal's foreground (in its
+  # /proc stat the terminal's group, tpgid, is its own group): the driver
+  # lends it the terminal just after starting it, and a slow driver (under
+  # memcheck on two cores) may not have done so yet when a fast model
+  # starts, so that a Ctrl-Z typed at once would reach the driver's job.
+  model 'trace=$1; [ -e once ] || { : > once
+  until read -r s < /proc/$$/stat; s=${s##*) }; set -- $s; [ "$6" = "$3" ]; do :; done
+  echo > started; read -r line < /dev/tty; echo "$line" > got; }; echo 51 > "$trace"'
   signal_file
   start_tty "${line//<SMCRUN>/$SMCRUN}"
   await_signal
