@@ -29,7 +29,7 @@ VALGRIND=$(command -v valgrind) || { echo "valgrind is not installed" >&2; exit 
 cmake -S "$SRC" -B "$BUILD" > /dev/null
 # The wrappers run from each case's own folder: the paths must be absolute.
 BUILD=$(cd "$BUILD" && pwd)
-cmake --build "$BUILD" --target smcrun smcrun_par bltlcheck smc bnagree -j8 > /dev/null
+cmake --build "$BUILD" --target smcrun smcrun_par bltlcheck smc bnagree exact_reach -j8 > /dev/null
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/smc-valgrind.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
@@ -47,7 +47,8 @@ wrap() {
 # the wrapper alone (kill <pid>, timeout) are passed on to it. The wrapper
 # waits and passes on the program's status. (A signal ignored on entry, as
 # under nohup, stays ignored: the shell cannot trap it. The program keeps
-# the wrapper's standard input, which a background command would lose.)
+# the wrapper's standard input, kept on fd 3 first: a background command's
+# own standard input is /dev/null before its redirections apply.)
 # (A Ctrl-C to the group so reaches the program twice; it stops once.) The
 # cases that send such a signal skip themselves, with a note.
 trap : INT
@@ -55,8 +56,9 @@ trap : INT
 # valgrind behind; set here, the program runs under memcheck throughout.
 [ -n "\${OMP_WAIT_POLICY:-}" ] || export OMP_WAIT_POLICY=passive
 log="$WORK/logs/$1.\$\$.log"
+exec 3<&0
 "$VALGRIND" --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite --show-leak-kinds=definite \\
-  --track-fds=no -q --suppressions="$HERE/memcheck.supp" --log-file="\$log" "$2" "\$@" 0<&0 &
+  --track-fds=no -q --suppressions="$HERE/memcheck.supp" --log-file="\$log" "$2" "\$@" 0<&3 3<&- &
 child=\$!
 trap 'kill -INT \$child' INT
 trap 'kill -TERM \$child' TERM
@@ -87,8 +89,10 @@ done
 export E2E_DIR=$E2E SMC_SOURCE_DIR=$SRC SMC_BUILD_DIR=$BUILD CMAKE=$(command -v cmake)
 export SMCRUN=$WORK/bin/smcrun SMCRUN_PAR=$WORK/bin/smcrun_par BLTLCHECK=$WORK/bin/bltlcheck
 export SMC=$WORK/bin/smc
-# The formats' test tool only compares files; it runs natively.
+# The formats' test tool only compares files, and the exact oracle only
+# computes the reference probabilities: they run natively.
 export BNAGREE=$(find "$BUILD" -type f -name bnagree -perm -u+x | head -n 1)
+export EXACT_REACH=$(find "$BUILD" -type f -name exact_reach -perm -u+x | head -n 1)
 mpi=$(binary smcrun_mpi)
 if [ -n "$mpi" ]; then export SMCRUN_MPI=$mpi; else unset SMCRUN_MPI; fi
 
@@ -109,7 +113,7 @@ run_one() {
   local name=$1 t0 status=0
   t0=$(date +%s)
   # Every script has a time limit, so that no case can hang the run.
-  timeout -k 30 "$SCRIPT_LIMIT" bash "$E2E/$name.sh" > "$WORK/$name.out" 2>&1 || status=$?
+  timeout -k 30 "$SCRIPT_LIMIT" bash "$E2E/$name.sh" < /dev/null > "$WORK/$name.out" 2>&1 || status=$?
   if [ "$status" = 124 ] || [ "$status" = 137 ]; then
     echo "e2e.$name under memcheck: FAILED: over the time limit of $SCRIPT_LIMIT s"
     tail -n 20 "$WORK/$name.out"
