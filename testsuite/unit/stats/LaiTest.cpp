@@ -54,14 +54,7 @@ TEST(Lai, BoundaryPositiveAndFallingBeyondPointEight) {
 // the rule independently in Python (double precision) at every count,
 // giving n I and g(t) on both sides of the decision.
 TEST(Lai, DecidesAtTheReferenceSamples) {
-  const struct {
-    const char *line;
-    unsigned long (*successes)(unsigned long n);
-    unsigned long step;
-    smc::Verdict verdict;
-    unsigned long samples;
-    const char *why;
-  } cases[] = {
+  const DecisionRow cases[] = {
       {"LAI 0.5 0.001", all, 1, smc::Verdict::Accept, 6, "I = ln 2; bound 0.7341 at 5, 0.5744 at 6"},
       {"LAI 0.5 0.001", none, 1, smc::Verdict::Reject, 6, "mirror image: rejects at 6"},
       {"LAI 0.9 0.000001", none, 1, smc::Verdict::Reject, 6, "I = ln 10; bound 2.4381 at 5, 1.9999 at 6"},
@@ -74,13 +67,7 @@ TEST(Lai, DecidesAtTheReferenceSamples) {
       {"LAI 0.3 0.0001", half, 1, smc::Verdict::Accept, 44, "mixed counts: bound 0.08967 at 43, 0.08699 at 44"},
       {"LAI 0.3 0.0001", tenth, 1, smc::Verdict::Reject, 28, "mixed counts: rate 2/28 below theta"},
   };
-  for (const auto &c : cases) {
-    auto test = built<smc::Lai>(c.line);
-    feed(*test, c.successes, c.step, 10000);
-    EXPECT_EQ(test->verdict(), c.verdict) << c.line << ": " << c.why;
-    EXPECT_EQ(test->samples(), c.samples) << c.line << ": " << c.why;
-    EXPECT_EQ(test->successes(), c.successes(c.samples)) << c.line << ": " << c.why;
-  }
+  expectDecisions<smc::Lai>(cases, 10000);
 }
 
 // An observed rate equal to theta has I = 0, which a positive boundary never
