@@ -228,4 +228,25 @@ run "$SMC" timecourse model.bn --confidence 0.9
 expect_rc 1
 expect_line '^smc: --delta is required' err.txt
 
+begin "under ulimit -v: the threads' tables of counts beyond the memory refused before allocating"
+# ASan and valgrind reserve far more address space than the limit allows.
+if (ulimit -v 1000000 && "$SMC" --version) > /dev/null 2>&1; then
+  awk 'BEGIN { for (i = 0; i < 8; i++) print "x" i " = Random"
+               for (i = 0; i < 8; i++) print "x" i "* = x" i }' > wide.bn
+  # 8 rows over 131071 steps: 2^20 - 8 cells, 8 MiB a table.
+  while IFS='|' read -r threads rc message; do
+    (ulimit -v 400000 && exec "$SMC" timecourse wide.bn --delta 0.45 --confidence 0.5 \
+       --steps 131070 --seed 1 --threads "$threads") > out.txt 2> err.txt
+    RC=$?
+    expect_rc "$rc"
+    expect_line "$message" err.txt
+    [ "$(wc -l < err.txt)" = 1 ] || e2e_mismatch "--threads $threads: not one line"
+  done <<'CASES'
+64|1|^smc: --threads 64: a count of each of the 1048568 cells on each thread and two tables of them for the sums: 528 MiB in all, more than the 391 MiB this process may use \(at most 46 threads for these cells; --nodes or --steps give fewer cells\)$
+2|0|^smc: 38 samples, seed 1; .*: every cell within ±0\.45 of its probability
+CASES
+else
+  skip_case "this build of smc does not run under ulimit -v"
+fi
+
 finish
