@@ -132,9 +132,13 @@ SamplerResult runMpiSampler(const SamplerConfig &config, const SampleFactory &fa
     Round &next = rounds[(k + 1) % 2];
     if (rank == 0)
       now.all.resize(now.chunk * processes);
-    MPI_Request gathered;
+    MPI_Request gathered, flagged;
     MPI_Igather(now.mine.data(), static_cast<int>(now.chunk), MPI_BYTE, now.all.data(),
                 static_cast<int>(now.chunk), MPI_BYTE, 0, MPI_COMM_WORLD, &gathered);
+    // A stop signal to any process cancels the run: process 0 learns of
+    // it with the round's outcomes.
+    int cancelHere = config.cancel && config.cancel->load() ? 1 : 0, cancelAnywhere = 0;
+    MPI_Ireduce(&cancelHere, &cancelAnywhere, 1, MPI_INT, MPI_MAX, 0, MPI_COMM_WORLD, &flagged);
     const bool more = nextStart < config.maxSamples;
     std::thread ahead;
     if (more) {
@@ -142,10 +146,11 @@ SamplerResult runMpiSampler(const SamplerConfig &config, const SampleFactory &fa
       ahead = std::thread([&draw, &next] { draw(next); });
     }
     await(gathered);
+    await(flagged);
     std::uint64_t message[2] = {goOn, nextChunk};
     if (rank == 0) {
       message[1] = rechunk(now);
-      if (config.cancel && config.cancel->load()) {
+      if (cancelAnywhere != 0 || (config.cancel && config.cancel->load())) {
         answer = cancelled;
       } else {
         // The consumer sees the round in batches of at most the
