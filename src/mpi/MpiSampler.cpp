@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -141,9 +142,18 @@ SamplerResult runMpiSampler(const SamplerConfig &config, const SampleFactory &fa
     MPI_Ireduce(&cancelHere, &cancelAnywhere, 1, MPI_INT, MPI_MAX, 0, MPI_COMM_WORLD, &flagged);
     const bool more = nextStart < config.maxSamples;
     std::thread ahead;
+    // A team that cannot start in the round drawn ahead (engine::startTeam)
+    // is rethrown here, where smc_mpi's main reports it.
+    std::exception_ptr failed;
     if (more) {
       plan(next);
-      ahead = std::thread([&draw, &next] { draw(next); });
+      ahead = std::thread([&draw, &next, &failed] {
+        try {
+          draw(next);
+        } catch (...) {
+          failed = std::current_exception();
+        }
+      });
     }
     await(gathered);
     await(flagged);
@@ -178,6 +188,8 @@ SamplerResult runMpiSampler(const SamplerConfig &config, const SampleFactory &fa
       if (answer != goOn)
         next.abandon = true;
       ahead.join();
+      if (failed && answer == goOn)
+        std::rethrow_exception(failed);
     }
   }
   result.stopped = answer == stop;
