@@ -108,10 +108,27 @@ bool compareModels(const CompareRequest &o, const Distribution &d, CompareResult
   const Program programA(a.network, a.settings), programB(b.network, b.settings);
   PropertySource source;
   std::optional<bltl::Monitor> monitorA, monitorB;
+  std::int64_t horizon = 0;
   if (!readPropertySource(o.property, o.expression, source, error) ||
-      !buildMonitor(source, programA.names(), monitorA, error) ||
+      !buildMonitor(source, programA.names(), monitorA, error, &horizon) ||
       !buildMonitor(source, programB.names(), monitorB, error))
     return false;
+  // Past the runs' last step the finite-trace rule decides (F false, G
+  // true), which is seldom what the property meant: said as smc check says
+  // it, once for both models where their horizons agree.
+  const std::uint64_t stepsA = a.settings.steps, stepsB = b.settings.steps;
+  auto past = [&](std::uint64_t steps, const std::string &which) {
+    if (o.warn && static_cast<std::uint64_t>(horizon) > steps)
+      o.warn("the property looks up to step " + std::to_string(horizon) + ", past " + which +
+             " last step " + std::to_string(steps) + "; it is judged on steps 0 to " +
+             std::to_string(steps) + " only");
+  };
+  if (stepsA == stepsB) {
+    past(stepsA, "the runs'");
+  } else {
+    past(stepsA, "model A's");
+    past(stepsB, "model B's");
+  }
 
   // The stop signals end the run from here on (Run.h).
   installSignals();

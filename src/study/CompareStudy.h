@@ -10,6 +10,7 @@
 #define SMC_COMPARESTUDY_H
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ struct CompareRequest {
   std::optional<unsigned> threads;
   std::optional<std::uint64_t> seed;
   std::optional<std::uint64_t> maxSamples;
+  // Handed each warning once the inputs are checked, before the first
+  // sample (a property that looks past a model's last step); may be empty.
+  std::function<void(const std::string &)> warn;
 };
 
 struct CompareResult {

@@ -91,6 +91,20 @@ run "$SMC" compare --help
 expect_rc 0
 expect_line '^--steps, --scheme, --noise, --init and --fix apply to both models; --init-b and --fix-b to model B alone\.$'
 
+begin "a property that looks past a model's last step: smc check's warning, per model where they differ"
+fixtures
+printf '@model tiny.bn\n@steps 60\n' > long.bn
+while IFS='|' read -r args warning; do
+  eval "run \"\$SMC\" compare $args --delta 0.1 --confidence 0.9 --seed 2 --max-samples 10"
+  expect_rc 3
+  if [ -z "$warning" ]; then expect_err < /dev/null; else printf 'smc: warning: %s\n' "$warning" | expect_err; fi
+done <<'CASES'
+tiny.bn tiny-mutant.bn -e 'F<=50 C'|the property looks up to step 50, past the runs' last step 10; it is judged on steps 0 to 10 only
+long.bn tiny.bn -e 'F<=50 C'|the property looks up to step 50, past model B's last step 10; it is judged on steps 0 to 10 only
+tiny.bn -e 'G<=30 !C' --fix-b C=0 --steps 20|the property looks up to step 30, past the runs' last step 20; it is judged on steps 0 to 20 only
+long.bn tiny.bn -e 'F<=10 C'|
+CASES
+
 begin "--decide: raises, lowers, and no difference (a model against itself, common random numbers under noise)"
 fixtures
 run "$SMC" compare tiny.bn tiny-mutant.bn tiny-half.bltl --delta 0.05 --confidence 0.9 --seed 3 --decide

@@ -141,6 +141,12 @@ int compare(const CompareOptions &o, const Distribution &d) {
   }
   if (request.pathB.empty() && !own)
     return d.fail("MODEL_B is required");
+  request.warn = [&d](const std::string &warning) {
+    if (d.primary) {
+      std::fprintf(stderr, "smc: warning: %s\n", warning.c_str());
+      std::fflush(stderr);
+    }
+  };
   if (!compareModels(request, d, result, error))
     return d.fail(error);
   const int exitStatus = result.status;
