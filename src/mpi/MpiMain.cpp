@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include <CLI/CLI.hpp>
@@ -104,8 +105,19 @@ int main(int argc, char **argv) {
                "threads; process 0 writes the output."};
   app.name("smc_mpi");
   const smc::cli::Distribution d = mpiDistribution(rank, size);
-  int status =
-      smc::cli::runProgram(app, std::string("smc_mpi ") + SMC_VERSION, true, argc, argv, d);
+  int status = 1;
+  try {
+    status = smc::cli::runProgram(app, std::string("smc_mpi ") + SMC_VERSION, true, argc, argv, d);
+  } catch (const std::system_error &e) {
+    // A team that the system cannot start (engine::startTeam), as smc
+    // says it: its threads were joined and the command's new files removed
+    // on the way here. The other processes wait in a collective that this
+    // one will never join, so the job ends here.
+    std::fprintf(stderr, "smc_mpi: %s; fewer --threads may fit\n", e.what());
+    std::fflush(stderr);
+    MPI_Abort(MPI_COMM_WORLD, 1);
+    return 1;
+  }
   // Every process ends with process 0's status, so that mpirun reports it
   // alone. The others may wait long (for an exact attractor search on
   // process 0): they test between sleeps rather than spin on a core that

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -132,20 +133,34 @@ SamplerResult runMpiSampler(const SamplerConfig &config, const SampleFactory &fa
     Round &next = rounds[(k + 1) % 2];
     if (rank == 0)
       now.all.resize(now.chunk * processes);
-    MPI_Request gathered;
+    MPI_Request gathered, flagged;
     MPI_Igather(now.mine.data(), static_cast<int>(now.chunk), MPI_BYTE, now.all.data(),
                 static_cast<int>(now.chunk), MPI_BYTE, 0, MPI_COMM_WORLD, &gathered);
+    // A stop signal to any process cancels the run: process 0 learns of
+    // it with the round's outcomes.
+    int cancelHere = config.cancel && config.cancel->load() ? 1 : 0, cancelAnywhere = 0;
+    MPI_Ireduce(&cancelHere, &cancelAnywhere, 1, MPI_INT, MPI_MAX, 0, MPI_COMM_WORLD, &flagged);
     const bool more = nextStart < config.maxSamples;
     std::thread ahead;
+    // A team that cannot start in the round drawn ahead (engine::startTeam)
+    // is rethrown here, where smc_mpi's main reports it.
+    std::exception_ptr failed;
     if (more) {
       plan(next);
-      ahead = std::thread([&draw, &next] { draw(next); });
+      ahead = std::thread([&draw, &next, &failed] {
+        try {
+          draw(next);
+        } catch (...) {
+          failed = std::current_exception();
+        }
+      });
     }
     await(gathered);
+    await(flagged);
     std::uint64_t message[2] = {goOn, nextChunk};
     if (rank == 0) {
       message[1] = rechunk(now);
-      if (config.cancel && config.cancel->load()) {
+      if (cancelAnywhere != 0 || (config.cancel && config.cancel->load())) {
         answer = cancelled;
       } else {
         // The consumer sees the round in batches of at most the
@@ -173,6 +188,8 @@ SamplerResult runMpiSampler(const SamplerConfig &config, const SampleFactory &fa
       if (answer != goOn)
         next.abandon = true;
       ahead.join();
+      if (failed && answer == goOn)
+        std::rethrow_exception(failed);
     }
   }
   result.stopped = answer == stop;

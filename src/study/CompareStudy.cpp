@@ -5,7 +5,9 @@
 // process 0.
 #include "CompareStudy.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <set>
 
@@ -41,6 +43,39 @@ std::string nodeDifference(const std::string &pathA, const Network &a, const std
   return "";
 }
 
+// The shared conditions without the nodes that B's own name, then B's own.
+std::vector<Condition> over(const std::vector<Condition> &shared,
+                            const std::vector<Condition> &own) {
+  std::vector<Condition> out;
+  for (const Condition &c : shared)
+    if (std::none_of(own.begin(), own.end(), [&](const Condition &d) { return d.node == c.node; }))
+      out.push_back(c);
+  out.insert(out.end(), own.begin(), own.end());
+  return out;
+}
+
+// B's own conditions checked alone on B's model, so that an error names
+// their options (--init-b, --fix-b) rather than the shared ones.
+bool ownConditions(const ReadModel &model, const std::string &path, const CompareRequest &o,
+                   std::string &error) {
+  if (o.initB.empty() && o.fixB.empty())
+    return true;
+  ModelOptions own = o.model;
+  own.path = path;
+  own.init = o.initB;
+  own.fix = o.fixB;
+  ModelRun scratch;
+  if (runOf(model, own, scratch, error))
+    return true;
+  for (const char *option : {"--init ", "--fix "})
+    if (error.rfind(option, 0) == 0) {
+      const std::size_t n = std::strlen(option) - 1;
+      error = error.substr(0, n) + "-b" + error.substr(n);
+      break;
+    }
+  return false;
+}
+
 } // namespace
 
 bool compareModels(const CompareRequest &o, const Distribution &d, CompareResult &result,
@@ -48,22 +83,52 @@ bool compareModels(const CompareRequest &o, const Distribution &d, CompareResult
   const std::uint64_t seed = resolveSeed(o.seed, d);
   const unsigned threads = resolveThreads(o.threads);
 
-  // Both models under the same overrides.
-  ModelOptions optionsB = o.model;
-  optionsB.path = o.pathB;
+  // Both models under the same overrides and conditions, and B's own
+  // conditions over them; without a file of its own, B is A's file, read
+  // once.
+  const std::string &pathB = o.pathB.empty() ? o.model.path : o.pathB;
+  ReadModel readA, readB;
   ModelRun a, b;
-  if (!loadRun(o.model, a, error) || !loadRun(optionsB, b, error))
+  if (!readModelOnce(o.model.path, readA, error) || !runOf(readA, o.model, a, error))
     return false;
-  error = nodeDifference(o.model.path, a.network, o.pathB, b.network);
+  if (!o.pathB.empty() && !readModelOnce(pathB, readB, error))
+    return false;
+  const ReadModel &modelB = o.pathB.empty() ? readA : readB;
+  if (!ownConditions(modelB, pathB, o, error))
+    return false;
+  ModelOptions optionsB = o.model;
+  optionsB.path = pathB;
+  optionsB.init = over(o.model.init, o.initB);
+  optionsB.fix = over(o.model.fix, o.fixB);
+  if (!runOf(modelB, optionsB, b, error))
+    return false;
+  error = nodeDifference(o.model.path, a.network, pathB, b.network);
   if (!error.empty())
     return false;
   const Program programA(a.network, a.settings), programB(b.network, b.settings);
   PropertySource source;
   std::optional<bltl::Monitor> monitorA, monitorB;
+  std::int64_t horizon = 0;
   if (!readPropertySource(o.property, o.expression, source, error) ||
-      !buildMonitor(source, programA.names(), monitorA, error) ||
+      !buildMonitor(source, programA.names(), monitorA, error, &horizon) ||
       !buildMonitor(source, programB.names(), monitorB, error))
     return false;
+  // Past the runs' last step the finite-trace rule decides (F false, G
+  // true), which is seldom what the property meant: said as smc check says
+  // it, once for both models where their horizons agree.
+  const std::uint64_t stepsA = a.settings.steps, stepsB = b.settings.steps;
+  auto past = [&](std::uint64_t steps, const std::string &which) {
+    if (o.warn && static_cast<std::uint64_t>(horizon) > steps)
+      o.warn("the property looks up to step " + std::to_string(horizon) + ", past " + which +
+             " last step " + std::to_string(steps) + "; it is judged on steps 0 to " +
+             std::to_string(steps) + " only");
+  };
+  if (stepsA == stepsB) {
+    past(stepsA, "the runs'");
+  } else {
+    past(stepsA, "model A's");
+    past(stepsB, "model B's");
+  }
 
   // The stop signals end the run from here on (Run.h).
   installSignals();
@@ -116,7 +181,7 @@ bool compareModels(const CompareRequest &o, const Distribution &d, CompareResult
   result.seed = seed;
   result.threads = threads;
   result.fieldsA = runFields(o.model.path, a);
-  result.fieldsB = runFields(o.pathB, b);
+  result.fieldsB = runFields(pathB, b);
   Comparison &c = result.comparison;
   c.samples = sequence.samples();
   c.successesA = sequence.successesA();

@@ -10,6 +10,7 @@
 #define SMC_COMPARESTUDY_H
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,15 +22,24 @@
 namespace smc::cli {
 
 struct CompareRequest {
-  // Model A's path and the overrides, which apply to both models.
+  // Model A's path and the overrides and conditions, which apply to both
+  // models.
   ModelOptions model;
+  // Model B's file; empty: model A's file (read once), for a B that is A
+  // under conditions of its own.
   std::string pathB;
+  // Model B's own conditions (--init-b, --fix-b), over the shared ones:
+  // where both name a node, B's own apply to B.
+  std::vector<Condition> initB, fixB;
   std::optional<std::string> property, expression;
   double delta = 0, confidence = 0; // both above 0 and below 1
   bool decide = false;
   std::optional<unsigned> threads;
   std::optional<std::uint64_t> seed;
   std::optional<std::uint64_t> maxSamples;
+  // Handed each warning once the inputs are checked, before the first
+  // sample (a property that looks past a model's last step); may be empty.
+  std::function<void(const std::string &)> warn;
 };
 
 struct CompareResult {

@@ -18,6 +18,7 @@
 #include "Names.h"
 #include "Nearest.h"
 #include "OrderedSampler.h"
+#include "Resources.h"
 #include "Result.h"
 #include "Run.h"
 #include "Simulator.h"
@@ -148,6 +149,24 @@ bool TimecourseStudy::plan(std::string &error) {
   if (needed_ == 0 || needed_ > maxSeed) {
     error = "the bound needs more than 2^63-1 samples: choose a larger --delta or a smaller "
             "--confidence";
+    return false;
+  }
+  // Each sampling thread keeps a count per cell, and the sums take two
+  // tables more (the counts and the probabilities): checked before any is
+  // allocated.
+  const std::uint64_t threads = resolveThreads(request_.threads);
+  const std::uint64_t table = static_cast<std::uint64_t>(cells_) * sizeof(std::uint64_t);
+  const std::uint64_t memory = usableMemory();
+  const std::uint64_t tables = memory / table;
+  if (threads + 2 > tables) {
+    const std::uint64_t most = tables > 2 ? tables - 2 : 0;
+    error = "--threads " + std::to_string(threads) + ": a count of each of the " +
+            std::to_string(static_cast<std::uint64_t>(cells_)) +
+            " cells on each thread and two tables of them for the sums: " +
+            memoryText(static_cast<double>(threads + 2) * static_cast<double>(table)) +
+            " in all, more than the " + memoryText(static_cast<double>(memory)) +
+            " this process may use (at most " + std::to_string(most) +
+            " threads for these cells; --nodes or --steps give fewer cells)";
     return false;
   }
   return true;

@@ -68,7 +68,8 @@ public:
   // and conditions, the rows, the number of cells. False with the error line.
   bool prepare(const TimecourseRequest &request, std::string &error);
   // The bound's sample count; false with the error line when it needs more
-  // than 2^63-1 samples.
+  // than 2^63-1 samples, or when the threads' tables of counts would not
+  // fit the memory this process may use.
   bool plan(std::string &error);
   // Draws the samples over d (collective; the seed is resolved here) and
   // sums the counts onto the primary process.

@@ -59,6 +59,52 @@ Seed: 2
 OUT
 ) || e2e_mismatch "paired report"
 
+begin "each model's conditions where they differ (B's file, --fix-b/--init-b on A's file), JSON alike"
+fixtures
+printf '@model tiny.bn\n@fix C 1\n' > c-up.bn
+# Per case: the arguments, the report's condition lines (text), and the
+# JSON report's model_b and condition keys.
+while IFS='|' read -r args lines keys; do
+  eval "run \"\$SMC\" compare $args --delta 0.1 --confidence 0.9 --seed 2"
+  expect_rc 0
+  grep -E '^(Fixed|Initial)' out.txt | paste -sd';' > got.txt
+  [ "$(cat got.txt)" = "$lines" ] || e2e_mismatch "$args: condition lines '$(cat got.txt)'"
+  head -4 out.txt > "result.$(printf %s "$args" | cksum | cut -d' ' -f1)"
+  eval "run \"\$SMC\" compare $args --delta 0.1 --confidence 0.9 --seed 2 --json"
+  expect_rc 0
+  got=$(tail -1 out.txt | grep -o -E '"(model_b|fixed|initial)[a-z_]*":("[^"]*"|\{[^}]*\})' | paste -sd';')
+  [ "$got" = "$keys" ] || e2e_mismatch "$args: JSON '$got'"
+done <<'CASES'
+tiny.bn c-up.bn tiny-half.bltl|Fixed A: none;Fixed B: C=1|"model_b":"c-up.bn";"fixed_a":{};"fixed_b":{"C":1};"initial":{}
+c-up.bn tiny.bn tiny-half.bltl|Fixed A: C=1;Fixed B: none|"model_b":"tiny.bn";"fixed_a":{"C":1};"fixed_b":{};"initial":{}
+tiny.bn tiny-half.bltl --fix-b C=1|Fixed A: none;Fixed B: C=1|"model_b":"tiny.bn";"fixed_a":{};"fixed_b":{"C":1};"initial":{}
+tiny.bn -e 'F<=10 C' --fix-b C=1 --fix B=0|Fixed A: B=0;Fixed B: B=0, C=1|"model_b":"tiny.bn";"fixed_a":{"B":0};"fixed_b":{"B":0,"C":1};"initial":{}
+tiny.bn tiny-half.bltl --init A=0 --init-b A=1|Initial A: A=0;Initial B: A=1|"model_b":"tiny.bn";"fixed":{};"initial_a":{"A":0};"initial_b":{"A":1}
+tiny.bn tiny.bn tiny-half.bltl --fix C=1 --fix-b C=0|Fixed A: C=1;Fixed B: C=0|"model_b":"tiny.bn";"fixed_a":{"C":1};"fixed_b":{"C":0};"initial":{}
+tiny.bn tiny.bn tiny-half.bltl --fix C=1|Fixed: C=1|"model_b":"tiny.bn";"fixed":{"C":1};"initial":{}
+CASES
+# B as A's file with --fix-b draws what B's own file with @fix draws.
+cmp -s "result.$(printf %s 'tiny.bn c-up.bn tiny-half.bltl' | cksum | cut -d' ' -f1)" \
+  "result.$(printf %s 'tiny.bn tiny-half.bltl --fix-b C=1' | cksum | cut -d' ' -f1)" ||
+  e2e_mismatch "--fix-b C=1 and a file with @fix C 1 differ"
+run "$SMC" compare --help
+expect_rc 0
+expect_line '^--steps, --scheme, --noise, --init and --fix apply to both models; --init-b and --fix-b to model B alone\.$'
+
+begin "a property that looks past a model's last step: smc check's warning, per model where they differ"
+fixtures
+printf '@model tiny.bn\n@steps 60\n' > long.bn
+while IFS='|' read -r args warning; do
+  eval "run \"\$SMC\" compare $args --delta 0.1 --confidence 0.9 --seed 2 --max-samples 10"
+  expect_rc 3
+  if [ -z "$warning" ]; then expect_err < /dev/null; else printf 'smc: warning: %s\n' "$warning" | expect_err; fi
+done <<'CASES'
+tiny.bn tiny-mutant.bn -e 'F<=50 C'|the property looks up to step 50, past the runs' last step 10; it is judged on steps 0 to 10 only
+long.bn tiny.bn -e 'F<=50 C'|the property looks up to step 50, past model B's last step 10; it is judged on steps 0 to 10 only
+tiny.bn -e 'G<=30 !C' --fix-b C=0 --steps 20|the property looks up to step 30, past the runs' last step 20; it is judged on steps 0 to 20 only
+long.bn tiny.bn -e 'F<=10 C'|
+CASES
+
 begin "--decide: raises, lowers, and no difference (a model against itself, common random numbers under noise)"
 fixtures
 run "$SMC" compare tiny.bn tiny-mutant.bn tiny-half.bltl --delta 0.05 --confidence 0.9 --seed 3 --decide
@@ -199,6 +245,10 @@ tiny.bn tiny.bn -e C --delta 0 --confidence 0.9|smc: --delta: Value 0 is not a d
 tiny.bn tiny.bn -e C --delta 0.1 --confidence 1|smc: --confidence: Value 1 is not a decimal number above 0 and below 1
 tiny.bn tiny.bn -e C --delta 0.1 --confidence 0.9x|smc: --confidence: Value 0.9x is not a decimal number above 0 and below 1
 tiny.bn -e C --delta 0.1 --confidence 0.9|smc: MODEL_B is required
+tiny.bn -e C --delta 0.1 --confidence 0.9 --fix-b c=1|smc: --fix-b names 'c', which is not a node of tiny.bn (did you mean 'C'?)
+tiny.bn -e C --delta 0.1 --confidence 0.9 --init-b C=1,C=0|smc: --init-b gives 'C' two values, 1 and 0
+tiny.bn -e C --delta 0.1 --confidence 0.9 --fix-b C=random|smc: --fix-b: 'C=random': a node is fixed at 0 or 1
+tiny.bn other.bn -e C --delta 0.1 --confidence 0.9 --fix-b D=1|smc: the models have different nodes: 'C' is in tiny.bn but not in other.bn
 CASES
 
 finish

@@ -4,8 +4,9 @@
 # summary line on standard error byte for byte those of smc for the same
 # seed, whatever the processes and threads; an input error reported once,
 # by process 0; a rank that dies or a SIGTERM to mpirun leaves nothing
-# running. Skipped (status 77) where smc_mpi was not built or mpirun is
-# missing.
+# running, and SIGTERM or SIGINT to one non-primary rank ends the whole job
+# with process 0's one interrupted line. Skipped (status 77) where smc_mpi
+# was not built or mpirun is missing.
 source "$(dirname "$0")/lib.sh"
 mpi_required SMC_MPI
 : "${SMC:?SMC is not set}" "${SMC_SOURCE_DIR:?}"
@@ -172,6 +173,68 @@ mpi_own_err > own.txt
 [ ! -s own.txt ] || { [ "$(wc -l < own.txt)" = 1 ] &&
   grep -q -E '^smc: interrupted in the row of - after [0-9]+ samples$' own.txt; } ||
   { e2e_mismatch "at most process 0's one interrupted line expected"; cat own.txt; }
+
+begin "a team the system cannot start (--threads 300 in 1 GB of address space): one line, status 1"
+# ASan and valgrind reserve far more address space than the limit allows.
+if (ulimit -v 1000000 && "$SMC_MPI" --version) > /dev/null 2>&1; then
+  for args in "check $EX/tiny.bn $EX/tiny-half.bltl -t 'CS 0.1 0.9' --seed 1" \
+              "timecourse $EX/tiny.bn --delta 0.1 --confidence 0.9 --seed 1"; do
+    # shellcheck disable=SC2086
+    (ulimit -v 1000000 -s 8192 && eval "exec \"\${MPIRUN[@]}\" -np 2 \"\$SMC_MPI\" $args --threads 300") \
+      > out.txt 2> err.txt < /dev/null
+    RC=$?
+    expect_rc 1
+    expect_out < /dev/null
+    # Each process that fails says so once (both do here), in smc's words.
+    mpi_own_err > own.txt
+    grep -v -x "smc_mpi: cannot start a team of 300 threads with stacks of 8 MiB each in an address space of 976 MiB (ulimit -v): Cannot allocate memory; fewer --threads may fit" own.txt &&
+      e2e_mismatch "${args%% *}: a line other than the team's"
+    [ -s own.txt ] || e2e_mismatch "${args%% *}: no line"
+    grep -q terminate err.txt && e2e_mismatch "${args%% *}: ended by std::terminate"
+  done
+else
+  skip_case "this build of smc_mpi does not run under ulimit -v"
+fi
+
+# rank_pid N: the pid of rank N of this case's job.
+rank_pid() {
+  local p
+  for p in $(case_processes "$SMC_MPI"); do
+    tr '\0' '\n' < /proc/$p/environ 2> /dev/null | grep -q -x "OMPI_COMM_WORLD_RANK=$1" &&
+      echo "$p"
+  done
+}
+# Per case: the signal, the command's long run (three processes, each with
+# its handlers set before it samples), and process 0's one line. The cases
+# come on descriptor 3: mpirun reads standard input.
+while IFS='|' read -r -u 3 sig args line; do
+  begin "SIG$sig to one non-primary rank during $(echo $args | cut -d' ' -f1): the whole job ends, status 1, one line"
+  rm -f table.csv
+  # shellcheck disable=SC2086
+  eval "start_group \"\${MPIRUN[@]}\" -np 3 \"\$SMC_MPI\" $args --threads 1 --seed 1"
+  victim=
+  for i in $(seq 1200); do
+    victim=$(rank_pid 2)
+    [ -n "$victim" ] && [ "$(count_processes "$SMC_MPI")" -ge 3 ] && break
+    sleep 0.05
+  done
+  [ -n "$victim" ] || e2e_mismatch "rank 2 not found"
+  await_handler "$victim" "$sig"
+  await_handler "$(rank_pid 0)" "$sig"
+  kill -"$sig" "$victim"
+  await_end 30
+  expect_rc 1
+  expect_nothing_running
+  [ ! -e table.csv ] || e2e_mismatch "an interrupted run must not leave its table"
+  ls -A | grep -q '^\.table\.csv\.' && e2e_mismatch "a hidden file of the table left behind"
+  mpi_own_err > own.txt
+  { [ "$(wc -l < own.txt)" = 1 ] && grep -q -E "$line" own.txt; } ||
+    { e2e_mismatch "process 0's one interrupted line expected"; cat own.txt; }
+done 3<<CASES
+TERM|sweep "$EX/cellcycle.bn" "$EX/cellcycle-order.bltl" --vary 'knockout=*' -t 'CHB 0.0005 0.999' -o table.csv|^smc: interrupted in the row of - after [0-9]+ samples\$
+INT|timecourse "$EX/cellcycle.bn" --delta 0.0005 --confidence 0.999 -o table.csv|^smc: interrupted after [0-9]+ samples\$
+TERM|compare "$EX/tiny.bn" "$EX/tiny-mutant.bn" "$EX/tiny-half.bltl" --delta 0.00001 --confidence 0.999|^smc: interrupted after [0-9]+ samples\$
+CASES
 
 begin "a rank that dies during a sweep ends the job; nothing runs on"
 long_sweep

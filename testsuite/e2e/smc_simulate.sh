@@ -322,13 +322,14 @@ printf '<?xml version="1.0"?>\n<notsbml/>\n' > odd
 mkdir sub
 printf '@steps 2\n@model ../wrap.bn\n' > sub/chain.bn
 printf '@model none.bnet\n' > sub/gone.bn
+printf '@steps 2\n@model ../sub/self.bn\n' > sub/self.bn
 for args in "bad.txt --steps 2" "wrap.bn" "noise.bn --steps 2" "yeast.bnet" "sub/chain.bn" \
-            "sub/gone.bn" "odd --steps 2"; do
+            "sub/gone.bn" "sub/self.bn" "odd --steps 2"; do
   run "$SMC" simulate $args --seed 1
   expect_rc 1
   cat err.txt >> all.txt
 done
-head -6 all.txt > err.txt
+head -7 all.txt > err.txt
 expect_err <<'ERR'
 smc: bad.txt:2: in the rule for 'A': expected a gene name, 0, 1, '!' or '(' but found the end of the expression
 smc: wrap.bn:1: bad.txt:2: in the rule for 'A': expected a gene name, 0, 1, '!' or '(' but found the end of the expression
@@ -336,10 +337,11 @@ smc: noise.bn:2: noise names 'Cln9', which is not a node
 smc: yeast.bnet: the model sets no horizon: add '@steps N' or give --steps N
 smc: sub/chain.bn:2: sub/../wrap.bn:1: a model named by @model cannot name another: name the model file itself
 smc: sub/gone.bn:1: sub/none.bnet: cannot read the model: No such file or directory
+smc: sub/self.bn:2: @model names this file itself: name the model file that these settings apply to
 ERR
-tail -n +7 all.txt > err.txt
+tail -n +8 all.txt > err.txt
 expect_line '^smc: odd(:[0-9]+)?: not ' err.txt
-[ "$(wc -l < all.txt)" = 7 ] || e2e_mismatch "not one line per error"
+[ "$(wc -l < all.txt)" = 8 ] || e2e_mismatch "not one line per error"
 
 begin "cmake --install puts smc and its man page under the prefix, and it runs from there"
 if [ -n "${SMC_BUILD_DIR:-}" ]; then

@@ -118,17 +118,34 @@ smc: cannot write table 'model.bn': it is the model 'model.bn'
 ERR
 cmp -s model.bn keep.bn || e2e_mismatch "the model was changed"
 
-begin "--max-samples below the bound's count: the table, and the promise withdrawn (status 3)"
+begin "--max-samples below the bound's count: the bands of the samples drawn (status 3)"
 tiny
-# What the samples drawn reach: a band while it is narrower than ±1, else no bound.
-while IFS='|' read -r n reached; do
-  run "$SMC" timecourse model.bn --delta 0.05 --confidence 0.95 --seed 3 --max-samples "$n"
+# Per cap: the half-width the samples drawn hold (sqrt(ln(2K/alpha)/(2n)),
+# K = 39 cells, alpha = 0.05; at or above 1: no bound, the bands are [0, 1]),
+# and the summary's end. Every band is the estimate ± that, clipped, holds
+# the exact probability, and is what the drawing's legend names.
+while IFS='|' read -r n summary; do
+  run "$SMC" timecourse model.bn --delta 0.05 --confidence 0.95 --seed 3 --noise 0.1 \
+      --max-samples "$n" --svg capped.svg
   expect_rc 3
   [ "$(wc -l < out.txt)" = 40 ] || e2e_mismatch "expected the whole table"
-  expect_line "^smc: $n samples?, seed 3; .*stopped by --max-samples before the [0-9]+ samples the bound needs, so the coverage promise does not hold \\($reached\\)\$" err.txt
+  expect_line "^smc: $n samples?, seed 3; .*: stopped by --max-samples before the 1471 samples that ±0\\.05 needs; $summary\$" err.txt
+  half=$("$PY" -c 'import math, sys; print(min(1, math.sqrt(math.log(2 * 39 / 0.05) / (2 * int(sys.argv[1])))))' "$n")
+  awk -F, -v h="$half" 'NR > 1 { lo = $3 - h; hi = $3 + h; if (lo < 0) lo = 0; if (hi > 1) hi = 1
+                    if (($4 - lo) ^ 2 > 1e-10 || ($5 - hi) ^ 2 > 1e-10) print }' out.txt > bad.txt
+  [ -s bad.txt ] && e2e_mismatch "cap $n: bands not p ± $half: $(head -3 bad.txt)"
+  exact_cells sync 0.1 out.txt > check.txt 2>&1 || e2e_mismatch "exact_reach failed"
+  grep -v '^cells' check.txt | grep . && e2e_mismatch "cap $n: cells outside their bands"
+  legend=$(grep -o '>±[0-9.]*,\|>\[0, 1\],' capped.svg | head -1)
+  case $n in
+    1) [ "$legend" = '>[0, 1],' ] || e2e_mismatch "cap 1: legend '$legend'" ;;
+    *) "$PY" -c 'import sys; assert abs(float(sys.argv[1][2:-1]) - float(sys.argv[2])) < 1e-5, sys.argv' \
+         "$legend" "$half" || e2e_mismatch "cap $n: legend '$legend', half-width $half" ;;
+  esac
 done <<'CASES'
-100|all cells at once within ±0\.[0-9]+ with probability 0\.95
-1|too few samples to bound any cell at probability 0\.95
+100|the bands written hold every cell within ±0\.1[0-9]+, all at once, with probability 0\.95
+400|the bands written hold every cell within ±0\.0[0-9]+, all at once, with probability 0\.95
+1|too few samples to bound any cell at probability 0\.95 \(the bands written are \[0, 1\]\)
 CASES
 run "$SMC" timecourse model.bn --delta 0.05 --confidence 0.95 --seed 3 --max-samples 100000
 expect_rc 0
@@ -210,5 +227,26 @@ CASES
 run "$SMC" timecourse model.bn --confidence 0.9
 expect_rc 1
 expect_line '^smc: --delta is required' err.txt
+
+begin "under ulimit -v: the threads' tables of counts beyond the memory refused before allocating"
+# ASan and valgrind reserve far more address space than the limit allows.
+if (ulimit -v 1000000 && "$SMC" --version) > /dev/null 2>&1; then
+  awk 'BEGIN { for (i = 0; i < 8; i++) print "x" i " = Random"
+               for (i = 0; i < 8; i++) print "x" i "* = x" i }' > wide.bn
+  # 8 rows over 131071 steps: 2^20 - 8 cells, 8 MiB a table.
+  while IFS='|' read -r threads rc message; do
+    (ulimit -v 400000 && exec "$SMC" timecourse wide.bn --delta 0.45 --confidence 0.5 \
+       --steps 131070 --seed 1 --threads "$threads") > out.txt 2> err.txt
+    RC=$?
+    expect_rc "$rc"
+    expect_line "$message" err.txt
+    [ "$(wc -l < err.txt)" = 1 ] || e2e_mismatch "--threads $threads: not one line"
+  done <<'CASES'
+64|1|^smc: --threads 64: a count of each of the 1048568 cells on each thread and two tables of them for the sums: 528 MiB in all, more than the 391 MiB this process may use \(at most 46 threads for these cells; --nodes or --steps give fewer cells\)$
+2|0|^smc: 38 samples, seed 1; .*: every cell within ±0\.45 of its probability
+CASES
+else
+  skip_case "this build of smc does not run under ulimit -v"
+fi
 
 finish

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include <sys/stat.h>
+
 #include "BnReader.h"
 #include "Formats.h"
 #include "ReadFile.h"
@@ -78,10 +80,19 @@ ReadResult readBnText(std::string_view text, const std::string &path, bool named
     return r;
   }
   const engine::ModelReference &ref = *bn.modelFile;
+  const std::string target = beside(path, ref.path);
+  // A settings file that names itself: said once, as such (reading it as
+  // the model would report this line again, inside itself).
+  struct stat self, target_;
+  if (stat(path.c_str(), &self) == 0 && stat(target.c_str(), &target_) == 0 &&
+      self.st_dev == target_.st_dev && self.st_ino == target_.st_ino)
+    return failure(path, ref.line,
+                   "@model names this file itself: name the model file that these settings "
+                   "apply to");
   if (named)
     return failure(path, ref.line,
                    "a model named by @model cannot name another: name the model file itself");
-  ReadResult model = readAt(beside(path, ref.path), std::nullopt, true, nullptr);
+  ReadResult model = readAt(target, std::nullopt, true, nullptr);
   if (!model.ok())
     return failure(path, ref.line, model.error->text());
   std::vector<std::pair<int, std::string>> errors;

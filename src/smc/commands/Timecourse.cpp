@@ -49,7 +49,7 @@ std::optional<std::string> replacesInput(const TimecourseOptions &o) {
 // rows share one plot with a legend; more are drawn as small multiples,
 // one plot per row titled with its name, six to a line.
 std::string drawChart(const std::string &title, const std::vector<std::string> &names,
-                      std::uint64_t steps, const std::vector<double> &p, double delta,
+                      std::uint64_t steps, const std::vector<double> &p, double half,
                       const std::string &bandText) {
   const std::size_t rows = names.size();
   std::vector<double> xs(steps + 1);
@@ -62,8 +62,8 @@ std::string drawChart(const std::string &title, const std::vector<std::string> &
     hi.resize(steps + 1);
     for (std::uint64_t t = 0; t <= steps; ++t) {
       y[t] = p[t * rows + r];
-      lo[t] = std::max(0.0, y[t] - delta);
-      hi[t] = std::min(1.0, y[t] + delta);
+      lo[t] = std::max(0.0, y[t] - half);
+      hi[t] = std::min(1.0, y[t] + half);
     }
   };
   const double xmax = std::max<double>(1, static_cast<double>(steps));
@@ -162,8 +162,8 @@ CLI::App *addTimecourseCommand(CLI::App &app, TimecourseOptions &o) {
   addThreadsOption(*c, o.request.threads);
   addMaxSamplesOption(
       *c, o.request.maxSamples,
-      "stop after N samples even if the bound needs more; the coverage is then not promised "
-      "(exit status 3) (default: no limit)");
+      "stop after N samples even if the bound needs more; the bands then hold the wider "
+      "half-width that N samples give (exit status 3) (default: no limit)");
   addOverrides(*c, o.request.model, "horizon: steps 0..H");
   return c;
 }
@@ -207,6 +207,12 @@ int timecourse(const TimecourseOptions &o, const Distribution &d) {
   const std::size_t cellCount = static_cast<std::size_t>(cells);
   const std::vector<double> &p = result.p;
   const double delta = o.request.delta, confidence = o.request.confidence;
+  // A run cut short by --max-samples writes the bands its samples hold:
+  // the same bound solved for the half-width at the samples drawn (a
+  // half-width of 1 or more bounds no probability: the bands are [0, 1]).
+  const bool capped = samples < needed;
+  const double reached = capped ? hoeffdingHalfWidth(cells, samples, alpha) : delta;
+  const double half = std::min(reached, 1.0);
 
   // The table.
   const TableWriter table(o.json ? TableFormat::JsonLines : TableFormat::Csv);
@@ -214,12 +220,12 @@ int timecourse(const TimecourseOptions &o, const Distribution &d) {
   for (std::uint64_t t = 0; t <= steps; ++t)
     for (std::size_t r = 0; r < width; ++r) {
       const double v = p[t * width + r];
-      out += table.line(TimecourseRecord{t, rows.names[r], v, std::max(0.0, v - delta),
-                                         std::min(1.0, v + delta)}) +
+      out += table.line(TimecourseRecord{t, rows.names[r], v, std::max(0.0, v - half),
+                                         std::min(1.0, v + half)}) +
              "\n";
     }
-  const std::string band = "±" + formatNumber(delta) + ", all cells at once with probability " +
-                           formatNumber(confidence);
+  const std::string band = (reached < 1 ? "±" + formatNumber(reached) : std::string("[0, 1]")) +
+                           ", all cells at once with probability " + formatNumber(confidence);
   if (o.output)
     tableFile.write(out);
   else
@@ -231,7 +237,7 @@ int timecourse(const TimecourseOptions &o, const Distribution &d) {
       name = name.substr(slash + 1);
     svgFile.write(drawChart("Time course of " + name + ": " + std::to_string(samples) +
                                 " runs, seed " + std::to_string(seed),
-                            rows.names, steps, p, delta, band));
+                            rows.names, steps, p, half, band));
   }
   if (std::optional<OutputFailure> failed = commitAll({&tableFile, &svgFile}))
     return failed->index == 0 ? d.fail("cannot write table " + quoted(*o.output) + ": " +
@@ -245,16 +251,13 @@ int timecourse(const TimecourseOptions &o, const Distribution &d) {
   std::string summary =
       "smc: " + std::to_string(samples) + " samples, seed " + std::to_string(seed) + "; " + method;
   int status = statusDecided;
-  if (samples < needed) {
-    // A half-width of 1 or more bounds no probability.
-    const double reached = hoeffdingHalfWidth(cells, samples, alpha);
+  if (capped) {
     summary += ": stopped by --max-samples before the " + std::to_string(needed) +
-               " samples the bound needs, so the coverage promise does not hold (" +
-               (reached < 1 ? "all cells at once within ±" + formatNumber(reached) +
-                                  " with probability " + formatNumber(confidence)
+               " samples that ±" + formatNumber(delta) + " needs; " +
+               (reached < 1 ? "the bands written hold every cell within ±" + formatNumber(reached) +
+                                  ", all at once, with probability " + formatNumber(confidence)
                             : "too few samples to bound any cell at probability " +
-                                  formatNumber(confidence)) +
-               ")";
+                                  formatNumber(confidence) + " (the bands written are [0, 1])");
     status = statusUndecided;
   } else {
     summary += ": every cell within ±" + formatNumber(delta) +
