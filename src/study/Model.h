@@ -108,6 +108,9 @@ struct ModelRun {
   // not listed here).
   std::vector<Condition> fixed;
   std::vector<Condition> initial;
+  // The files that reading the model read (modelFiles): what an output
+  // must never replace.
+  std::vector<std::string> inputs;
 };
 
 // Reads the model (loadModel) and decides its run settings. False, with
@@ -125,6 +128,7 @@ bool loadConditioned(const ModelOptions &options, engine::Network &net, ModelRun
 struct ReadModel {
   engine::Network network;
   engine::formats::Format format = engine::formats::Format::Bn;
+  std::vector<std::string> inputs; // modelFiles of the text read
 };
 // Reads the model at path in the format modelFormat() finds (a .bn file's
 // @model followed); false with the error line.
