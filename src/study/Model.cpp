@@ -126,8 +126,8 @@ bool collect(const char *option, const std::vector<Condition> &conditions, const
   return true;
 }
 
-// Puts the conditions of the file's settings and of the command line on
-// the network and records those that applied in run.
+} // namespace
+
 bool applyConditions(const ModelOptions &o, Network &net, ModelRun &run, std::string &error) {
   std::map<std::string, engine::Init> init, fix;
   if (!collect("--init", o.init, net, o.path, init, error) ||
@@ -163,8 +163,6 @@ bool applyConditions(const ModelOptions &o, Network &net, ModelRun &run, std::st
   }
   return true;
 }
-
-} // namespace
 
 bool readModelOnce(const std::string &path, ReadModel &model, std::string &error) {
   std::string text;

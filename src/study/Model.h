@@ -118,6 +118,12 @@ struct ModelRun {
 // 'A' ...", "model.bn: the model sets no horizon ..."), when anything is
 // wrong.
 bool loadRun(const ModelOptions &options, ModelRun &run, std::string &error);
+// The conditions of options (a settings file's, then --init and --fix) put
+// on net, as loadRun puts them, and recorded in run.fixed and run.initial;
+// false with the error line (a node that is not one of net's, a node
+// given two values).
+bool applyConditions(const ModelOptions &options, engine::Network &net, ModelRun &run,
+                     std::string &error);
 // The model with its conditions applied (run.format, run.fixed and
 // run.initial set) and its settings left as the file gives them.
 bool loadConditioned(const ModelOptions &options, engine::Network &net, ModelRun &run,
