@@ -330,6 +330,16 @@ std::string formatTitles() {
   return joined(titles, " and ");
 }
 
+std::string programModelHelp() {
+  std::vector<std::string> others;
+  for (const FormatRow *row : byName())
+    if (row != &formatTable().front())
+      others.push_back(row->title);
+  return std::string("A model is a ") + formatTable().front().title +
+         " file (rules, initial values, @steps/@scheme/@noise settings),\na " +
+         joined(others, " or ") + " file.";
+}
+
 std::string unknownSuffixMessage() {
   return "cannot tell the format from the name: name it with " + joined(formatNames(), " or ");
 }

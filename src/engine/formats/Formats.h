@@ -130,10 +130,13 @@ Format detectFormat(std::string_view path, std::string_view text);
 // file's format is found (the MODEL argument of every smc command);
 // outputFileHelp: the suffixes an output may have and how a format without
 // one is named; formatTitles: every format, "A, B, C and D"; the refusal of
-// a name whose suffix tells no format.
+// a name whose suffix tells no format; programModelHelp: the sentence of
+// smc's help on models ("A model is a .bn file (...),\na .bnet, ... or
+// SBML-qual file.").
 std::string modelFileHelp();
 std::string outputFileHelp();
 std::string formatTitles();
+std::string programModelHelp();
 std::string unknownSuffixMessage();
 
 // The whole file at path, with the size limit of every input (1 GiB,
