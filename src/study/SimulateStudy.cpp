@@ -34,15 +34,6 @@ std::string plus(const std::string &digits, std::uint64_t i) {
   return first == std::string::npos ? "0" : out.substr(first);
 }
 
-// A decimal text below 2^64 as a number.
-bool below64(const std::string &digits, std::uint64_t &value) {
-  std::vector<std::uint32_t> key;
-  if (!PyRandom::keyFromDecimal(digits, key) || key.size() > 2)
-    return false;
-  value = key.empty() ? 0 : key[0] | (key.size() > 1 ? std::uint64_t{key[1]} << 32 : 0);
-  return true;
-}
-
 // The columns of the recorded nodes.
 std::vector<std::size_t> columns(const SimulateRequest &request, const engine::Program &program) {
   std::vector<std::size_t> out;
@@ -60,6 +51,14 @@ std::vector<std::size_t> columns(const SimulateRequest &request, const engine::P
 
 } // namespace
 
+bool decimalBelow64(const std::string &digits, std::uint64_t &value) {
+  std::vector<std::uint32_t> key;
+  if (!PyRandom::keyFromDecimal(digits, key) || key.size() > 2)
+    return false;
+  value = key.empty() ? 0 : key[0] | (key.size() > 1 ? std::uint64_t{key[1]} << 32 : 0);
+  return true;
+}
+
 bool prepareSimulation(const SimulateRequest &request, Simulation &simulation, std::string &error) {
   if (!loadRun(request.model, simulation.model, error))
     return false;
@@ -73,7 +72,7 @@ bool checkSimulateRequest(const SimulateRequest &request, const Simulation &simu
   if (request.sample) {
     if (!request.seed)
       return error = "--sample needs --seed, the seed of the checking run", false;
-    if (!below64(*request.seed, seed))
+    if (!decimalBelow64(*request.seed, seed))
       return error = "bad seed '" + *request.seed +
                      "': expected a decimal integer from 0 to 18446744073709551615",
              false;
@@ -111,7 +110,7 @@ void runSimulation(const SimulateRequest &request, const Simulation &simulation,
   };
   if (request.sample) {
     std::uint64_t seed = 0;
-    below64(*request.seed, seed);
+    decimalBelow64(*request.seed, seed);
     FastRandom rng = FastRandom::forSample(seed, *request.sample + run);
     sim.run(rng, each);
   } else {

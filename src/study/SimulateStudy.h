@@ -69,6 +69,10 @@ struct Simulation {
 // error line.
 bool prepareSimulation(const SimulateRequest &request, Simulation &simulation, std::string &error);
 
+// A decimal text below 2^64 (a checking run's seed, a sample index) as a
+// number; false for any other text.
+bool decimalBelow64(const std::string &digits, std::uint64_t &value);
+
 // The checks of the request's seed, sample, runs and record against the
 // prepared model, with one error line when they fail.
 bool checkSimulateRequest(const SimulateRequest &request, const Simulation &simulation,

@@ -19,7 +19,6 @@
 #include "OutputFile.h"
 #include "Outputs.h"
 #include "Program.h"
-#include "PyRandom.h"
 #include "Run.h"
 #include "RunDrawing.h"
 #include "SimulateStudy.h"
@@ -33,14 +32,6 @@ using namespace smc::engine;
 namespace {
 
 std::string quoted(const std::string &s) { return "'" + s + "'"; }
-
-bool parseIndex(const std::string &text, std::uint64_t &value) {
-  std::vector<std::uint32_t> key;
-  if (!PyRandom::keyFromDecimal(text, key) || key.size() > 2)
-    return false;
-  value = key.empty() ? 0 : key[0] | (key.size() > 1 ? std::uint64_t{key[1]} << 32 : 0);
-  return true;
-}
 
 // A stop signal during the run: the new files go, the old ones stay, and
 // the process ends by the signal as before.
@@ -118,7 +109,7 @@ int simulate(const SimulateOptions &o) {
   request.seed = o.seed;
   if (o.sample) {
     std::uint64_t index = 0;
-    if (o.seed && !parseIndex(*o.sample, index))
+    if (o.seed && !decimalBelow64(*o.sample, index))
       return fail("bad sample index " + quoted(*o.sample) +
                   ": expected a decimal integer from 0 to 18446744073709551615");
     request.sample = index;

@@ -12,26 +12,13 @@
 #include <string>
 
 #include "ConvertStudy.h"
+#include "Folder.h"
 #include "SimulateStudy.h"
 
 namespace smc::cli {
 namespace {
 
 const std::string examples = std::string(SMC_SOURCE_DIR) + "/examples/";
-
-struct Folder {
-  std::string path;
-  Folder() {
-    char name[] = "/tmp/smc-convert-XXXXXX";
-    path = ::mkdtemp(name);
-  }
-  ~Folder() { std::system(("rm -rf '" + path + "'").c_str()); }
-  std::string write(const std::string &name, const std::string &text) const {
-    std::ofstream(path + "/" + name) << text;
-    return path + "/" + name;
-  }
-  std::string at(const std::string &name) const { return path + "/" + name; }
-};
 
 engine::formats::FileWriter toFile = [](const std::string &path, const std::string &text) {
   std::ofstream(path) << text;
