@@ -26,11 +26,12 @@
 #include "Cpus.h"
 #include "FastRandom.h"
 #include "Monitor.h"
+#include "OrderedSampler.h"
 #include "Parser.h"
 #include "Program.h"
 #include "Sample.h"
-#include "OrderedSampler.h"
 #include "Simulator.h"
+#include "Timing.h"
 
 using namespace smc::engine;
 
@@ -174,32 +175,11 @@ Program compile(const std::string &text, Network &net) {
   return Program(net, run);
 }
 
-double seconds(std::chrono::steady_clock::time_point a) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
-}
+using bench::median;
+using bench::seconds;
+using bench::timeSamples;
 
-template <class F> double timeSamples(std::uint64_t samples, F &&f, std::uint64_t &count) {
-  auto start = std::chrono::steady_clock::now();
-  count = 0;
-  for (std::uint64_t i = 0; i < samples; ++i)
-    count += f(i);
-  return seconds(start);
-}
-
-std::string readFile(const std::string &path) {
-  std::FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    std::fprintf(stderr, "bench: cannot read %s\n", path.c_str());
-    std::exit(1);
-  }
-  std::string text;
-  char buf[4096];
-  std::size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0)
-    text.append(buf, got);
-  std::fclose(f);
-  return text;
-}
+std::string readFile(const std::string &path) { return bench::readFile(path, "bench"); }
 
 } // namespace
 
@@ -209,10 +189,10 @@ std::string readFile(const std::string &path) {
 int handOnly(std::uint64_t samples) {
   const std::uint64_t seed = 12345;
   std::uint64_t cellCount = 0, randomCount = 0;
-  const double cellSeconds =
-      timeSamples(samples, [&](std::uint64_t i) { return cellOrderHand(seed, i); }, cellCount);
-  const double randomSeconds =
-      timeSamples(samples, [&](std::uint64_t i) { return randomHand(seed, i); }, randomCount);
+  const double cellSeconds = timeSamples(
+      samples, [&](std::uint64_t i) { return cellOrderHand(seed, i); }, cellCount);
+  const double randomSeconds = timeSamples(
+      samples, [&](std::uint64_t i) { return randomHand(seed, i); }, randomCount);
   std::printf("cell %.6f %llu\nrandom %.6f %llu\n", cellSeconds,
               static_cast<unsigned long long>(cellCount), randomSeconds,
               static_cast<unsigned long long>(randomCount));
@@ -286,10 +266,6 @@ int main(int argc, char **argv) {
         handRate.push_back(samples / th);
         engineRate.push_back(samples / te);
       }
-      auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-      };
       std::printf("| %s | %.3g | %.3g | %.2f |\n", c.name, median(handRate), median(engineRate),
                   median(ratios));
     }

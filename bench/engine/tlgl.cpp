@@ -33,6 +33,7 @@
 #include "Program.h"
 #include "Sample.h"
 #include "Simulator.h"
+#include "Timing.h"
 
 #if defined(__BMI2__)
 #include <immintrin.h>
@@ -123,37 +124,11 @@ bool handRun(std::uint64_t index, std::uint64_t steps) {
   return (s >> node_Apoptosis) & 1;
 }
 
-double seconds(std::chrono::steady_clock::time_point a) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
-}
+using bench::median;
+using bench::seconds;
+using bench::timeSamples;
 
-template <class F> double timeSamples(std::uint64_t samples, F &&f, std::uint64_t &count) {
-  auto start = std::chrono::steady_clock::now();
-  count = 0;
-  for (std::uint64_t i = 0; i < samples; ++i)
-    count += f(i);
-  return seconds(start);
-}
-
-std::string readFile(const std::string &path) {
-  std::FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    std::fprintf(stderr, "tlgl: cannot read %s\n", path.c_str());
-    std::exit(1);
-  }
-  std::string text;
-  char buf[4096];
-  std::size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0)
-    text.append(buf, got);
-  std::fclose(f);
-  return text;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+std::string readFile(const std::string &path) { return bench::readFile(path, "tlgl"); }
 
 } // namespace
 

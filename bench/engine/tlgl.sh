@@ -30,7 +30,7 @@ checker=$(ls "$src"/checker/*.cpp | grep -v '/main\.cpp$')
 bmi2=
 grep -qw bmi2 /proc/cpuinfo && bmi2=-mbmi2
 "${CXX:-g++}" -std=c++17 -O2 -DNDEBUG -Wall -Wextra $bmi2 -I "$src/engine" -I "$src/checker" \
-  -I "$src/smc" -I "$src/common" -I "$out" \
+  -I "$src/study" -I "$src/common" -I "$out" \
   "$here/tlgl.cpp" "$src"/engine/*.cpp $checker -o "$out/tlgl" -pthread
 
 echo "core $core; load average $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) CPUs"

@@ -12,16 +12,9 @@
 namespace {
 
 int run(int argc, char **argv) {
-  CLI::App app{"smc: statistical model checking of Boolean networks, in one process.\n"
-               "simulate runs a model once and writes its trace, check estimates or tests the\n"
-               "probability that a BLTL property holds, compare estimates it on two models and\n"
-               "their difference, convert writes a model in another format, attractors lists\n"
-               "the attractors of its noise-free dynamics, timecourse the probability that each\n"
-               "node is on at each step, sweep checks a property over noise rates, horizons or\n"
-               "knock-outs;\n"
-               "smc SUBCOMMAND --help lists the options of each.\n"
-               "A model is a .bn file (rules, initial values, @steps/@scheme/@noise settings),\n"
-               "a .bnet, BoolNet text or SBML-qual file."};
+  // What each subcommand does is said beside the command table.
+  CLI::App app{"smc: statistical model checking of Boolean networks, in one process.\n" +
+               smc::cli::programSummary()};
   app.name("smc");
   return smc::cli::runProgram(app, std::string("smc ") + SMC_VERSION, false, argc, argv,
                               smc::cli::localDistribution());

@@ -126,8 +126,8 @@ bool collect(const char *option, const std::vector<Condition> &conditions, const
   return true;
 }
 
-// Puts the conditions of the file's settings and of the command line on
-// the network and records those that applied in run.
+} // namespace
+
 bool applyConditions(const ModelOptions &o, Network &net, ModelRun &run, std::string &error) {
   std::map<std::string, engine::Init> init, fix;
   if (!collect("--init", o.init, net, o.path, init, error) ||
@@ -164,10 +164,13 @@ bool applyConditions(const ModelOptions &o, Network &net, ModelRun &run, std::st
   return true;
 }
 
-} // namespace
-
 bool readModelOnce(const std::string &path, ReadModel &model, std::string &error) {
-  ReadResult r = readModel(path, std::nullopt, &model.format);
+  std::string text;
+  if (!readModelFile(path, text, error))
+    return false;
+  model.format = modelFormat(path, text);
+  model.inputs = modelFiles(path, text, model.format);
+  ReadResult r = engine::formats::readModel(text, path, model.format);
   if (!r.ok()) {
     error = r.error->text();
     return false;
@@ -181,6 +184,7 @@ bool loadConditioned(const ModelOptions &o, engine::Network &net, ModelRun &run,
   ReadModel read;
   const bool ok = readModelOnce(o.path, read, error);
   run.format = read.format;
+  run.inputs = std::move(read.inputs);
   if (!ok)
     return false;
   net = std::move(read.network);
@@ -218,6 +222,7 @@ bool loadRun(const ModelOptions &o, ModelRun &run, std::string &error) {
 
 bool runOf(const ReadModel &model, const ModelOptions &o, ModelRun &run, std::string &error) {
   run.format = model.format;
+  run.inputs = model.inputs;
   engine::Network net = model.network;
   return applyConditions(o, net, run, error) && settle(o, std::move(net), run, error);
 }

@@ -108,6 +108,9 @@ struct ModelRun {
   // not listed here).
   std::vector<Condition> fixed;
   std::vector<Condition> initial;
+  // The files that reading the model read (modelFiles): what an output
+  // must never replace.
+  std::vector<std::string> inputs;
 };
 
 // Reads the model (loadModel) and decides its run settings. False, with
@@ -115,6 +118,12 @@ struct ModelRun {
 // 'A' ...", "model.bn: the model sets no horizon ..."), when anything is
 // wrong.
 bool loadRun(const ModelOptions &options, ModelRun &run, std::string &error);
+// The conditions of options (a settings file's, then --init and --fix) put
+// on net, as loadRun puts them, and recorded in run.fixed and run.initial;
+// false with the error line (a node that is not one of net's, a node
+// given two values).
+bool applyConditions(const ModelOptions &options, engine::Network &net, ModelRun &run,
+                     std::string &error);
 // The model with its conditions applied (run.format, run.fixed and
 // run.initial set) and its settings left as the file gives them.
 bool loadConditioned(const ModelOptions &options, engine::Network &net, ModelRun &run,
@@ -125,6 +134,7 @@ bool loadConditioned(const ModelOptions &options, engine::Network &net, ModelRun
 struct ReadModel {
   engine::Network network;
   engine::formats::Format format = engine::formats::Format::Bn;
+  std::vector<std::string> inputs; // modelFiles of the text read
 };
 // Reads the model at path in the format modelFormat() finds (a .bn file's
 // @model followed); false with the error line.

@@ -35,16 +35,17 @@ std::string placed(const std::string &file, const bltl::Diag &d) {
 
 } // namespace
 
-void installSignals() {
+void installStopHandler(void (*handler)(int)) {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
-  action.sa_handler = onSignal;
+  action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  // A second signal of the same kind ends the process at once.
   action.sa_flags = SA_RESETHAND;
   for (int s : {SIGINT, SIGTERM, SIGHUP})
     sigaction(s, &action, nullptr);
 }
+
+void installSignals() { installStopHandler(onSignal); }
 
 double cpuSeconds() {
   timespec t;

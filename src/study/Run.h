@@ -22,6 +22,10 @@ namespace smc::cli {
 // by the sampler and the runs.
 extern std::atomic<bool> interrupted;
 void installSignals();
+// handler for SIGINT, SIGTERM and SIGHUP, reset to the default action as
+// it is entered: a second signal of the same kind (or a raise from inside
+// it) ends the process at once.
+void installStopHandler(void (*handler)(int));
 
 // How the sampling commands draw: threads, an optional sample limit, the
 // stop-signal flag as the cancel flag, and adaptive blocks of about 2 ms of

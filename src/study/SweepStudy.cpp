@@ -18,6 +18,7 @@
 #include <gsl/gsl_errno.h>
 
 #include "BernsteinSequence.h"
+#include "BnReader.h"
 #include "Nearest.h"
 #include "Registry.h"
 #include "Result.h"
@@ -176,12 +177,24 @@ bool parseVary(const std::string &text, Vary &v, std::string &error) {
     return bad("unknown parameter '" + param +
                "' (noise, 'noise NODE', steps, knockout or overexpress)");
   }
+  // A noise rate from 0 to 1 is written as --noise and @noise write it
+  // (engine::parseProbability: decimal digits, no sign, hex or spaces).
+  auto decimalRate = [&](const std::string &text, double x) {
+    double p = 0;
+    return v.kind == Vary::Kind::Steps || x < 0 || x > 1 || engine::parseProbability(text, p);
+  };
+  auto notDecimal = [&](const std::string &text) {
+    return bad("'" + text + "' is not a decimal number from 0 to 1");
+  };
   const std::vector<std::string> range = split(values, ':');
   if (range.size() == 3 || range.size() == 4) {
     double start = 0, stop = 0, count = 0;
     if (!parseNumber(range[0], start) || !parseNumber(range[1], stop) ||
         !parseNumber(range[2], count) || count < 1 || count != std::floor(count) || count > 10000)
       return bad("expected START:STOP:COUNT[:log] with a whole COUNT from 1 to 10000");
+    for (std::size_t i = 0; i < 2; ++i)
+      if (!decimalRate(range[i], i == 0 ? start : stop))
+        return notDecimal(range[i]);
     if (range.size() == 4) {
       if (range[3] != "log")
         return bad("the fourth part of a range can only be 'log'");
@@ -203,6 +216,8 @@ bool parseVary(const std::string &text, Vary &v, std::string &error) {
       double x = 0;
       if (!parseNumber(trim(w), x))
         return bad("'" + trim(w) + "' is not a number");
+      if (!decimalRate(trim(w), x))
+        return notDecimal(trim(w));
       v.numbers.push_back(x);
     }
   }

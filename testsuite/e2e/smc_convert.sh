@@ -190,6 +190,27 @@ smc: --from: text not in {bn,bnet,boolnet,sbml}
 smc: m: cannot read the model: No such file or directory
 ERR
 
+begin "conditions go into the target: @fix and --fix as the constant, initial values refused where the format holds none"
+printf 'targets, factors\nA, B\nB, A & !C\nC, C\n' > net.bnet
+printf '@model net.bnet\n@fix C 0\n' > mutant.bn
+run "$SMC" convert mutant.bn mutant.bnet --fix A=1
+expect_rc 0
+expect_err < /dev/null
+expect_out < /dev/null
+cp mutant.bnet out.txt
+expect_out <<'OUT'
+targets, factors
+A, 1
+B, A & !C
+C, 0
+OUT
+run "$SMC" convert mutant.bn start.bnet --init B=1
+expect_rc 1
+expect_err <<'ERR'
+smc: start.bnet: cannot write the initial values B=1: .bnet holds none (convert to .bn or SBML-qual, or run the model with --init)
+ERR
+[ ! -e start.bnet ] || e2e_mismatch "start.bnet was written"
+
 begin "convert --help: the formats it reads and the names --from and --to take"
 run "$SMC" convert --help
 expect_rc 0
@@ -208,6 +229,8 @@ Options:
                               format of IN (default: by its suffix or first line, as above)
   --to FORMAT:{bn,bnet,boolnet,sbml}
                               format of OUT (default: by its suffix)
+  --init NODE=VALUE,...       initial values over the model's own: NODE=VALUE[,NODE=VALUE...] with VALUE 0, 1 or random (also False, True, Random), '*=random' for every node; repeatable
+  --fix NODE=0|1,...          fix nodes: NODE=0 (a knock-out) or NODE=1 (an over-expression)[,...]: the node starts there, its rule is that constant and noise never flips it; wins over --init, --noise and the model's settings; repeatable
   --version                   Display program version information and exit
 
 OUT

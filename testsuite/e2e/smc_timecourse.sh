@@ -215,10 +215,13 @@ done <<'CASES'
 --delta 0.1 --confidence 0.9 --observe 'Q=A &'|--observe 'Q=A &': col 4: expected an operand, found the end of the property
 --delta 0.1 --confidence 0.9 --observe 'B=A'|--observe 'B=A': the name 'B' is already a node or an observed formula
 --delta 0.1 --confidence 0.9 --observe 'Q=A' --observe 'Q=B'|--observe 'Q=B': the name 'Q' is already a node or an observed formula
---delta 0 --confidence 0.9|--delta 0: expected a number above 0 and below 0.5
---delta 0.5 --confidence 0.9|--delta 0.5: expected a number above 0 and below 0.5
---delta 0.1 --confidence 1|--confidence 1: expected a number above 0 and below 1
---delta 0.1 --confidence 0|--confidence 0: expected a number above 0 and below 1
+--delta 0 --confidence 0.9|--delta: Value 0 is not a decimal number above 0 and below 0.5
+--delta 0.5 --confidence 0.9|--delta: Value 0.5 is not a decimal number above 0 and below 0.5
+--delta 0x1p-3 --confidence 0.9|--delta: Value 0x1p-3 is not a decimal number above 0 and below 0.5
+--delta ' 0.1' --confidence 0.9|--delta: Value  0.1 is not a decimal number above 0 and below 0.5
+--delta 0.1 --confidence 1|--confidence: Value 1 is not a decimal number above 0 and below 1
+--delta 0.1 --confidence 0|--confidence: Value 0 is not a decimal number above 0 and below 1
+--delta 0.1 --confidence 1e-400|--confidence: Value 1e-400 is not a decimal number above 0 and below 1
 --delta 0.1 --confidence 0.9 --steps 2000000|3 rows over steps 0..2000000 are more than 1048576 cells: choose fewer nodes (--nodes) or a shorter horizon (--steps)
 --delta 0.1 --confidence 0.9 -o x.csv --svg x.csv|the table and the drawing are the same file 'x.csv'
 --delta 0.1 --confidence 0.9 -o x.csv --svg ./x.csv|the table and the drawing are the same file './x.csv'

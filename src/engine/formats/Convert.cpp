@@ -30,6 +30,9 @@ std::optional<FormatError> convert(const std::string &inPath, const std::string 
   ReadResult r = readModel(text, inPath, from);
   if (!r.ok())
     return r.error;
+  if (options.adjust)
+    if (std::optional<FormatError> e = options.adjust(r.net, *to))
+      return e;
   WriteResult w = formatRow(*to).write(r.net, outPath);
   if (!w.ok()) {
     w.error->path = outPath;

@@ -212,8 +212,20 @@ const std::vector<FormatRow> &formatTable() {
        nullptr,
        nullptr,
        readBnModel,
-       writeBnFile},
-      {Format::Bnet, "bnet", ".bnet", {"bnet"}, nullptr, nullptr, nullptr, readBnet, writeBnetFile},
+       writeBnFile,
+       true,
+       true},
+      {Format::Bnet,
+       "bnet",
+       ".bnet",
+       {"bnet"},
+       nullptr,
+       nullptr,
+       nullptr,
+       readBnet,
+       writeBnetFile,
+       false,
+       false},
       {Format::Sbml,
        "sbml",
        "SBML-qual",
@@ -222,7 +234,9 @@ const std::vector<FormatRow> &formatTable() {
        beginsMarkup,
        "'<' begins SBML-qual",
        readSbml,
-       writeSbmlFile},
+       writeSbmlFile,
+       false,
+       true},
       {Format::BoolNet,
        "boolnet",
        "BoolNet text",
@@ -231,7 +245,9 @@ const std::vector<FormatRow> &formatTable() {
        beginsTargets,
        "'targets, factors' BoolNet text",
        readBoolNet,
-       writeBoolNetFile},
+       writeBoolNetFile,
+       false,
+       false},
   };
   return table;
 }
@@ -323,6 +339,16 @@ std::string formatTitles() {
   for (const FormatRow *row : byName())
     titles.push_back(row->title);
   return joined(titles, " and ");
+}
+
+std::string programModelHelp() {
+  std::vector<std::string> others;
+  for (const FormatRow *row : byName())
+    if (row != &formatTable().front())
+      others.push_back(row->title);
+  return std::string("A model is a ") + formatTable().front().title +
+         " file (rules, initial values, @steps/@scheme/@noise settings),\na " +
+         joined(others, " or ") + " file.";
 }
 
 std::string unknownSuffixMessage() {

@@ -98,6 +98,12 @@ struct FormatRow {
   // The writer; outPath (empty: none) names the model where the format
   // holds a name (SBML's model id).
   WriteResult (*write)(const Network &net, const std::string &outPath);
+  // What the format holds of a study's conditions (smc convert --fix,
+  // --init, a settings file's @fix lines and initial values): @fix lines
+  // as they are (else a fixed node is written as its constant), and
+  // initial values (else a conversion with initial conditions is refused).
+  bool fixLines;
+  bool initialValues;
 };
 
 // The rows in the order a file's format is looked for (by suffix, then by
@@ -124,10 +130,13 @@ Format detectFormat(std::string_view path, std::string_view text);
 // file's format is found (the MODEL argument of every smc command);
 // outputFileHelp: the suffixes an output may have and how a format without
 // one is named; formatTitles: every format, "A, B, C and D"; the refusal of
-// a name whose suffix tells no format.
+// a name whose suffix tells no format; programModelHelp: the sentence of
+// smc's help on models ("A model is a .bn file (...),\na .bnet, ... or
+// SBML-qual file.").
 std::string modelFileHelp();
 std::string outputFileHelp();
 std::string formatTitles();
+std::string programModelHelp();
 std::string unknownSuffixMessage();
 
 // The whole file at path, with the size limit of every input (1 GiB,
@@ -168,6 +177,9 @@ struct ConvertOptions {
   std::optional<Format> to;   // empty: from the output's suffix
   InputCheck checkInputs;     // empty: no check
   FileWriter writeFile;       // empty: the file is truncated and written in place
+  // Called on the network as read, before it is written in format `to`:
+  // what a study changes in it (its conditions); an error stops there.
+  std::function<std::optional<FormatError>(Network &net, Format to)> adjust;
 };
 
 // Reads inPath once (readModelText), checks the inputs, finds the output's

@@ -25,12 +25,9 @@ CLI::App *addCheckCommand(CLI::App &app, CheckOptions &o) {
   addPropertyArguments(*c, o.request.property, o.request.expression);
   addTestArguments(*c, o.request.tests,
                    "a test, as a line of a test file: 'SPRT 0.75 100 0.05' (repeatable)");
-  addThreadsOption(*c, o.request.threads);
-  addSeedOption(*c, o.request.seed, "seed of the run (default: a fresh seed, given in the report)");
-  addMaxSamplesOption(
-      *c, o.request.maxSamples,
-      "stop after N samples (SPLIT: N repetitions); undecided tests are reported so "
-      "(exit status 3) (default: no limit; SPLIT: 10000)");
+  addSamplingOptions(*c, o.request, reportedSeedHelp,
+                     "stop after N samples (SPLIT: N repetitions); undecided tests are reported "
+                     "so (exit status 3) (default: no limit; SPLIT: 10000)");
   c->add_option("--score", o.request.score,
                 "SPLIT's importance function: an expression over the nodes, higher is closer "
                 "to the target (default: the number of the target's literals that hold)")
@@ -72,7 +69,7 @@ int check(const CheckOptions &o, const Distribution &d) {
     return exitStatus;
   if (!r.writeError.empty()) {
     if (!o.json)
-      std::cout << std::endl;  // the result line stopped after its counts
+      std::cout << std::endl; // the result line stopped after its counts
     return d.fail(r.writeError);
   }
   if (exitStatus == statusError && r.splitCancelled)

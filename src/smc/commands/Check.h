@@ -11,6 +11,7 @@
 #include "CommandLine.h"
 #include "Distribution.h"
 #include "Model.h"
+#include "Options.h"
 #include "ResultWriter.h"
 #include "Run.h"
 
@@ -20,11 +21,7 @@ class App;
 
 namespace smc::cli {
 
-// The study's request and what the command line adds: the writer.
-struct CheckOptions {
-  CheckRequest request;
-  bool json = false;
-};
+using CheckOptions = StudyOptions<CheckRequest>;
 
 // Declares the subcommand `check` and its options on app (smc's and
 // smc_mpi's).

@@ -35,23 +35,24 @@ CLI::Validator probability() {
       "[0 - 1]");
 }
 
-CLI::Validator openProbability() {
+CLI::Validator openProbability(double below, const std::string &shownBelow) {
   return CLI::Validator(
-      [](std::string &input) {
+      [below, shownBelow](std::string &input) {
         double p;
-        if (!engine::parseProbability(input, p) || p <= 0 || p >= 1)
-          return "Value " + input + " is not a decimal number above 0 and below 1";
+        if (!engine::parseProbability(input, p) || p <= 0 || p >= below)
+          return "Value " + input + " is not a decimal number above 0 and below " + shownBelow;
         return std::string();
       },
-      "(0 - 1)");
+      "(0 - " + shownBelow + ")");
 }
 
 CLI::Option *addProbabilityOption(CLI::App &cmd, const std::string &name,
                                   std::function<void(double)> set, const std::string &help,
-                                  bool open, const std::string &typeName) {
+                                  bool open, const std::string &typeName, double below,
+                                  const std::string &shownBelow) {
   // The check reads the number and hands it on; the option's own callback
   // has nothing left to do.
-  CLI::Validator shape = open ? openProbability() : probability();
+  CLI::Validator shape = open ? openProbability(below, shownBelow) : probability();
   CLI::Validator read(
       [shape, set](std::string &input) {
         std::string refused = shape(input);

@@ -37,17 +37,20 @@ CLI::Validator range(std::uint64_t lo, std::uint64_t hi, const std::string &show
 CLI::Validator probability();
 
 // A probability written as probability() reads it, strictly above 0 and
-// below 1 (a confidence, compare's --delta), shown as "(0 - 1)".
-CLI::Validator openProbability();
+// below `below` (written shownBelow; a confidence, compare's --delta: 1),
+// shown as "(0 - 1)".
+CLI::Validator openProbability(double below = 1, const std::string &shownBelow = "1");
 
 // An option whose value is a probability: its text is checked and read
 // once, by probability() (from 0 to 1) or, when open, openProbability()
-// (above 0 and below 1), and the number goes to set. The option shows
-// typeName ("FLOAT", "NUMBER") in the help. --noise, compare's --delta and
-// --confidence and sweep's --diff-confidence are such options.
+// (above 0 and below `below`, written shownBelow), and the number goes to
+// set. The option shows typeName ("FLOAT", "NUMBER") in the help. --noise,
+// compare's and timecourse's --delta and --confidence and sweep's
+// --diff-confidence are such options.
 CLI::Option *addProbabilityOption(CLI::App &cmd, const std::string &name,
                                   std::function<void(double)> set, const std::string &help,
-                                  bool open, const std::string &typeName);
+                                  bool open, const std::string &typeName, double below = 1,
+                                  const std::string &shownBelow = "1");
 
 // --version on app and on each of its subcommands, printing line.
 void addVersionFlags(CLI::App &app, const std::string &line);

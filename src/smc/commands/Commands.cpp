@@ -11,6 +11,7 @@
 #include "Compare.h"
 #include "Convert.h"
 #include "FindAttractors.h"
+#include "Formats.h"
 #include "Simulate.h"
 #include "Sweep.h"
 #include "Timecourse.h"
@@ -47,6 +48,17 @@ std::vector<Command> commandTable() {
           row("timecourse", addTimecourseCommand, timecourse, true),
           row("compare", addCompareCommand, compare, true),
           row("sweep", addSweepCommand, sweep, true)};
+}
+
+std::string programSummary() {
+  return "simulate runs a model once and writes its trace, check estimates or tests the\n"
+         "probability that a BLTL property holds, compare estimates it on two models and\n"
+         "their difference, convert writes a model in another format, attractors lists\n"
+         "the attractors of its noise-free dynamics, timecourse the probability that each\n"
+         "node is on at each step, sweep checks a property over noise rates, horizons or\n"
+         "knock-outs;\n"
+         "smc SUBCOMMAND --help lists the options of each.\n" +
+         engine::formats::programModelHelp();
 }
 
 int runProgram(CLI::App &app, const std::string &version, bool distributedOnly, int argc,

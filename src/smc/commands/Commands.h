@@ -31,6 +31,10 @@ struct Command {
 // Every subcommand, in the order of the help.
 std::vector<Command> commandTable();
 
+// The sentence of smc's help that says what each subcommand does, kept
+// beside the table, and the models it reads (from the format table).
+std::string programSummary();
+
 // The program's run: declares the rows of table (only the distributed ones
 // when distributedOnly) on app, parses argv and runs the chosen one under d.
 // Help and --version are written by the primary process alone; a refused

@@ -113,12 +113,9 @@ CLI::App *addCompareCommand(CLI::App &app, CompareOptions &o) {
   c->add_flag("--decide", o.request.decide,
               "stop as soon as the interval excludes 0 or lies inside [-delta, delta], and say "
               "which");
-  addThreadsOption(*c, o.request.threads);
-  addSeedOption(*c, o.request.seed, "seed of the run (default: a fresh seed, given in the report)");
-  addMaxSamplesOption(
-      *c, o.request.maxSamples,
-      "stop after N sample pairs; an undecided run is reported so (exit status 3) (default: "
-      "no limit)");
+  addSamplingOptions(*c, o.request, reportedSeedHelp,
+                     "stop after N sample pairs; an undecided run is reported so (exit status "
+                     "3) (default: no limit)");
   c->add_flag("--json", o.json, "write JSON Lines (default: text)");
   addOverrides(*c, o.request.model, "horizon of both models: runs of steps 0..H");
   addOwnConditions(*c, o.request);

@@ -17,6 +17,7 @@
 
 #include "CompareStudy.h"
 #include "Distribution.h"
+#include "Options.h"
 
 namespace CLI {
 class App;
@@ -24,11 +25,7 @@ class App;
 
 namespace smc::cli {
 
-// The study's request and what the command line adds: the writer.
-struct CompareOptions {
-  CompareRequest request;
-  bool json = false;
-};
+using CompareOptions = StudyOptions<CompareRequest>;
 
 // Declares the subcommand `compare` and its options on app.
 CLI::App *addCompareCommand(CLI::App &app, CompareOptions &options);

@@ -1,8 +1,8 @@
-// `smc convert` (see Convert.h): the format layer's convert(), which reads
-// the input once and finds its format as every smc command finds it (a .bn
-// that names its model with @model converts that model, under the .bn's
-// settings), and the output's format by its suffix; the help texts and the
-// names of --from and --to come from the format table.
+// `smc convert` (see Convert.h): the convert study, which reads the input
+// once and finds its format as every smc command finds it (a .bn that
+// names its model with @model converts that model, under the .bn's
+// settings and conditions), and the output's format by its suffix; the
+// help texts and the names of --from and --to come from the format table.
 #include "Convert.h"
 
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include "CommandLine.h"
 #include "Formats.h"
 #include "Model.h"
+#include "Options.h"
 #include "OutputFile.h"
 #include "Outputs.h"
 #include "Status.h"
@@ -39,8 +40,8 @@ std::optional<std::string> writeBeside(const std::string &path, const std::strin
 CLI::App *addConvert(CLI::App &app, ConvertOptions &o) {
   CLI::App *cmd =
       app.add_subcommand("convert", "Convert a model between " + formats::formatTitles());
-  cmd->add_option("IN", o.input, modelHelp)->type_name("FILE")->required();
-  cmd->add_option("OUT", o.output,
+  cmd->add_option("IN", o.request.model.path, modelHelp)->type_name("FILE")->required();
+  cmd->add_option("OUT", o.request.output,
                   "the file to write (only once IN has been read), in the format of its suffix: " +
                       formats::outputFileHelp())
       ->type_name("FILE")
@@ -51,33 +52,31 @@ CLI::App *addConvert(CLI::App &app, ConvertOptions &o) {
         ->type_name("FORMAT")
         ->check(CLI::IsMember(formats::formatNames()));
   };
-  format("--from", o.from, "format of IN (default: by its suffix or first line, as above)");
-  format("--to", o.to, "format of OUT (default: by its suffix)");
+  format("--from", o.request.from, "format of IN (default: by its suffix or first line, as above)");
+  format("--to", o.request.to, "format of OUT (default: by its suffix)");
+  addConditions(*cmd, o.request.model);
   return cmd;
 }
 
 int convert(const ConvertOptions &o) {
-  formats::ConvertOptions options;
-  options.from = o.from;
-  options.to = o.to;
+  const std::string &output = o.request.output;
   // The output never replaces an input: the model, or the model that a
-  // .bn names with @model.
-  // The formats library reads the input once and hands over the files
-  // that it reads (the model, a @model target) before it parses any.
-  options.checkInputs =
-      [&o](const std::vector<std::string> &paths) -> std::optional<formats::FormatError> {
+  // .bn names with @model. The study reads the input once and hands over
+  // the files that it reads before it parses any.
+  auto check =
+      [&output](const std::vector<std::string> &paths) -> std::optional<formats::FormatError> {
     std::vector<InputFile> inputs;
     for (const std::string &path : paths)
       inputs.push_back({path, "model file"});
-    if (const std::optional<Clash> clash = findClash({o.output}, inputs, ClashOrder::InputsFirst))
-      return formats::FormatError{o.output, 0, "",
-                                  "cannot write: it is the model '" + inputs[*clash->input].path +
-                                      "'"};
+    if (const std::optional<Clash> clash = findClash({output}, inputs, ClashOrder::InputsFirst))
+      return formats::FormatError{
+          output, 0, "", "cannot write: it is the model '" + inputs[*clash->input].path + "'"};
     return std::nullopt;
   };
-  options.writeFile = writeBeside;
-  if (std::optional<formats::FormatError> error = formats::convert(o.input, o.output, options))
-    return fail(error->text());
+  ConvertResult result;
+  std::string error;
+  if (!convertModel(o.request, check, writeBeside, result, error))
+    return fail(error);
   return 0;
 }
 

@@ -1,6 +1,8 @@
-// `smc convert`: a model from one format into another (.bn, .bnet, BoolNet
-// text, SBML-qual), each chosen by its file's suffix or named. The command
-// line checks the format names (CLI11); the rest is checked here.
+// `smc convert`: the command line of the convert study (ConvertStudy.h):
+// a model from one format into another (.bn, .bnet, BoolNet text,
+// SBML-qual), each chosen by its file's suffix or named, with --init and
+// --fix. The command line checks the format names and the conditions'
+// form (CLI11); the rest is checked by the study.
 #ifndef SMC_CONVERT_H
 #define SMC_CONVERT_H
 
@@ -9,13 +11,12 @@
 
 #include <CLI/CLI.hpp>
 
-#include "Formats.h"
+#include "ConvertStudy.h"
 
 namespace smc::cli {
 
 struct ConvertOptions {
-  std::string input, output;
-  std::optional<engine::formats::Format> from, to;
+  ConvertRequest request;
 };
 
 // Declares the subcommand and its options (filled into options) on app.

@@ -8,6 +8,8 @@
 
 namespace smc::cli {
 
+const char *const reportedSeedHelp = "seed of the run (default: a fresh seed, given in the report)";
+
 void addModelArgument(CLI::App &cmd, ModelOptions &o) {
   cmd.add_option("MODEL", o.path, modelHelp)->type_name("FILE")->required();
 }

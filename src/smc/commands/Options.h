@@ -13,6 +13,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "CommandLine.h"
 #include "Model.h"
 #include "ResultWriter.h"
 #include "Run.h"
@@ -40,6 +41,26 @@ void addPropertyArguments(CLI::App &cmd, std::optional<std::string> &property,
 // -t TEST (help: testHelp) and -f FILE, both repeatable, appended to sources
 // in command-line order.
 void addTestArguments(CLI::App &cmd, std::vector<TestSource> &sources, const std::string &testHelp);
+
+// A study's request and what the command line adds to it: the writer
+// (--json). smc check's and smc compare's options.
+template <class Request> struct StudyOptions {
+  Request request;
+  bool json = false;
+};
+
+// The seed help of a command whose report gives the seed it drew.
+extern const char *const reportedSeedHelp;
+
+// --threads, --seed (seedHelp) and --max-samples (maxSamplesHelp), in that
+// order, into the request's threads, seed and maxSamples.
+template <class Request>
+void addSamplingOptions(CLI::App &cmd, Request &request, const std::string &seedHelp,
+                        const std::string &maxSamplesHelp) {
+  addThreadsOption(cmd, request.threads);
+  addSeedOption(cmd, request.seed, seedHelp);
+  addMaxSamplesOption(cmd, request.maxSamples, maxSamplesHelp);
+}
 
 // The writer of a command's results on standard output, chosen once by
 // --json: smc's text summary, or JSON Lines.

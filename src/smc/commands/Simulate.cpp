@@ -9,22 +9,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
-#include "BnReader.h"
 #include "CommandLine.h"
-#include "FastRandom.h"
 #include "Model.h"
 #include "Options.h"
 #include "OutputFile.h"
 #include "Outputs.h"
 #include "Program.h"
-#include "PyRandom.h"
+#include "Run.h"
 #include "RunDrawing.h"
-#include "Simulator.h"
+#include "SimulateStudy.h"
 #include "Status.h"
 #include "TraceWriter.h"
 
@@ -36,35 +33,6 @@ namespace {
 
 std::string quoted(const std::string &s) { return "'" + s + "'"; }
 
-bool parseIndex(const std::string &text, std::uint64_t &value) {
-  std::vector<std::uint32_t> key;
-  if (!PyRandom::keyFromDecimal(text, key) || key.size() > 2)
-    return false;
-  value = key.empty() ? 0 : key[0] | (key.size() > 1 ? std::uint64_t{key[1]} << 32 : 0);
-  return true;
-}
-
-// Runs the program once, writing the trace and the drawing as it goes.
-template <class Rng>
-void runOnce(const Program &program, Rng &rng, Output &trace, Output *svgOut) {
-  Simulator sim(program);
-  std::string &text = trace.buffer();
-  appendTraceHeader(text, program.names());
-  std::optional<RunDrawing> svg;
-  if (svgOut)
-    svg.emplace(*svgOut, program.names(), program.steps());
-  const std::size_t n = program.size();
-  sim.run(rng, [&](std::uint64_t t, const std::uint8_t *state) {
-    appendTraceRow(text, t, state, n);
-    trace.maybeFlush();
-    if (svg)
-      svg->step(t, state);
-    return true;
-  });
-  if (svg)
-    svg->finish();
-}
-
 // A stop signal during the run: the new files go, the old ones stay, and
 // the process ends by the signal as before.
 extern "C" void removeAndStop(int signal) {
@@ -72,25 +40,16 @@ extern "C" void removeAndStop(int signal) {
   raise(signal);
 }
 
-void removeOnStop() {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = removeAndStop;
-  sigemptyset(&action.sa_mask);
-  // The default action again once inside, so that raise ends the process.
-  action.sa_flags = SA_RESETHAND;
-  for (int s : {SIGINT, SIGTERM, SIGHUP})
-    sigaction(s, &action, nullptr);
-}
-
 // The error of an output that would replace an input (or the other
-// output), or nothing.
-std::optional<std::string> replacesInput(const SimulateOptions &o) {
+// output), or nothing. inputs: the files the model's reading read.
+std::optional<std::string> replacesInput(const SimulateOptions &o,
+                                         const std::vector<std::string> &modelInputs) {
   const Outputs outputs{o.output, o.svg};
   std::vector<InputFile> inputs;
-  std::string error;
-  if (anyExists(outputs) && !appendModelInputs(o.model.path, inputs, error))
-    return error;
+  // A file that does not exist yet is no input.
+  if (anyExists(outputs))
+    for (const std::string &path : modelInputs)
+      inputs.push_back({path, "model file"});
   const std::optional<Clash> clash = findClash(outputs, inputs, ClashOrder::OutputsFirst);
   if (!clash)
     return std::nullopt;
@@ -136,44 +95,37 @@ CLI::App *addSimulateCommand(CLI::App &app, SimulateOptions &o) {
 }
 
 int simulate(const SimulateOptions &o) {
-  ModelRun model;
+  SimulateRequest request;
+  request.model = o.model;
+  Simulation simulation;
   std::string error;
-  if (!loadRun(o.model, model, error))
+  if (!prepareSimulation(request, simulation, error))
     return fail(error);
-  if (std::optional<std::string> refused = replacesInput(o))
+  if (std::optional<std::string> refused = replacesInput(o, simulation.model.inputs))
     return fail(*refused);
 
   // The seed: any decimal integer for CPython's generator; below 2^64 for
-  // the sampling generator, as a checking run's seed is.
-  std::vector<std::uint32_t> key;
-  std::uint64_t sampleSeed = 0, sampleIndex = 0;
+  // the sampling generator, as a checking run's seed is (the study checks).
+  request.seed = o.seed;
   if (o.sample) {
-    if (!o.seed)
-      return fail("--sample needs --seed, the seed of the checking run");
-    if (!parseIndex(*o.sample, sampleIndex))
+    std::uint64_t index = 0;
+    if (o.seed && !decimalBelow64(*o.sample, index))
       return fail("bad sample index " + quoted(*o.sample) +
                   ": expected a decimal integer from 0 to 18446744073709551615");
-    if (!parseIndex(*o.seed, sampleSeed))
-      return fail("bad seed " + quoted(*o.seed) +
-                  ": expected a decimal integer from 0 to 18446744073709551615");
-  } else if (o.seed) {
-    // Digits only, as the command line checked.
-    PyRandom::keyFromDecimal(*o.seed, key);
-  } else {
-    std::random_device device;
-    std::uint64_t fresh = (std::uint64_t{device()} << 32) | device();
-    std::fprintf(stderr, "smc: seed %llu (repeat this run with --seed %llu)\n",
-                 static_cast<unsigned long long>(fresh), static_cast<unsigned long long>(fresh));
+    request.sample = index;
+  } else if (!o.seed) {
+    request.seed = std::to_string(freshSeed());
+    std::fprintf(stderr, "smc: seed %s (repeat this run with --seed %s)\n", request.seed->c_str(),
+                 request.seed->c_str());
     std::fflush(stderr);
-    key = {static_cast<std::uint32_t>(fresh), static_cast<std::uint32_t>(fresh >> 32)};
-    while (!key.empty() && key.back() == 0)
-      key.pop_back();
   }
+  if (!checkSimulateRequest(request, simulation, error))
+    return fail(error);
 
   // Both files are new files beside their targets until the run has been
   // written whole (OutputFile.h): a failure leaves both old files.
   OutputFile traceFile, svgFile;
-  removeOnStop();
+  installStopHandler(removeAndStop);
   if (o.output)
     if (int e = traceFile.open(*o.output))
       return fail("cannot write trace " + quoted(*o.output) + ": " + std::strerror(e));
@@ -181,18 +133,27 @@ int simulate(const SimulateOptions &o) {
     if (int e = svgFile.open(*o.svg))
       return fail("cannot write drawing " + quoted(*o.svg) + ": " + std::strerror(e));
 
-  Program program(model.network, model.settings);
+  // The run written and drawn step by step as it goes.
+  const Program &program = *simulation.program;
   Output trace(o.output ? traceFile.stream() : stdout);
-  std::optional<Output> svg;
-  if (o.svg)
-    svg.emplace(svgFile.stream());
-  if (o.sample) {
-    FastRandom rng = FastRandom::forSample(sampleSeed, sampleIndex);
-    runOnce(program, rng, trace, svg ? &*svg : nullptr);
-  } else {
-    PyRandom rng(key);
-    runOnce(program, rng, trace, svg ? &*svg : nullptr);
+  std::optional<Output> svgOut;
+  std::optional<RunDrawing> drawing;
+  if (o.svg) {
+    svgOut.emplace(svgFile.stream());
+    drawing.emplace(*svgOut, program.names(), program.steps());
   }
+  std::string &text = trace.buffer();
+  appendTraceHeader(text, program.names());
+  const std::size_t n = program.size();
+  runSimulation(request, simulation, 0, [&](std::uint64_t t, const std::uint8_t *state) {
+    appendTraceRow(text, t, state, n);
+    trace.maybeFlush();
+    if (drawing)
+      drawing->step(t, state);
+  });
+  if (drawing)
+    drawing->finish();
+
   auto traceError = [&o](int e) {
     return fail(o.output ? "cannot write trace " + quoted(*o.output) + ": " + std::strerror(e)
                          : std::string("cannot write the trace: ") + std::strerror(e));
@@ -203,10 +164,10 @@ int simulate(const SimulateOptions &o) {
   trace.flush();
   if (trace.error())
     return traceError(trace.error());
-  if (svg) {
-    svg->flush();
-    if (svg->error())
-      return svgError(svg->error());
+  if (svgOut) {
+    svgOut->flush();
+    if (svgOut->error())
+      return svgError(svgOut->error());
   }
   if (std::optional<OutputFailure> failed = commitAll({&traceFile, &svgFile}))
     return failed->index == 0 ? traceError(failed->error) : svgError(failed->error);

@@ -216,13 +216,11 @@ CLI::App *addSweepCommand(CLI::App &app, SweepOptions &o) {
       "the coverage of each knock-out row's interval for its difference from row 0 (default: "
       "0.95)",
       true, "NUMBER");
-  addThreadsOption(*c, o.request.threads);
-  addSeedOption(*c, o.request.seed,
-                "seed of the sweep, the same for every row (default: a fresh seed, given on "
-                "standard error)");
-  addMaxSamplesOption(*c, o.request.maxSamples,
-                      "stop each row after N samples; its undecided tests are marked so (exit "
-                      "status 3) (default: no limit)");
+  addSamplingOptions(*c, o.request,
+                     "seed of the sweep, the same for every row (default: a fresh seed, given "
+                     "on standard error)",
+                     "stop each row after N samples; its undecided tests are marked so (exit "
+                     "status 3) (default: no limit)");
   addOverrides(*c, o.request.model, "horizon: runs of steps 0..H");
   return c;
 }

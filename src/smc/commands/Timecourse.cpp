@@ -135,10 +135,13 @@ CLI::App *addTimecourseCommand(CLI::App &app, TimecourseOptions &o) {
       "Estimate the probability that each node is on at every step of a run, every cell "
       "within --delta at once (Hoeffding's bound with a union bound)");
   addModelArgument(*c, o.request.model);
-  c->add_option("--delta", o.request.delta, "half-width D of every interval, above 0 and below 0.5")
+  addProbabilityOption(
+      *c, "--delta", [&o](double v) { o.request.delta = v; },
+      "half-width D of every interval, above 0 and below 0.5", true, "FLOAT", 0.5, "0.5")
       ->required();
-  c->add_option("--confidence", o.request.confidence,
-                "probability C, above 0 and below 1, that every cell lies within D at once")
+  addProbabilityOption(
+      *c, "--confidence", [&o](double v) { o.request.confidence = v; },
+      "probability C, above 0 and below 1, that every cell lies within D at once", true, "FLOAT")
       ->required();
   c->add_option("--nodes", o.request.nodes, "the nodes to show, by name (default: every node)")
       ->delimiter(',')

@@ -12,6 +12,7 @@
 
 #include "BnReader.h"
 #include "BnWriter.h"
+#include "Folder.h"
 #include "Model.h"
 #include "Program.h"
 #include "PyRandom.h"
@@ -27,20 +28,6 @@ using smc::cli::ModelRun;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 const std::string source = SMC_SOURCE_DIR;
-
-// A folder of its own for the files a test writes, removed at the end.
-struct Folder {
-  std::string path;
-  Folder() {
-    char name[] = "/tmp/smc-conditions-XXXXXX";
-    path = ::mkdtemp(name);
-  }
-  ~Folder() { std::system(("rm -rf '" + path + "'").c_str()); }
-  std::string write(const std::string &name, const std::string &text) const {
-    std::ofstream(path + "/" + name) << text;
-    return path + "/" + name;
-  }
-};
 
 // The conditions as the report writes them.
 Pairs shown(const std::vector<smc::cli::Condition> &conditions) {
