@@ -3,7 +3,7 @@
 # (src/study/Model.cpp), lowest first: the model's own initial values and
 # @fix lines, those of a settings file that names the model (@model), then
 # the init= and fix= arguments (or the command line's --init and --fix),
-# where "*": random makes every node start at random before the nodes
+# where "*" (0, 1 or random) gives every node its start before the nodes
 # named. A fixed node starts at its value, its rule is that constant and
 # noise never flips it; it still makes the random draws it made before (its
 # Random initial value's bit, its noise draw each step), which are ignored,
@@ -29,10 +29,8 @@ def parse(text, fix):
             return None, ("'%s': an initial value is 0, 1 or random (or "
                           "False, True, Random)" % item)
         v = table[value]
-        if node == "*" and (fix or v is not None):
-            if fix:
-                return None, "'%s': --fix names its nodes one by one" % item
-            return None, "'%s': '*' takes only random" % item
+        if node == "*" and fix:
+            return None, "'%s': --fix names its nodes one by one" % item
         pairs.append((node, v))
     return pairs, None
 
@@ -130,9 +128,10 @@ def apply(model, settings, init, fix, path):
         return None, error
     own_init = dict(settings.init) if settings is not None else {}
     own_fix = dict(settings.fix) if settings is not None else {}
-    if starts.pop("*", False) is None:
+    if "*" in starts:
+        every = starts.pop("*")
         own_init = {}
-        model.initial = [None] * len(model.names)
+        model.initial = [every] * len(model.names)
     own_init.update(starts)
     own_fix.update(fixes)
     for name, value in own_init.items():

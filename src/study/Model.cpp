@@ -82,10 +82,8 @@ bool parseConditions(const std::string &text, bool fix, std::vector<Condition> &
     else
       return error = "'" + item + "': an initial value is 0, 1 or random (or False, True, Random)",
              false;
-    if (node == "*" && (fix || typed != engine::Init::Random))
-      return error = fix ? "'" + item + "': --fix names its nodes one by one"
-                         : "'" + item + "': '*' takes only random",
-             false;
+    if (node == "*" && fix)
+      return error = "'" + item + "': --fix names its nodes one by one", false;
     out.push_back({node, typed});
     if (comma == text.size())
       return true;
@@ -134,19 +132,22 @@ bool applyConditions(const ModelOptions &o, Network &net, ModelRun &run, std::st
       !collect("--fix", o.fix, net, o.path, fix, error))
     return false;
   std::map<std::string, engine::Init> starts = net.settings.init;
-  const bool allRandom = init.erase("*") > 0;
-  if (allRandom) {
+  auto every = init.find("*");
+  const std::optional<engine::Init> all =
+      every == init.end() ? std::nullopt : std::optional<engine::Init>(every->second);
+  if (all) {
+    init.erase(every);
     starts.clear();
     for (engine::Node &n : net.nodes)
-      n.init = engine::Init::Random;
+      n.init = *all;
   }
   for (const auto &[node, value] : init)
     starts[node] = value;
   std::map<std::string, bool> fixes = net.settings.fix;
   for (const auto &[node, value] : fix)
     fixes[node] = value == engine::Init::True;
-  if (allRandom)
-    run.initial.push_back({"*", engine::Init::Random});
+  if (all)
+    run.initial.push_back({"*", *all});
   for (engine::Node &n : net.nodes) {
     auto start = starts.find(n.name);
     if (start != starts.end())

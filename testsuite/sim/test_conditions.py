@@ -76,8 +76,10 @@ class Conditions(unittest.TestCase):
              "fixed at 0 or 1", "a fix is 0 or 1"),
             (["--fix", "A=0", "--fix", "A=1"], "boolsim: --fix gives 'A' two "
              "values, 0 and 1", "two values over two options"),
-            (["--init", "*=0"], "boolsim: --init: '*=0': '*' takes only "
-             "random", "'*' with a value"),
+            (["--init", "*=0", "--init", "*=1"], "boolsim: --init gives '*' "
+             "two values, 0 and 1", "'*' with two values"),
+            (["--fix", "*=0"], "boolsim: --fix: '*=0': --fix names its nodes "
+             "one by one", "no '*' in a fix"),
             (["--init", "A"], "boolsim: --init: expected NODE=VALUE but "
              "found 'A'", "no '='"),
         ]

@@ -53,7 +53,8 @@ void addConditions(CLI::App &cmd, ModelOptions &o) {
   cmd.add_option_function<std::vector<std::string>>(
          "--init", ignore,
          "initial values over the model's own: NODE=VALUE[,NODE=VALUE...] with VALUE 0, "
-         "1 or random (also False, True, Random), '*=random' for every node; repeatable")
+         "1 or random (also False, True, Random); '*=0', '*=1' or '*=random' for every node but "
+         "the nodes named; repeatable")
       ->type_name("NODE=VALUE,...")
       ->expected(1)
       ->allow_extra_args(false)

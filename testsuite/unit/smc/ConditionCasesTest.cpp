@@ -310,6 +310,41 @@ TEST(Conditions, FilesAndCommandLineInOrder) {
   EXPECT_EQ(p.initial()[0], 1);
 }
 
+// '*' gives every node one start (0, 1 or random), then the nodes named
+// take theirs, wherever '*' stands in the text; the settings file's own
+// starts give way to '*' as a whole.
+TEST(Conditions, EveryNodeStartsAtOneValueButTheNamed) {
+  const std::string dir = source + "/testsuite/data/conditions/";
+  struct Row {
+    const char *why, *options;
+    const char *starts; // A B C as F, T, R
+    Pairs initial;
+  } rows[] = {
+      {"every node at 0 but one", "--init *=0,C=1", "FFT", {{"*", "0"}, {"C", "1"}}},
+      {"every node at 1, the exception before '*'",
+       "--init A=0,*=1",
+       "FTT",
+       {{"*", "1"}, {"A", "0"}}},
+      {"every node at 1, the exception in a second option",
+       "--init *=True --init C=random",
+       "TTR",
+       {{"*", "1"}, {"C", "random"}}},
+      {"every node at random", "--init *=random", "RRR", {{"*", "random"}}},
+      {"no '*': the file's starts stay", "--init A=1", "TFR", {{"A", "1"}}},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.why);
+    std::string error;
+    ModelRun run = load(dir + "fixed.bn", r.options, error);
+    ASSERT_EQ(error, "");
+    std::string starts;
+    for (const Node &n : run.network.nodes)
+      starts += n.init == Init::False ? 'F' : n.init == Init::True ? 'T' : 'R';
+    EXPECT_EQ(starts, r.starts);
+    EXPECT_EQ(shown(run.initial), r.initial);
+  }
+}
+
 TEST(Conditions, Refusals) {
   Folder folder;
   const std::string model = source + "/examples/cellcycle.bn";
@@ -336,7 +371,8 @@ TEST(Conditions, Refusals) {
        "--fix gives 'Rb' two values, 0 and 1"},
       {"an initial value twice with two values", model, "--init Rb=random,Rb=0",
        "--init gives 'Rb' two values, random and 0"},
-      {"'*' takes random only", model, "--init *=1", "--init: '*=1': '*' takes only random"},
+      {"'*' given two starts", model, "--init *=1 --init *=0",
+       "--init gives '*' two values, 1 and 0"},
       {"--fix has no '*'", model, "--fix *=0", "--fix: '*=0': --fix names its nodes one by one"},
       {"no '='", model, "--init CycD", "--init: expected NODE=VALUE but found 'CycD'"},
       {"an empty item", model, "--fix CycD=0,", "--fix: expected NODE=VALUE but found ''"},
