@@ -20,7 +20,9 @@ using namespace smc::engine::formats;
 struct Folder {
   std::string dir;
   Folder() {
-    dir = testing::TempDir() + "model_chain/";
+    // One folder per test: CTest runs the tests of this file side by side.
+    dir = testing::TempDir() + "model_chain_" +
+          testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "sub");
   }
