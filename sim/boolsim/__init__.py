@@ -251,7 +251,8 @@ def _from_rules(rules, steps, scheme, noise, init=None, fix=None):
     return model, steps, scheme, flips, fixed, error
 
 
-def _from_file(path, steps, scheme, noise, init=None, fix=None):
+def _from_file(path, steps, scheme, noise, init=None, fix=None,
+               init_file=None):
     """The run of a model file, the keyword arguments overriding its
     settings (noise replaces the global and every per-node rate; init and
     fix go over the file's initial values and fixes): (model, steps,
@@ -260,7 +261,8 @@ def _from_file(path, steps, scheme, noise, init=None, fix=None):
     if run[-1] is not None:
         return run[:4] + (None, run[-1])
     model, steps, scheme, flips, settings, _ = run
-    fixed, error = _conditions.apply(model, settings, init, fix, path)
+    fixed, error = _conditions.apply(model, settings, init, fix, path,
+                                     init_file)
     return model, steps, scheme, flips, fixed, error
 
 

@@ -82,12 +82,29 @@ struct ModelOptions {
   // Every --init and --fix condition, in command-line order.
   std::vector<Condition> init;
   std::vector<Condition> fix;
+  // --init-file: a file of start states (readStartFile); oneStart: the
+  // command takes one state from it, not a table.
+  std::optional<std::string> initFile;
+  bool oneStart = false;
 };
+
+// A file of start states: CSV, a header of node names and optionally a
+// column 'weight', then one row of 0/1 values a state. One row is one
+// start; more rows are a table that each run draws from, by weight (1
+// without the column). Between '*' and the nodes that --init names.
+struct StartFile {
+  engine::StartTable table;
+  std::vector<int> lines; // the line of each row
+};
+// Reads the file at path against net's nodes; false with the error line
+// ("path:line: message").
+bool readStartFile(const std::string &path, const engine::Network &net, StartFile &out,
+                   std::string &error);
 
 // One --init or --fix text split into its conditions. An initial value is
 // 0, 1 or random (also False, True, Random), for a node or '*' (every node
-// the text names no other way); a fixed value is 0 or 1, for named nodes. False, with the error line without the
-// option's name, for a text that is no such list.
+// the text names no other way); a fixed value is 0 or 1, for named nodes. False, with the error
+// line without the option's name, for a text that is no such list.
 bool parseConditions(const std::string &text, bool fix, std::vector<Condition> &out,
                      std::string &error);
 
