@@ -10,7 +10,6 @@
 # so that a mutant shares its random numbers with the wild type.
 
 import math
-import re
 
 _INIT = {"0": False, "1": True, "False": False, "True": True,
          "random": None, "Random": None}
@@ -118,7 +117,37 @@ def _collect(option, arg, model, path):
     return out, None
 
 
-_WEIGHT = re.compile(r"(?:[0-9]*\.[0-9]+|[0-9]+)(?:[eE][+-]?[0-9]+)?\Z")
+def _weight(text):
+    """A weight written as [digits][.]digits[(e|E)[+|-]digits], finite, or
+    None. Checked by hand, as bnfile's numbers are: importing re would cost
+    more than a small model's whole run."""
+    digits = "0123456789"
+    i, n = 0, len(text)
+    while i < n and text[i] in digits:
+        i += 1
+    whole = i
+    if i < n and text[i] == ".":
+        i += 1
+        start = i
+        while i < n and text[i] in digits:
+            i += 1
+        if i == start:
+            return None
+    elif whole == 0:
+        return None
+    if i < n and text[i] in "eE":
+        i += 1
+        if i < n and text[i] in "+-":
+            i += 1
+        start = i
+        while i < n and text[i] in digits:
+            i += 1
+        if i == start:
+            return None
+    if i != n:
+        return None
+    w = float(text)
+    return None if math.isinf(w) else w
 
 
 def read_starts(path, model):
@@ -141,7 +170,10 @@ def read_starts(path, model):
         return None, "%s:%d: %s" % (path, line, message)
     nodes, rows, weights, lines = [], [], [], []
     weight_column, width, number = None, 0, 0
-    for number, line in enumerate(text.split("\n"), 1):
+    lines_of = text.split("\n")
+    if lines_of[-1] == "":
+        lines_of.pop()  # no line after the last newline, as smc counts
+    for number, line in enumerate(lines_of, 1):
         if not line.strip(" \t\r"):
             continue
         cells = [c.strip(" \t\r") for c in line.split(",")]
@@ -172,10 +204,10 @@ def read_starts(path, model):
         values, weight = [], 1.0
         for c, cell in enumerate(cells):
             if c == weight_column:
-                if not _WEIGHT.match(cell) or math.isinf(float(cell)):
+                weight = _weight(cell)
+                if weight is None:
                     return at(number, "'%s': a weight is a number of at "
                               "least 0" % cell)
-                weight = float(cell)
             elif cell in ("0", "1"):
                 values.append(cell == "1")
             else:
