@@ -120,6 +120,9 @@ def _load(path, chain):
         return None, None, (0, _no_sbml(path))
     if kind == "bn":
         model, settings, error = _bnfile.parse(text)
+        if error is None and settings.init_file is not None:
+            settings.init_path = os.path.join(os.path.dirname(path),
+                                              settings.init_file)
         if error is not None or settings.model is None:
             return model, settings, error
         return _follow(path, settings, chain + [path])
@@ -170,6 +173,9 @@ def _follow(path, settings, chain):
         own.noise, own.node_noise = settings.noise, dict(settings.node_noise)
     own.fix.update(settings.fix)
     own.init.update(settings.init)
+    if settings.init_file is not None:
+        own.init_file = settings.init_file
+        own.init_path = settings.init_path
     return model, own, None
 
 

@@ -257,6 +257,9 @@ def apply(model, settings, init, fix, path, init_file=None):
         return None, error
     own_init = dict(settings.init) if settings is not None else {}
     own_fix = dict(settings.fix) if settings is not None else {}
+    # The argument's file, else the settings' (which "*" replaces).
+    if init_file is None and "*" not in starts and settings is not None:
+        init_file = getattr(settings, "init_path", None)
     if "*" in starts:
         every = starts.pop("*")
         own_init = {}

@@ -68,6 +68,9 @@ struct Settings {
   // Initial values by node name that a settings-only file (@model) puts
   // over the named model's own.
   std::map<std::string, Init> init;
+  // A file of start states (@init-file FILE): as written in the file; the
+  // format layer makes it relative to the folder of the file that names it.
+  std::optional<std::string> initFile;
 };
 
 // A weighted table of start states (a file of states, --init-file): the

@@ -295,13 +295,16 @@ bool applyConditions(const ModelOptions &o, Network &net, ModelRun &run, std::st
     for (engine::Node &n : net.nodes)
       n.init = *all;
   }
-  if (o.initFile) {
+  // The command line's file, else the settings' (which '*' replaces).
+  const std::optional<std::string> startFile =
+      o.initFile ? o.initFile : all ? std::nullopt : net.settings.initFile;
+  if (startFile) {
     StartFile file;
-    if (!readStartFile(*o.initFile, net, file, error))
+    if (!readStartFile(*startFile, net, file, error))
       return false;
     engine::StartTable &t = file.table;
     if (t.rows.size() > 1 && o.oneStart)
-      return error = "--init-file: " + *o.initFile + " holds " + std::to_string(t.rows.size()) +
+      return error = "--init-file: " + *startFile + " holds " + std::to_string(t.rows.size()) +
                      " start states; this command takes one",
              false;
     if (t.rows.size() == 1) {

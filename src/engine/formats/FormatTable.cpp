@@ -93,6 +93,8 @@ ReadResult readBnText(std::string_view text, const std::string &path, const Chai
   if (bn.error)
     return failure(path, bn.error->line, bn.error->message);
   ReadResult r;
+  if (bn.network.settings.initFile)
+    bn.network.settings.initFile = beside(path, *bn.network.settings.initFile);
   if (!bn.modelFile) {
     r.net = std::move(bn.network);
     return r;
@@ -140,6 +142,8 @@ ReadResult readBnText(std::string_view text, const std::string &path, const Chai
   }
   for (const auto &[node, value] : over.fix)
     s.fix[node] = value;
+  if (over.initFile)
+    s.initFile = over.initFile;
   // The initial values go on the nodes (what a conversion writes) and stay
   // in the settings (what a run reports).
   for (const auto &[node, value] : over.init) {

@@ -438,6 +438,34 @@ TEST(StartFile, RowsDrawnByWeight) {
   }
 }
 
+// A settings file's @init-file (relative to its folder) is a table; the
+// command line's file replaces it, and '*' replaces it as it replaces the
+// settings file's other starts.
+TEST(StartFile, SettingsFileAndCommandLine) {
+  const std::string settings = source + "/testsuite/data/conditions/cellcycle-table.bn";
+  struct Row {
+    const char *why, *options;
+    bool table;
+    Pairs initial;
+  } rows[] = {
+      {"the settings file's table", "", true, {}},
+      {"the command line's file instead",
+       "--init-file testsuite/data/conditions/cellcycle-start.csv",
+       false,
+       {{"CycD", "1"}, {"p27", "0"}, {"Cdh1", "0"}}},
+      {"'*' replaces the settings file's starts", "--init *=1", false, {{"*", "1"}}},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.why);
+    std::string error;
+    ModelRun run = load(settings, r.options, error);
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(run.network.starts.has_value(), r.table);
+    EXPECT_EQ(shown(run.initial), r.initial);
+    EXPECT_EQ(run.settings.steps, 25u);
+  }
+}
+
 TEST(StartFile, Refusals) {
   Folder folder;
   const std::string model = source + "/examples/cellcycle.bn";
