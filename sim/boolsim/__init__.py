@@ -91,9 +91,22 @@ def _no_sbml(path):
             "model with 'smc convert %s MODEL.bn' and run the .bn file" % path)
 
 
-def _load(path, named):
-    """load() of one file; named: the file is the one a @model names, which
-    may not name another."""
+MAX_CHAIN = 64
+
+
+def _same(a, b):
+    """Whether the paths a and b name one file (or are one text)."""
+    if a == b:
+        return True
+    try:
+        return os.path.samefile(a, b)
+    except OSError:
+        return False
+
+
+def _load(path, chain):
+    """load() of one file; chain: the settings files whose @model lines
+    led here, the outermost first (empty for the file given)."""
     data, reason = _read(path)
     if data is None:
         return None, None, (0, "cannot read the model: %s" % reason)
@@ -107,13 +120,12 @@ def _load(path, named):
         return None, None, (0, _no_sbml(path))
     if kind == "bn":
         model, settings, error = _bnfile.parse(text)
+        if error is None and settings.init_file is not None:
+            settings.init_path = os.path.join(os.path.dirname(path),
+                                              settings.init_file)
         if error is not None or settings.model is None:
             return model, settings, error
-        if named:
-            return None, None, (settings.line["@model"], "a model named by "
-                                "@model cannot name another: name the "
-                                "model file itself")
-        return _follow(path, settings)
+        return _follow(path, settings, chain + [path])
     from . import boolnet
     model, error = boolnet.parse(text, kind == "boolnet")
     if error is not None:
@@ -121,7 +133,7 @@ def _load(path, named):
     return model, _bnfile.Settings(), None
 
 
-def _follow(path, settings):
+def _follow(path, settings, chain):
     """The model that the settings-only file path names with @model (its
     path relative to path's folder), with the file's settings over the
     model's own: @steps and @scheme each, and any @noise replaces all of
@@ -129,7 +141,16 @@ def _follow(path, settings):
     @model line, with the named file's path and line."""
     where = settings.line["@model"]
     named = os.path.join(os.path.dirname(path), settings.model)
-    model, own, error = _load(named, True)
+    for k, earlier in enumerate(chain):
+        if _same(earlier, named):
+            which = ("this file" if k + 1 == len(chain) else
+                     "the file %s that led here" % earlier)
+            return None, None, (where, "@model names %s, which is %s: a "
+                                "loop of @model files" % (named, which))
+    if len(chain) > MAX_CHAIN:
+        return None, None, (where, "more than %d settings files in a chain "
+                            "of @model" % MAX_CHAIN)
+    model, own, error = _load(named, chain)
     if error is not None:
         line, message = error
         prefix = "%s:%d: " % (named, line) if line else "%s: " % named
@@ -152,6 +173,9 @@ def _follow(path, settings):
         own.noise, own.node_noise = settings.noise, dict(settings.node_noise)
     own.fix.update(settings.fix)
     own.init.update(settings.init)
+    if settings.init_file is not None:
+        own.init_file = settings.init_file
+        own.init_path = settings.init_path
     return model, own, None
 
 
@@ -164,7 +188,7 @@ def load(path):
     with @model gives the model of the file it names, with its settings
     (see _follow). SBML-qual files are refused: reading them needs
     libSBML; smc converts them to .bn."""
-    return _load(path, False)
+    return _load(path, [])
 
 
 def _flips(model, noise):
@@ -233,7 +257,8 @@ def _from_rules(rules, steps, scheme, noise, init=None, fix=None):
     return model, steps, scheme, flips, fixed, error
 
 
-def _from_file(path, steps, scheme, noise, init=None, fix=None):
+def _from_file(path, steps, scheme, noise, init=None, fix=None,
+               init_file=None):
     """The run of a model file, the keyword arguments overriding its
     settings (noise replaces the global and every per-node rate; init and
     fix go over the file's initial values and fixes): (model, steps,
@@ -242,7 +267,8 @@ def _from_file(path, steps, scheme, noise, init=None, fix=None):
     if run[-1] is not None:
         return run[:4] + (None, run[-1])
     model, steps, scheme, flips, settings, _ = run
-    fixed, error = _conditions.apply(model, settings, init, fix, path)
+    fixed, error = _conditions.apply(model, settings, init, fix, path,
+                                     init_file)
     return model, steps, scheme, flips, fixed, error
 
 

@@ -2,14 +2,15 @@
 #
 #     python -m boolsim [--steps N] [--scheme X] [--noise Q]
 #                       [--init NODE=VALUE,...] [--fix NODE=0|1,...]
-#                       MODEL TRACE [SEED]
+#                       [--init-file FILE] MODEL TRACE [SEED]
 #
 # runs MODEL (a .bn, .bnet or BoolNet file, relative to the working
 # directory) once and writes its trace, with the exit statuses of a model
 # script: 0 when the trace is written, else one line on standard error and
 # status 1. The options, given before MODEL, override the file's settings
 # (a format without settings needs --steps); --init and --fix, which may be
-# given more than once, set initial values and fix nodes as smc's do;
+# given more than once, set initial values and fix nodes as smc's do, and
+# --init-file reads start states from a file as smc's does;
 # `--` ends the options.
 
 import sys
@@ -17,7 +18,8 @@ import sys
 from . import bnfile, conditions, execute, finish, guarded, schemes
 
 USAGE = ("usage: python -m boolsim [--steps N] [--scheme X] [--noise Q] "
-         "[--init NODE=VALUE,...] [--fix NODE=0|1,...] MODEL TRACE [SEED]")
+         "[--init NODE=VALUE,...] [--fix NODE=0|1,...] [--init-file FILE] "
+         "MODEL TRACE [SEED]")
 REPEATABLE = ("--init", "--fix")
 PROG = "boolsim"
 
@@ -34,6 +36,8 @@ def _override(name, text):
         if text not in schemes.SCHEMES:
             return None, ("unknown update scheme '%s' (use sync, async or "
                           "single)" % text)
+        return text, None
+    if name == "--init-file":
         return text, None
     if name in REPEATABLE:
         pairs, error = conditions.parse(text, name == "--fix")
@@ -58,9 +62,10 @@ def command(args):
         if arg == "--":
             break
         name, eq, text = arg.partition("=")
-        if name not in ("--steps", "--scheme", "--noise") + REPEATABLE:
+        if name not in ("--steps", "--scheme", "--noise",
+                        "--init-file") + REPEATABLE:
             return 1, ("%s: unknown option '%s' (use --steps, --scheme, "
-                       "--noise, --init or --fix)" % (PROG, name))
+                       "--noise, --init, --fix or --init-file)" % (PROG, name))
         if not eq:
             if i == len(args):
                 return 1, "%s: %s needs a value" % (PROG, name)
@@ -79,7 +84,8 @@ def command(args):
     if len(rest) not in (2, 3):
         return 1, USAGE
     overrides = (given.get("--steps"), given.get("--scheme"),
-                 given.get("--noise"), given.get("--init"), given.get("--fix"))
+                 given.get("--noise"), given.get("--init"), given.get("--fix"),
+                 given.get("--init-file"))
     seed = rest[2] if len(rest) == 3 else None
     return execute(PROG, rest[1], seed, overrides, rest[0])
 

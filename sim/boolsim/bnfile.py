@@ -14,6 +14,8 @@
 #                     file's folder, any format boolsim reads) has the
 #                     nodes and rules, and load() puts the settings,
 #                     initial values and fixes over its own
+#   @init-file FILE   start states from a CSV file (relative to the file's
+#                     folder), as --init-file reads them (conditions.py)
 #
 # The rule tokeniser refuses '@', so no setting can be read as a rule. The
 # C++ engine reads the same files with the same (line, message) pairs; the
@@ -36,6 +38,8 @@ class Settings:
         self.noise = None       # flip probability of every node
         self.node_noise = {}    # node name -> its own flip probability
         self.model = None       # @model: the file that holds the model
+        self.init_file = None   # @init-file: a file of start states, as
+        self.init_path = None   # written and as opened (boolsim.load)
         self.line = {}          # "@steps", "@scheme", "@noise", "@model"
         #                         -> line
         self.node_line = {}     # node name of @noise NODE Q -> line
@@ -131,6 +135,10 @@ def _setting(text, number, settings):
         if not rest:
             return "@model takes the name of a model file"
         return _record(settings, word, number, rest)
+    if word == "@init-file":
+        if not rest:
+            return "@init-file takes the name of a file of start states"
+        return _record(settings, word, number, rest, "init_file")
     if word == "@noise":
         args = words[1:]
         if len(args) not in (1, 2):
@@ -159,17 +167,18 @@ def _setting(text, number, settings):
         settings.fix[node] = args[1] == "1"
         settings.fix_line[node] = number
         return None
-    return ("unknown setting '%s' (use @steps, @scheme, @noise, @fix or "
-            "@model)" % word)
+    return ("unknown setting '%s' (use @steps, @scheme, @noise, @fix, "
+            "@init-file or @model)" % word)
 
 
-def _record(settings, word, number, value):
-    """Records a setting given once only; returns None or the error."""
+def _record(settings, word, number, value, name=None):
+    """Records a setting given once only (as the attribute name, else the
+    word without '@'); returns None or the error."""
     if word in settings.line:
         return "second %s setting (the first is on line %d)" % (
             word, settings.line[word])
     settings.line[word] = number
-    setattr(settings, word[1:], value)
+    setattr(settings, name or word[1:], value)
     return None
 
 

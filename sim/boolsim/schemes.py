@@ -23,6 +23,9 @@
 #                                  until r < m (so randbelow(1) still
 #                                  draws: getrandbits(1) until it is 0)
 # Order:
+# 0. With a table of start states (a file of two or more, --init-file;
+#    model.starts), one random() first: it chooses the row
+#    (conditions.start_row), and the table's nodes start at its values;
 # 1. Step 0: for each node in column order whose initial value is Random,
 #    getrandbits(1); the node starts True when it is 1 (a fixed node draws
 #    its bit too, and starts at its fixed value).
@@ -64,8 +67,16 @@ def shuffle(rng, items):
 def initial_state(model, rng, fixed=None):
     """The state of step 0: the initial values, Random ones drawn, then
     the fixed nodes (a dict from index to value) at their values."""
+    table = getattr(model, "starts", None)
+    row = None
+    if table is not None:
+        from .conditions import start_row
+        row = table[1][start_row(table, rng.random())]
     state = [rng.getrandbits(1) == 1 if v is None else v
              for v in model.initial]
+    if row is not None:
+        for c, i in enumerate(table[0]):
+            state[i] = row[c]
     if fixed:
         for i, v in fixed.items():
             state[i] = v

@@ -84,7 +84,8 @@ public:
     } else {
       int root = formula();
       if (root >= 0 && tok.kind != Tok::End)
-        fail(tok, "expected an operator or the end of the property, found " + describe(tok));
+        fail(tok,
+             "expected an operator or the end of the property, found " + describe(tok) + hint(tok));
       result.formula.root = root;
     }
     return std::move(result);
@@ -96,6 +97,7 @@ private:
   int line = 1;
   size_t lineStart = 0;
   Token tok;
+  Token prev;     // the token before tok
   int depth = -1; // the whole property is level 0, each nesting one more
   ParseResult result;
 
@@ -116,6 +118,41 @@ private:
     default:
       return "'" + quote(text.substr(t.begin, t.end - t.begin)) + "'";
     }
+  }
+
+  // Where a token in the wrong place is another language's Boolean
+  // operator ('&&', '||', 'and', 'or', 'not'), the way this one writes it.
+  // Such words are still names where a name fits (a node may be called
+  // 'and'), so the hint comes only with an error.
+  std::string hint(const Token &t) const {
+    auto word = [](const Token &w) {
+      if (w.kind != Tok::Name)
+        return "";
+      for (const char *name : {"and", "AND", "And"})
+        if (w.name == name)
+          return "&";
+      for (const char *name : {"or", "OR", "Or"})
+        if (w.name == name)
+          return "|";
+      for (const char *name : {"not", "NOT", "Not"})
+        if (w.name == name)
+          return "!";
+      return "";
+    };
+    auto written = [](const std::string &as, const char *is) {
+      return " ('" + as + "' is written '" + is + "')";
+    };
+    const bool doubled = prev.kind == t.kind && prev.end == t.begin;
+    if (doubled && t.kind == Tok::And)
+      return written("&&", "&");
+    if (doubled && t.kind == Tok::Or)
+      return written("||", "|");
+    if (*word(t))
+      return written(t.name, word(t));
+    // 'not p' reads 'not' as a name, so the error comes at 'p'.
+    if (std::string(word(prev)) == "!")
+      return written(prev.name, "!");
+    return "";
   }
 
   // Lexer. ------------------------------------------------------------
@@ -149,6 +186,7 @@ private:
       return;
     }
     skipSpace();
+    prev = tok;
     tok = Token();
     tok.line = line;
     tok.col = static_cast<int>(pos - lineStart) + 1;
@@ -317,8 +355,8 @@ private:
     Parser &p;
     explicit Nest(Parser &p) : p(p) {
       if (++p.depth > maxDepth)
-        p.fail(p.tok, "the property is nested more than " + std::to_string(maxDepth) +
-                          " levels deep");
+        p.fail(p.tok,
+               "the property is nested more than " + std::to_string(maxDepth) + " levels deep");
     }
     ~Nest() { --p.depth; }
   };
@@ -506,7 +544,7 @@ private:
         return -1;
       if (tok.kind != Tok::RParen) {
         fail(tok, "expected ')' to match the '(' at " + std::to_string(t.line) + ":" +
-                      std::to_string(t.col) + ", found " + describe(tok));
+                      std::to_string(t.col) + ", found " + describe(tok) + hint(tok));
         return -1;
       }
       next();
@@ -515,7 +553,7 @@ private:
     case Tok::Error:
       return -1;
     default:
-      fail(tok, "expected an operand, found " + describe(tok));
+      fail(tok, "expected an operand, found " + describe(tok) + hint(tok));
       return -1;
     }
   }

@@ -382,9 +382,14 @@ void Reader::settingLineErrors(int number, std::string_view line) {
       return error(number, "@model takes the name of a model file");
     if (first(settingLine, "@model", number, "second @model setting"))
       model = ModelReference{std::string(rest), number, {}, {}, {}};
+  } else if (word == "@init-file") {
+    if (rest.empty())
+      return error(number, "@init-file takes the name of a file of start states");
+    if (first(settingLine, "@init-file", number, "second @init-file setting"))
+      s.initFile = std::string(rest);
   } else {
-    error(number,
-          "unknown setting " + quoted(word) + " (use @steps, @scheme, @noise, @fix or @model)");
+    error(number, "unknown setting " + quoted(word) +
+                      " (use @steps, @scheme, @noise, @fix, @init-file or @model)");
   }
 }
 

@@ -87,6 +87,8 @@ std::string writeBnSettings(const Settings &s) {
     out += "@noise " + name + " " + pyFloatRepr(p) + "\n";
   for (const auto &[name, v] : s.fix)
     out += "@fix " + name + (v ? " 1" : " 0") + "\n";
+  if (s.initFile)
+    out += "@init-file " + *s.initFile + "\n";
   return out;
 }
 

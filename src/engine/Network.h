@@ -68,11 +68,27 @@ struct Settings {
   // Initial values by node name that a settings-only file (@model) puts
   // over the named model's own.
   std::map<std::string, Init> init;
+  // A file of start states (@init-file FILE): as written in the file; the
+  // format layer makes it relative to the folder of the file that names it.
+  std::optional<std::string> initFile;
+};
+
+// A weighted table of start states (a file of states, --init-file): the
+// nodes it gives, by index, and per row their values (0/1) and a weight
+// (at least one weight above 0). A run draws its row first (Simulator.h);
+// the table's nodes start at that row's values, every other node as its
+// init says.
+struct StartTable {
+  std::vector<int> nodes;
+  std::vector<std::vector<std::uint8_t>> rows;
+  std::vector<double> weights;
 };
 
 struct Network {
   std::vector<Node> nodes;
   Settings settings;
+  // Set when the start is drawn from a table of two or more states.
+  std::optional<StartTable> starts;
 
   // The node's index, or -1 (a linear search: readers keep maps of their own).
   int indexOf(const std::string &name) const {

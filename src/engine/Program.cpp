@@ -118,6 +118,24 @@ Program::Program(const Network &net, const RunSettings &run)
     : steps_(run.steps), scheme_(run.scheme) {
   const std::size_t n = net.nodes.size();
   rules_.resize(n);
+  if (net.starts && !net.starts->rows.empty()) {
+    const StartTable &t = *net.starts;
+    std::vector<std::size_t> columns;
+    for (std::size_t c = 0; c < t.nodes.size(); ++c)
+      if (!net.nodes[static_cast<std::size_t>(t.nodes[c])].fixed) {
+        columns.push_back(c);
+        tableNodes_.push_back(static_cast<std::uint32_t>(t.nodes[c]));
+      }
+    double sum = 0;
+    for (std::size_t k = 0; k < t.rows.size(); ++k) {
+      for (std::size_t c : columns)
+        tableValues_.push_back(t.rows[k][c]);
+      sum += t.weights[k];
+      tableSums_.push_back(sum);
+      if (t.weights[k] > 0)
+        lastWeighted_ = k;
+    }
+  }
   for (std::size_t i = 0; i < n; ++i) {
     const Node &node = net.nodes[i];
     names_.push_back(node.name);

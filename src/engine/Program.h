@@ -84,6 +84,24 @@ public:
   // The fixed nodes among randomInitial(): their bit is drawn, then the
   // node is set back to its initial() value.
   const std::vector<std::uint32_t> &drawnAndFixed() const { return drawnAndFixed_; }
+  // The table of start states (Network::starts), its fixed nodes left out:
+  // the nodes it sets, their values row after row, and the running sums of
+  // the weights; empty without a table.
+  const std::vector<std::uint32_t> &tableNodes() const { return tableNodes_; }
+  bool hasStartTable() const { return !tableSums_.empty(); }
+  // The row that a draw u of random() chooses: the first whose running sum
+  // exceeds u times the total, else the last of a weight above 0 (u * total
+  // may round up to the total).
+  std::size_t startRow(double u) const {
+    const double target = u * tableSums_.back();
+    for (std::size_t k = 0; k < tableSums_.size(); ++k)
+      if (tableSums_[k] > target)
+        return k;
+    return lastWeighted_;
+  }
+  const std::uint8_t *startValues(std::size_t row) const {
+    return tableValues_.data() + row * tableNodes_.size();
+  }
   // Every node with noise, by node index: a draw below probability xors
   // the node with mask (0 for a held node, whose draw changes nothing).
   struct Flip {
@@ -166,6 +184,10 @@ private:
   std::vector<std::uint8_t> initial_;
   std::vector<std::uint32_t> randomInitial_;
   std::vector<std::uint32_t> drawnAndFixed_;
+  std::vector<std::uint32_t> tableNodes_;
+  std::vector<std::uint8_t> tableValues_;
+  std::vector<double> tableSums_;
+  std::size_t lastWeighted_ = 0;
   std::vector<Flip> flips_;
   Group groups_[6];
   std::vector<std::uint32_t> wide_;  // nodes whose rules read more than six inputs

@@ -1,6 +1,8 @@
 // Simulator: runs a Program with any generator offering random() and
 // getrandbits(k) (PyRandom for runs identical to boolsim's, FastRandom for
 // sampling), in the draw order of sim/boolsim/schemes.py:
+//   0. with a table of start states (Network::starts), one random() that
+//      chooses its row (Program::startRow); the table's nodes start there;
 //   1. getrandbits(1) for every node with a Random initial value, in node
 //      order (a fixed node draws its bit too, and keeps its fixed value);
 //   2. per step, the scheme's draws: async shuffles the order of the
@@ -67,6 +69,11 @@ private:
   template <class Rng, class Visit> std::uint64_t runWith(Rng &rng, Visit &visit) {
     std::uint8_t *s = state_.data();
     std::copy(p_.initial().begin(), p_.initial().end(), s);
+    if (p_.hasStartTable()) {
+      const std::uint8_t *row = p_.startValues(p_.startRow(rng.random()));
+      for (std::size_t c = 0; c < p_.tableNodes().size(); ++c)
+        s[p_.tableNodes()[c]] = row[c];
+    }
     for (std::uint32_t i : p_.randomInitial())
       s[i] = static_cast<std::uint8_t>(rng.getrandbits(1));
     for (std::uint32_t i : p_.drawnAndFixed())

@@ -10,8 +10,8 @@
 //
 // Conditions, lowest first: the model's own initial values and @fix lines;
 // those of a settings file that names the model (@model); the command
-// line's --init (where '*=random' makes every node start at random before
-// the nodes it names) and --fix. A fix wins over every initial value and
+// line's --init (where '*=0', '*=1' or '*=random' gives every node that
+// start before the nodes it names) and --fix. A fix wins over every initial value and
 // every noise rate of its node: the node starts at the fixed value, its
 // rule is that constant and noise never flips it, while it still makes the
 // random draws it made before (engine::Node::fixed).
@@ -62,7 +62,7 @@ std::vector<std::string> modelFiles(const std::string &path, std::string_view te
 // A study condition: a node and the value it starts at (--init, a
 // settings file's initial value) or is held at (--fix, @fix): True, False
 // or, for a start only, Random. The node "*" stands for every node (a
-// start at Random only).
+// start only).
 struct Condition {
   std::string node;
   engine::Init value = engine::Init::False;
@@ -82,12 +82,29 @@ struct ModelOptions {
   // Every --init and --fix condition, in command-line order.
   std::vector<Condition> init;
   std::vector<Condition> fix;
+  // --init-file: a file of start states (readStartFile); oneStart: the
+  // command takes one state from it, not a table.
+  std::optional<std::string> initFile;
+  bool oneStart = false;
 };
 
+// A file of start states: CSV, a header of node names and optionally a
+// column 'weight', then one row of 0/1 values a state. One row is one
+// start; more rows are a table that each run draws from, by weight (1
+// without the column). Between '*' and the nodes that --init names.
+struct StartFile {
+  engine::StartTable table;
+  std::vector<int> lines; // the line of each row
+};
+// Reads the file at path against net's nodes; false with the error line
+// ("path:line: message").
+bool readStartFile(const std::string &path, const engine::Network &net, StartFile &out,
+                   std::string &error);
+
 // One --init or --fix text split into its conditions. An initial value is
-// 0, 1 or random (also False, True, Random), and the node '*' takes random
-// only; a fixed value is 0 or 1. False, with the error line without the
-// option's name, for a text that is no such list.
+// 0, 1 or random (also False, True, Random), for a node or '*' (every node
+// the text names no other way); a fixed value is 0 or 1, for named nodes. False, with the error
+// line without the option's name, for a text that is no such list.
 bool parseConditions(const std::string &text, bool fix, std::vector<Condition> &out,
                      std::string &error);
 
@@ -104,8 +121,8 @@ struct ModelRun {
   double noise = 0;
   // The conditions that applied, in column order: the fixed nodes, and
   // the initial values that the settings file or the command line set
-  // (after "*" at Random when every node starts at random; a fixed node is
-  // not listed here).
+  // (after "*" and its value when '*' gave every node its start; a fixed
+  // node is not listed here).
   std::vector<Condition> fixed;
   std::vector<Condition> initial;
   // The files that reading the model read (modelFiles): what an output

@@ -57,8 +57,9 @@ Options:
   --scheme TEXT:{sync,async,single}
                               update scheme (default: the model's @scheme, else sync)
   --noise FLOAT:[0 - 1]       flip probability of every node per step, replacing every @noise of the model (default: the model's @noise settings, else 0)
-  --init NODE=VALUE,...       initial values over the model's own: NODE=VALUE[,NODE=VALUE...] with VALUE 0, 1 or random (also False, True, Random), '*=random' for every node; repeatable
+  --init NODE=VALUE,...       initial values over the model's own: NODE=VALUE[,NODE=VALUE...] with VALUE 0, 1 or random (also False, True, Random); '*=0', '*=1' or '*=random' for every node but the nodes named; repeatable
   --fix NODE=0|1,...          fix nodes: NODE=0 (a knock-out) or NODE=1 (an over-expression)[,...]: the node starts there, its rule is that constant and noise never flips it; wins over --init, --noise and the model's settings; repeatable
+  --init-file FILE            start states from a CSV file: a header of node names (and optionally 'weight'), then one row of 0/1 a state: one row is the start, more rows a table each run draws from by weight; over '*', under the nodes --init names
   --sample UINT               replay sample I (below 2^64) of a checking run with seed --seed, on its sampling generator (default: a run of CPython's generator, as boolsim draws)
   -o,--output FILE            write the trace to FILE (default: standard output)
   --svg FILE                  also draw the run as SVG into FILE (default: no drawing)
@@ -299,8 +300,9 @@ begin "text formats and @model: the very traces boolsim writes"
 cp "$SMC_SOURCE_DIR/examples/yeast.bnet" .
 printf 'targets, factors\nA, !B\nB, A | C\nC, C\n' > net.txt
 printf '@model yeast.bnet\n@steps 12\n@scheme async\n@noise 0.05\n' > yeast-run.bn
+printf '@model yeast-run.bn\n@steps 7\nCln3 = True\n' > yeast-chain.bn
 for args in "yeast.bnet --steps 9 --scheme single" "net.txt --steps 6 --noise 0.2" "yeast-run.bn" \
-            "yeast-run.bn --steps 4 --scheme sync"; do
+            "yeast-run.bn --steps 4 --scheme sync" "yeast-chain.bn"; do
   set -- $args
   file=$1
   shift
@@ -322,9 +324,9 @@ printf '<?xml version="1.0"?>\n<notsbml/>\n' > odd
 mkdir sub
 printf '@steps 2\n@model ../wrap.bn\n' > sub/chain.bn
 printf '@model none.bnet\n' > sub/gone.bn
-printf '@steps 2\n@model ../sub/self.bn\n' > sub/self.bn
+printf '@model ../sub/loop.bn\n' > sub/loop.bn
 for args in "bad.txt --steps 2" "wrap.bn" "noise.bn --steps 2" "yeast.bnet" "sub/chain.bn" \
-            "sub/gone.bn" "sub/self.bn" "odd --steps 2"; do
+            "sub/gone.bn" "sub/loop.bn" "odd --steps 2"; do
   run "$SMC" simulate $args --seed 1
   expect_rc 1
   cat err.txt >> all.txt
@@ -335,9 +337,9 @@ smc: bad.txt:2: in the rule for 'A': expected a gene name, 0, 1, '!' or '(' but 
 smc: wrap.bn:1: bad.txt:2: in the rule for 'A': expected a gene name, 0, 1, '!' or '(' but found the end of the expression
 smc: noise.bn:2: noise names 'Cln9', which is not a node
 smc: yeast.bnet: the model sets no horizon: add '@steps N' or give --steps N
-smc: sub/chain.bn:2: sub/../wrap.bn:1: a model named by @model cannot name another: name the model file itself
+smc: sub/chain.bn:2: sub/../wrap.bn:1: sub/../bad.txt:2: in the rule for 'A': expected a gene name, 0, 1, '!' or '(' but found the end of the expression
 smc: sub/gone.bn:1: sub/none.bnet: cannot read the model: No such file or directory
-smc: sub/self.bn:2: @model names this file itself: name the model file that these settings apply to
+smc: sub/loop.bn:1: @model names sub/../sub/loop.bn, which is this file: a loop of @model files
 ERR
 tail -n +8 all.txt > err.txt
 expect_line '^smc: odd(:[0-9]+)?: not ' err.txt

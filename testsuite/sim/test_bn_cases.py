@@ -164,6 +164,11 @@ def settingsDump(settings):
     fix = get("fix") or {}
     for name in sorted(fix):
         out.append("@fix %s %d" % (name, 1 if fix[name] else 0))
+    init_file = get("init_file")
+    if init_file is None:
+        init_file = get("initFile")
+    if init_file is not None:
+        out.append("@init-file %s" % init_file)
     init = get("init") or {}
     show = {True: "True", False: "False", None: "Random"}
     for name in sorted(init):

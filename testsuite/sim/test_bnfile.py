@@ -203,6 +203,11 @@ class ModelFile(unittest.TestCase):
             ("@model m.bn\n@noise 0.25\n", {"m.bn": own},
              "@steps 3\n@scheme single\n@noise 0.25\n" + self.RULES,
              "the wrapper's noise replaces every rate of the model"),
+            ("@model mid.bn\n@steps 7\n",
+             {"mid.bn": "@model m.bn\n@steps 4\n@scheme async\n",
+              "m.bn": own},
+             "@steps 7\n@scheme async\n@noise B 0.5\n" + self.RULES,
+             "a chain: each file's settings over those of the file it names"),
         ]
         with support.Scratch() as d:
             os.makedirs(os.path.join(d, "sub"))
@@ -232,10 +237,18 @@ class ModelFile(unittest.TestCase):
             ("@model t.sbml\n", {"t.sbml": "<sbml/>\n"},
              (1, "{d}/t.sbml: " + NO_SBML % "{d}/t.sbml"),
              "SBML needs smc: convert it"),
-            ("@model b.bn\n", {"b.bn": "@model m.bnet\n",
-                                 "m.bnet": "A, A\n"},
-             (1, "{d}/b.bn:1: a model named by @model cannot name another: "
-              "name the model file itself"), "no chains"),
+            ("@model b.bn\n", {"b.bn": "@model c.bnet\n",
+                                 "c.bnet": "A, !B\nA, B\n"},
+             (1, "{d}/b.bn:1: {d}/c.bnet:2: second rule for 'A' (the first "
+              "is on line 1)"), "an error at a chain's end: every file on "
+              "the way"),
+            ("@model l.bn\n", {"l.bn": "@model run.bn\n"},
+             (1, "{d}/l.bn:1: @model names {d}/run.bn, which is the file "
+              "{d}/run.bn that led here: a loop of @model files"),
+             "a loop of two"),
+            ("@steps 1\n@model run.bn\n", {},
+             (2, "@model names {d}/run.bn, which is this file: a loop of "
+              "@model files"), "a file naming itself"),
             ("@model m.bnet\n@noise Q 0.5\n@noise A 0.5\n@noise R 1\n",
              {"m.bnet": "A, !A\n"},
              (2, "noise names 'Q', which is not a node"),

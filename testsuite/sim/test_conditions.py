@@ -76,8 +76,10 @@ class Conditions(unittest.TestCase):
              "fixed at 0 or 1", "a fix is 0 or 1"),
             (["--fix", "A=0", "--fix", "A=1"], "boolsim: --fix gives 'A' two "
              "values, 0 and 1", "two values over two options"),
-            (["--init", "*=0"], "boolsim: --init: '*=0': '*' takes only "
-             "random", "'*' with a value"),
+            (["--init", "*=0", "--init", "*=1"], "boolsim: --init gives '*' "
+             "two values, 0 and 1", "'*' with two values"),
+            (["--fix", "*=0"], "boolsim: --fix: '*=0': --fix names its nodes "
+             "one by one", "no '*' in a fix"),
             (["--init", "A"], "boolsim: --init: expected NODE=VALUE but "
              "found 'A'", "no '='"),
         ]
@@ -90,6 +92,37 @@ class Conditions(unittest.TestCase):
                     self.assertEqual((rc, out, err), (1, "", line + "\n"))
                     self.assertFalse(os.path.exists(os.path.join(d,
                                                                  "t.csv")))
+
+    def test_start_file_refusals(self):
+        # file text, error line after "boolsim: s.csv", why: the lines of
+        # smc's readStartFile (testsuite/unit/smc StartFile.Refusals).
+        cases = [
+            ("A,b\n1,0\n", ":1: 'b' in the header is not a node of the "
+             "model (did you mean 'B'?)", "no such node, the nearest"),
+            ("A,A\n1,0\n", ":1: 'A' is a column twice", "a column twice"),
+            ("A,B\n1\n", ":2: expected 2 values, as in the header, but "
+             "found 1", "a row too short"),
+            ("A\nTrue\n", ":2: 'True': a start value is 0 or 1",
+             "a value that is no 0 or 1"),
+            ("A,weight\n1,1.\n", ":2: '1.': a weight is a number of at "
+             "least 0", "no digits after the point"),
+            ("A,weight\n1,1e999\n", ":2: '1e999': a weight is a number of "
+             "at least 0", "an infinite weight"),
+            ("A,weight\n1,0\n0,0.0\n", ":2: every weight is 0",
+             "every weight 0"),
+            ("A,B\n\n", ":2: the file holds no start state below its "
+             "header", "no state"),
+            ("", ": the file holds no header of node names", "empty"),
+        ]
+        with support.Scratch() as d:
+            support.write_file(d, "m.bn", MODEL)
+            for text, line, why in cases:
+                with self.subTest(why=why):
+                    support.write_file(d, "s.csv", text)
+                    rc, out, err = support.run_module(
+                        "--init-file", "s.csv", "m.bn", "t.csv", "1", cwd=d)
+                    self.assertEqual((rc, out, err),
+                                     (1, "", "boolsim: s.csv" + line + "\n"))
 
     def test_settings_file_names_no_node(self):
         with support.Scratch() as d:

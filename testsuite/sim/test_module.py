@@ -75,7 +75,7 @@ class Module(unittest.TestCase):
     def test_failures(self):
         usage = ("usage: python -m boolsim [--steps N] [--scheme X] "
                  "[--noise Q] [--init NODE=VALUE,...] [--fix NODE=0|1,...] "
-                 "MODEL TRACE [SEED]")
+                 "[--init-file FILE] MODEL TRACE [SEED]")
         # arguments, error line, why.
         cases = [
             ([], usage, "no arguments"),
@@ -85,7 +85,8 @@ class Module(unittest.TestCase):
             (["m.bn", "t.csv", "--steps", "3"], usage,
              "options after the model are arguments"),
             (["--seed", "1", "m.bn", "t.csv"], "boolsim: unknown option "
-             "'--seed' (use --steps, --scheme, --noise, --init or --fix)",
+             "'--seed' (use --steps, --scheme, --noise, --init, --fix or "
+             "--init-file)",
              "unknown option"),
             (["--steps"], "boolsim: --steps needs a value", "missing value"),
             (["--steps", "1", "--steps=2", "m.bn", "t.csv"],

@@ -1,12 +1,14 @@
 // The table of model formats (see Formats.h): each format's names,
 // suffixes, first-line check, reader and writer, and everything derived
 // from it: choosing a file's format, reading a model file once, the files
-// it reads, and the help texts. The .bn reader follows @model here.
+// it reads, and the help texts. The .bn reader follows @model here, along
+// a chain of settings files, refusing a loop.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
-#include <sys/stat.h>
 
 #include "BnReader.h"
 #include "Formats.h"
@@ -66,33 +68,53 @@ std::string modelIdOf(const std::string &path) {
   return stem;
 }
 
-ReadResult readAt(const std::string &path, std::optional<Format> format, bool named, Format *used);
+// The files of a chain of @model lines being read, the outermost first.
+using Chain = std::vector<std::string>;
 
-// The .bn text of the file at path; named: the file is one that a @model
-// names, which may not name another.
-ReadResult readBnText(std::string_view text, const std::string &path, bool named) {
+// How many settings files a chain may hold before its model.
+constexpr std::size_t maxChain = 64;
+
+ReadResult readAt(const std::string &path, std::optional<Format> format, const Chain &chain,
+                  Format *used);
+
+// The file of chain that is the same file as path, or nullptr.
+const std::string *readBefore(const Chain &chain, const std::string &path) {
+  for (const std::string &earlier : chain) {
+    std::error_code failed;
+    if (earlier == path || std::filesystem::equivalent(earlier, path, failed))
+      return &earlier;
+  }
+  return nullptr;
+}
+
+// The .bn text of the file at path; chain: the settings files whose
+// @model lines led here (empty for the file a command names).
+ReadResult readBnText(std::string_view text, const std::string &path, const Chain &chain) {
   engine::ReadResult bn = engine::readBn(text);
   if (bn.error)
     return failure(path, bn.error->line, bn.error->message);
   ReadResult r;
+  if (bn.network.settings.initFile)
+    bn.network.settings.initFile = beside(path, *bn.network.settings.initFile);
   if (!bn.modelFile) {
     r.net = std::move(bn.network);
     return r;
   }
   const engine::ModelReference &ref = *bn.modelFile;
   const std::string target = beside(path, ref.path);
-  // A settings file that names itself: said once, as such (reading it as
-  // the model would report this line again, inside itself).
-  struct stat self, target_;
-  if (stat(path.c_str(), &self) == 0 && stat(target.c_str(), &target_) == 0 &&
-      self.st_dev == target_.st_dev && self.st_ino == target_.st_ino)
+  Chain longer = chain;
+  longer.push_back(path);
+  if (const std::string *again = readBefore(longer, target))
     return failure(path, ref.line,
-                   "@model names this file itself: name the model file that these settings "
-                   "apply to");
-  if (named)
+                   "@model names " + target + ", which is " +
+                       (again == &longer.back() ? std::string("this file")
+                                                : "the file " + *again + " that led here") +
+                       ": a loop of @model files");
+  if (longer.size() > maxChain)
     return failure(path, ref.line,
-                   "a model named by @model cannot name another: name the model file itself");
-  ReadResult model = readAt(target, std::nullopt, true, nullptr);
+                   "more than " + std::to_string(maxChain) +
+                       " settings files in a chain of @model");
+  ReadResult model = readAt(target, std::nullopt, longer, nullptr);
   if (!model.ok())
     return failure(path, ref.line, model.error->text());
   std::vector<std::pair<int, std::string>> errors;
@@ -121,6 +143,8 @@ ReadResult readBnText(std::string_view text, const std::string &path, bool named
   }
   for (const auto &[node, value] : over.fix)
     s.fix[node] = value;
+  if (over.initFile)
+    s.initFile = over.initFile;
   // The initial values go on the nodes (what a conversion writes) and stay
   // in the settings (what a run reports).
   for (const auto &[node, value] : over.init) {
@@ -131,10 +155,11 @@ ReadResult readBnText(std::string_view text, const std::string &path, bool named
 }
 
 ReadResult readBnModel(std::string_view text, const std::string &path) {
-  return readBnText(text, path, false);
+  return readBnText(text, path, {});
 }
 
-ReadResult readAt(const std::string &path, std::optional<Format> format, bool named, Format *used) {
+ReadResult readAt(const std::string &path, std::optional<Format> format, const Chain &chain,
+                  Format *used) {
   std::string text;
   if (std::optional<FormatError> e = readModelText(path, text)) {
     ReadResult r;
@@ -145,7 +170,7 @@ ReadResult readAt(const std::string &path, std::optional<Format> format, bool na
   if (used != nullptr)
     *used = chosen;
   if (chosen == Format::Bn)
-    return readBnText(text, path, named);
+    return readBnText(text, path, chain);
   return formatRow(chosen).read(text, path);
 }
 
@@ -374,17 +399,27 @@ ReadResult readModel(std::string_view text, const std::string &path, Format form
 }
 
 ReadResult readModelFile(const std::string &path, std::optional<Format> format, Format *used) {
-  return readAt(path, format, false, used);
+  return readAt(path, format, {}, used);
 }
 
 std::vector<std::string> modelInputs(const std::string &path, std::string_view text,
                                      Format format) {
   std::vector<std::string> files{path};
-  // The whole parse only for a text that may name a model.
-  if (format == Format::Bn && text.find("@model") != std::string_view::npos) {
+  // Along the chain of @model lines, as far as it reads: the whole parse
+  // only for a text that may name a model.
+  std::string next;
+  while (format == Format::Bn && files.size() <= maxChain &&
+         text.find("@model") != std::string_view::npos) {
     const engine::ReadResult bn = engine::readBn(text);
-    if (!bn.error && bn.modelFile)
-      files.push_back(beside(path, bn.modelFile->path));
+    if (bn.error || !bn.modelFile)
+      break;
+    const std::string target = beside(files.back(), bn.modelFile->path);
+    const bool loops = readBefore(files, target) != nullptr;
+    files.push_back(target);
+    if (loops || readModelText(target, next))
+      break;
+    text = next;
+    format = detectFormat(target, text);
   }
   return files;
 }

@@ -146,7 +146,9 @@ std::optional<FormatError> readModelText(const std::string &path, std::string &t
 
 // The model in text (read from path), in format; a .bn file that names its
 // model with @model gives that model (read from beside it, in its own
-// format, and not naming another) under the .bn's settings: @steps and
+// format; a settings file naming another in turn, up to 64 of them, and a
+// file that leads back to one of its chain refused) under the .bn's
+// settings, each file's over those of the file it names: @steps and
 // @scheme one by one, any @noise replacing all of the model's rates, its
 // initial values and @fix lines node by node. An error in the named model
 // is reported on the @model line, followed by its own path and line.
@@ -159,7 +161,8 @@ ReadResult readModelFile(const std::string &path, std::optional<Format> format =
 
 // The files that reading the model at path (its text, in format) reads:
 // path itself and, for a .bn file that names its model with @model, the
-// named file (each path as it is opened). What an output must never replace.
+// named files along the chain (each path as it is opened). What an output
+// must never replace.
 std::vector<std::string> modelInputs(const std::string &path, std::string_view text, Format format);
 
 // Writes the text as the whole file at path; the reason it could not, or

@@ -257,6 +257,7 @@ CLI::App *addAttractors(CLI::App &app, AttractorsOptions &o) {
       "attractors", "List the attractors of the model's noise-free dynamics and their basins");
   addModelArgument(*cmd, o.model);
   addConditions(*cmd, o.model);
+  o.model.oneStart = true;
   cmd->add_option_function<std::string>(
          "--scheme",
          [&o](const std::string &v) {

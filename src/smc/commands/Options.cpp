@@ -55,7 +55,8 @@ void addConditions(CLI::App &cmd, ModelOptions &o) {
   cmd.add_option_function<std::vector<std::string>>(
          "--init", ignore,
          "initial values over the model's own: NODE=VALUE[,NODE=VALUE...] with VALUE 0, "
-         "1 or random (also False, True, Random), '*=random' for every node; repeatable")
+         "1 or random (also False, True, Random); '*=0', '*=1' or '*=random' for every node but "
+         "the nodes named; repeatable")
       ->type_name("NODE=VALUE,...")
       ->expected(1)
       ->allow_extra_args(false)
@@ -71,6 +72,11 @@ void addConditions(CLI::App &cmd, ModelOptions &o) {
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->check(conditions(true, o.fix));
+  cmd.add_option("--init-file", o.initFile,
+                 "start states from a CSV file: a header of node names (and optionally "
+                 "'weight'), then one row of 0/1 a state: one row is the start, more rows a "
+                 "table each run draws from by weight; over '*', under the nodes --init names")
+      ->type_name("FILE");
 }
 
 void addPropertyArguments(CLI::App &cmd, std::optional<std::string> &property,

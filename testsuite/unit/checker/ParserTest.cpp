@@ -44,6 +44,7 @@ TEST(Parser, AcceptsAndPrintsFullyParenthesised) {
       {"0.1 + 0.2", "(0.1 + 0.2)", "shortest round-trip numbers"},
       {"F[0,0] p", "(F[0,0] p)", "an empty-width window is allowed"},
       {"time >= 5", "(time >= 5)", "time is an ordinary name"},
+      {"and & !not | or", "((and & (!not)) | or)", "other languages' operator words are names"},
       {"a U[0,1] b U[0,2] c -> F<=1 d", "((a U[0,1] (b U[0,2] c)) -> (F[0,1] d))", ""},
   };
   for (const Case &c : cases) {
@@ -94,6 +95,23 @@ TEST(Parser, RejectsWithPositionAndMessage) {
       {"X", 1, 2, "expected an operand, found the end of the property"},
       {"F <= 3", 1, 7, "expected an operand, found the end of the property"},
       {"true + 1", 1, 6, "the left operand of '+' is a formula; it must be a number"},
+      // Other languages' Boolean operators: the error says how this one writes them.
+      {"p && q", 1, 4, "expected an operand, found '&' ('&&' is written '&')"},
+      {"p || q", 1, 4, "expected an operand, found '|' ('||' is written '|')"},
+      {"p and q", 1, 3,
+       "expected an operator or the end of the property, found 'and' ('and' is "
+       "written '&')"},
+      {"p OR q", 1, 3,
+       "expected an operator or the end of the property, found 'OR' ('OR' is "
+       "written '|')"},
+      {"not p", 1, 5,
+       "expected an operator or the end of the property, found 'p' ('not' is "
+       "written '!')"},
+      {"F<=3 (p & not q)", 1, 15,
+       "expected ')' to match the '(' at 1:6, found 'q' ('not' is "
+       "written '!')"},
+      {"p & & q", 1, 5, "expected an operand, found '&'"},
+      {"and q", 1, 5, "expected an operator or the end of the property, found 'q'"},
   };
   for (const Case &c : cases) {
     bltl::ParseResult r = bltl::parseProperty(c.input);
@@ -172,7 +190,8 @@ TEST(Parser, DiagnosticCarriesTheLine) {
 TEST(Parser, ResolvesNamesAgainstColumns) {
   bltl::ParseResult r = bltl::parseProperty("a > 1 &\n  F<=1 \"X\" & zz");
   ASSERT_TRUE(r.diags.empty());
-  std::vector<bltl::Diag> d = bltl::resolveNames(r.formula, {"time", "a", "X"}, "a > 1 &\n  F<=1 \"X\" & zz");
+  std::vector<bltl::Diag> d =
+      bltl::resolveNames(r.formula, {"time", "a", "X"}, "a > 1 &\n  F<=1 \"X\" & zz");
   ASSERT_EQ(1u, d.size());
   EXPECT_EQ(2, d[0].line);
   EXPECT_EQ(14, d[0].col);

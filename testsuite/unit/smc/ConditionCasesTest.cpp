@@ -5,6 +5,8 @@
 // refusals, each one line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -12,6 +14,7 @@
 
 #include "BnReader.h"
 #include "BnWriter.h"
+#include "FastRandom.h"
 #include "Folder.h"
 #include "Model.h"
 #include "Program.h"
@@ -57,6 +60,8 @@ bool parseOptions(const std::string &text, ModelOptions &o, std::string &error) 
       if (!parseProbability(value, p))
         return false;
       o.noise = p;
+    } else if (name == "--init-file") {
+      o.initFile = source + "/" + value; // relative to the source folder
     } else if (name == "--init" || name == "--fix") {
       std::string why;
       if (!smc::cli::parseConditions(value, name == "--fix", name == "--fix" ? o.fix : o.init,
@@ -133,7 +138,7 @@ TEST(ConditionCases, EveryCaseAsBoolsim) {
     ModelRun run = load(model, options, error);
     ASSERT_EQ(error, "");
     // Every case puts a condition on the model.
-    ASSERT_FALSE(run.fixed.empty() && run.initial.empty());
+    ASSERT_FALSE(run.fixed.empty() && run.initial.empty() && !run.network.starts);
     Program program(run.network, run.settings);
 
     // boolsim reads no SBML: it runs the model as smc converts it.
@@ -147,7 +152,7 @@ TEST(ConditionCases, EveryCaseAsBoolsim) {
                                      "0", "39"};
     std::istringstream words(options);
     for (std::string w; words >> w;)
-      args.push_back(w);
+      args.push_back(args.back() == "--init-file" ? source + "/" + w : w);
     std::string out;
     ASSERT_TRUE(smc::test::runPython(args, out)) << out;
     std::size_t pos = 0, seeds = 0;
@@ -297,6 +302,41 @@ TEST(Conditions, FilesAndCommandLineInOrder) {
   EXPECT_EQ(p.initial()[0], 1);
 }
 
+// '*' gives every node one start (0, 1 or random), then the nodes named
+// take theirs, wherever '*' stands in the text; the settings file's own
+// starts give way to '*' as a whole.
+TEST(Conditions, EveryNodeStartsAtOneValueButTheNamed) {
+  const std::string dir = source + "/testsuite/data/conditions/";
+  struct Row {
+    const char *why, *options;
+    const char *starts; // A B C as F, T, R
+    Pairs initial;
+  } rows[] = {
+      {"every node at 0 but one", "--init *=0,C=1", "FFT", {{"*", "0"}, {"C", "1"}}},
+      {"every node at 1, the exception before '*'",
+       "--init A=0,*=1",
+       "FTT",
+       {{"*", "1"}, {"A", "0"}}},
+      {"every node at 1, the exception in a second option",
+       "--init *=True --init C=random",
+       "TTR",
+       {{"*", "1"}, {"C", "random"}}},
+      {"every node at random", "--init *=random", "RRR", {{"*", "random"}}},
+      {"no '*': the file's starts stay", "--init A=1", "TFR", {{"A", "1"}}},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.why);
+    std::string error;
+    ModelRun run = load(dir + "fixed.bn", r.options, error);
+    ASSERT_EQ(error, "");
+    std::string starts;
+    for (const Node &n : run.network.nodes)
+      starts += n.init == Init::False ? 'F' : n.init == Init::True ? 'T' : 'R';
+    EXPECT_EQ(starts, r.starts);
+    EXPECT_EQ(shown(run.initial), r.initial);
+  }
+}
+
 TEST(Conditions, Refusals) {
   Folder folder;
   const std::string model = source + "/examples/cellcycle.bn";
@@ -323,7 +363,8 @@ TEST(Conditions, Refusals) {
        "--fix gives 'Rb' two values, 0 and 1"},
       {"an initial value twice with two values", model, "--init Rb=random,Rb=0",
        "--init gives 'Rb' two values, random and 0"},
-      {"'*' takes random only", model, "--init *=1", "--init: '*=1': '*' takes only random"},
+      {"'*' given two starts", model, "--init *=1 --init *=0",
+       "--init gives '*' two values, 1 and 0"},
       {"--fix has no '*'", model, "--fix *=0", "--fix: '*=0': --fix names its nodes one by one"},
       {"no '='", model, "--init CycD", "--init: expected NODE=VALUE but found 'CycD'"},
       {"an empty item", model, "--fix CycD=0,", "--fix: expected NODE=VALUE but found ''"},
@@ -341,6 +382,121 @@ TEST(Conditions, Refusals) {
     load(r.path, r.options, error);
     EXPECT_EQ(error, r.error);
   }
+}
+
+// Each run's start is one row of the file, drawn by weight: the rows'
+// frequencies over many runs lie within five standard errors of the
+// weights' shares, a row of weight 0 never starts, and the nodes outside
+// the file keep their own starts.
+TEST(StartFile, RowsDrawnByWeight) {
+  std::string error;
+  ModelRun run = load(source + "/examples/cellcycle.bn",
+                      "--init-file testsuite/data/conditions/cellcycle-starts.csv", error);
+  ASSERT_EQ(error, "");
+  ASSERT_TRUE(run.network.starts);
+  Program p(run.network, run.settings);
+  Simulator sim(p);
+  // The rows as CycD Rb E2F CycE, in the file's order; weights 0.5, 2, 0, 1.25.
+  const std::vector<std::string> rows = {"1100", "0011", "1001", "0110"};
+  const double shares[] = {0.5 / 3.75, 2 / 3.75, 0, 1.25 / 3.75};
+  const int columns[] = {run.network.indexOf("CycD"), run.network.indexOf("Rb"),
+                         run.network.indexOf("E2F"), run.network.indexOf("CycE")};
+  const int p27 = run.network.indexOf("p27");
+  const int runs = 20000;
+  std::vector<int> seen(rows.size(), 0);
+  for (int k = 0; k < runs; ++k) {
+    FastRandom rng(static_cast<std::uint64_t>(k));
+    sim.run(rng, [&](std::uint64_t, const std::uint8_t *s) {
+      std::string start;
+      for (int c : columns)
+        start += s[c] ? '1' : '0';
+      auto row = std::find(rows.begin(), rows.end(), start);
+      EXPECT_NE(row, rows.end()) << start;
+      if (row != rows.end())
+        ++seen[static_cast<std::size_t>(row - rows.begin())];
+      EXPECT_EQ(s[p27], 1) << "p27 starts as the model says";
+      return false;
+    });
+  }
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const double f = static_cast<double>(seen[r]) / runs;
+    const double se = std::sqrt(shares[r] * (1 - shares[r]) / runs);
+    EXPECT_NEAR(f, shares[r], 5 * se + 1e-12) << "row " << rows[r];
+  }
+}
+
+// A settings file's @init-file (relative to its folder) is a table; the
+// command line's file replaces it, and '*' replaces it as it replaces the
+// settings file's other starts.
+TEST(StartFile, SettingsFileAndCommandLine) {
+  const std::string settings = source + "/testsuite/data/conditions/cellcycle-table.bn";
+  struct Row {
+    const char *why, *options;
+    bool table;
+    Pairs initial;
+  } rows[] = {
+      {"the settings file's table", "", true, {}},
+      {"the command line's file instead",
+       "--init-file testsuite/data/conditions/cellcycle-start.csv",
+       false,
+       {{"CycD", "1"}, {"p27", "0"}, {"Cdh1", "0"}}},
+      {"'*' replaces the settings file's starts", "--init *=1", false, {{"*", "1"}}},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.why);
+    std::string error;
+    ModelRun run = load(settings, r.options, error);
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(run.network.starts.has_value(), r.table);
+    EXPECT_EQ(shown(run.initial), r.initial);
+    EXPECT_EQ(run.settings.steps, 25u);
+  }
+}
+
+TEST(StartFile, Refusals) {
+  Folder folder;
+  const std::string model = source + "/examples/cellcycle.bn";
+  struct Row {
+    const char *why, *text;
+    std::string error; // after the file's path
+  } rows[] = {
+      {"a node of no such name, with the nearest", "CycD,rb\n1,0\n",
+       ":1: 'rb' in the header is not a node of the model (did you mean 'Rb'?)"},
+      {"a column twice", "CycD,Rb,CycD\n1,0,1\n", ":1: 'CycD' is a column twice"},
+      {"two weight columns", "weight,CycD,weight\n1,0,1\n", ":1: a second 'weight' column"},
+      {"only a weight", "\nweight\n1\n", ":2: the header names no node"},
+      {"a row too short", "CycD,Rb\n1,0\n1\n",
+       ":3: expected 2 values, as in the header, but found 1"},
+      {"a value that is no 0 or 1", "CycD,Rb\n1,True\n", ":2: 'True': a start value is 0 or 1"},
+      {"a negative weight", "CycD,weight\n1,-1\n", ":2: '-1': a weight is a number of at least 0"},
+      {"a weight without digits after the point", "CycD,weight\n1,1.\n",
+       ":2: '1.': a weight is a number of at least 0"},
+      {"an infinite weight", "CycD,weight\n1,1e999\n",
+       ":2: '1e999': a weight is a number of at least 0"},
+      {"every weight 0", "CycD,weight\n1,0\n0,0.0\n", ":2: every weight is 0"},
+      {"weights adding past a double", "CycD,weight\n1,1e308\n0,1e308\n",
+       ":2: the weights add up to more than a double holds"},
+      {"a header and no state", "CycD,Rb\n\n",
+       ":2: the file holds no start state below its header"},
+      {"an empty file", "", ": the file holds no header of node names"},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.why);
+    ModelOptions o;
+    o.path = model;
+    o.initFile = folder.write("starts.csv", r.text);
+    ModelRun run;
+    std::string error;
+    EXPECT_FALSE(smc::cli::loadRun(o, run, error));
+    EXPECT_EQ(error, *o.initFile + r.error);
+  }
+  ModelOptions o;
+  o.path = model;
+  o.initFile = folder.path + "/none.csv";
+  ModelRun run;
+  std::string error;
+  EXPECT_FALSE(smc::cli::loadRun(o, run, error));
+  EXPECT_EQ(error, *o.initFile + ": cannot read the start states: No such file or directory");
 }
 
 } // namespace
