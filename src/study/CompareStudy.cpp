@@ -49,12 +49,13 @@ bool compareModels(const CompareRequest &o, const Distribution &d, CompareResult
   const unsigned threads = resolveThreads(o.threads);
 
   // Both models under the same overrides.
-  ModelOptions optionsB = o.model;
-  optionsB.path = o.pathB;
+  ModelOptions optionsB = o.modelB ? *o.modelB : o.model;
+  if (!o.modelB)
+    optionsB.path = o.pathB;
   ModelRun a, b;
   if (!loadRun(o.model, a, error) || !loadRun(optionsB, b, error))
     return false;
-  error = nodeDifference(o.model.path, a.network, o.pathB, b.network);
+  error = nodeDifference(o.model.path, a.network, optionsB.path, b.network);
   if (!error.empty())
     return false;
   const Program programA(a.network, a.settings), programB(b.network, b.settings);

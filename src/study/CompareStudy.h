@@ -24,6 +24,10 @@ struct CompareRequest {
   // Model A's path and the overrides, which apply to both models.
   ModelOptions model;
   std::string pathB;
+  // Model B's own path, overrides and conditions, for a front end that
+  // holds each model apart (the Python module); without it B is pathB
+  // under model's overrides and conditions.
+  std::optional<ModelOptions> modelB;
   std::optional<std::string> property, expression;
   double delta = 0, confidence = 0; // both above 0 and below 1
   bool decide = false;
