@@ -455,8 +455,8 @@ py::dict sweepCommand(std::vector<std::string> args) {
   const Vary &vary = study.vary();
   const std::vector<SweepRow> &rows = study.rows();
   py::list value;
-  std::vector<std::string> shown, test, decision;
-  std::vector<py::object> estimate, lower, upper, successes;
+  std::vector<std::string> shown, test;
+  std::vector<py::object> decision, estimate, lower, upper, successes;
   std::vector<std::uint64_t> samples;
   // Collected on the worker thread as plain values, turned into Python
   // values after it.
@@ -492,7 +492,8 @@ py::dict sweepCommand(std::vector<std::string> args) {
     estimate.push_back(maybe(l.line.estimate));
     lower.push_back(maybe(l.line.lower));
     upper.push_back(maybe(l.line.upper));
-    decision.push_back(l.line.decision);
+    decision.push_back(l.line.decision.empty() ? py::object(py::none())
+                                               : py::object(py::str(l.line.decision)));
     successes.push_back(l.line.successes ? py::object(py::int_(*l.line.successes))
                                          : py::object(py::none()));
     samples.push_back(l.line.samples);

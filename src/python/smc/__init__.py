@@ -169,8 +169,9 @@ class Model:
                 decide=False, seed=None, threads=None, max_samples=None):
         """Compares the property's probability on this model (A) and other (B) (smc compare).
 
-        other: a Model (with its own settings and conditions: a mutant made
-        by with_conditions() is compared on the same file) or a path (read
+        property or property_file as in check(). other: a Model (with its
+        own settings and conditions: a mutant made by with_conditions() is
+        compared on the same file) or a path (read
         under this model's settings and conditions, as smc compare reads
         MODEL_B). delta: half the interval width at which the run stops
         (with decide: the difference that counts as none); confidence: the
@@ -227,10 +228,11 @@ class Model:
         'knockout=*' or 'overexpress=A,B' (a screen: row '-' is the model
         itself). tests and test_files as in check(); simultaneous splits
         the error levels over the rows; diff_confidence (default 0.95) is
-        the coverage of a screen row's difference from row '-'. Returns a
-        DataFrame with the CSV's columns (value, test, estimate, lower,
-        upper, decision, successes, samples); attrs["report"] and
-        attrs["differences"] (a screen's rows' readings).
+        the coverage of a screen row's difference from row '-' (its 'B - A'
+        line). property or property_file, seed, threads and max_samples
+        (per row) as in check(). Returns a DataFrame with the CSV's columns
+        (value, test, estimate, lower, upper, decision, successes,
+        samples); attrs["report"] holds the report.
         """
         import pandas as pd
         prop, propfile = _property(property, property_file)
