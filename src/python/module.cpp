@@ -159,6 +159,13 @@ template <class Work> void runReleased(Work &&work) {
     std::rethrow_exception(failure);
 }
 
+// The wall-clock seconds that work takes, run as runReleased runs it.
+template <class Work> double timedRun(Work &&work) {
+  const auto start = std::chrono::steady_clock::now();
+  runReleased(std::forward<Work>(work));
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 py::object value(const ReportValue &v) {
   switch (v.kind) {
   case ReportValue::Kind::Integer:
@@ -404,7 +411,7 @@ py::dict timecourseCommand(std::vector<std::string> args) {
   if (!study.prepare(o.request, error) || !study.plan(error))
     raiseLine(error);
   TimecourseResult r;
-  runReleased([&] { r = study.run(d); });
+  const double wall = timedRun([&] { r = study.run(d); });
   if (r.interrupted)
     raiseLine("interrupted after " + std::to_string(r.delivered) + " samples");
   const TimecourseRows &rows = study.rows();
@@ -438,6 +445,8 @@ py::dict timecourseCommand(std::vector<std::string> args) {
   report["delta"] = delta;
   report["confidence"] = o.request.confidence;
   report["promise_holds"] = r.samples >= study.needed();
+  report["threads"] = resolveThreads(o.request.threads);
+  report["wall_seconds"] = wall;
   out["table"] = table;
   out["report"] = report;
   return out;
@@ -466,7 +475,7 @@ py::dict sweepCommand(std::vector<std::string> args) {
   };
   std::vector<Line> lines;
   bool ok = true;
-  runReleased([&] {
+  const double wall = timedRun([&] {
     ok = study.run(
         d,
         [&](std::size_t row, const std::vector<SweepLine> &out) {
@@ -518,6 +527,8 @@ py::dict sweepCommand(std::vector<std::string> args) {
   report["seed"] = study.seed();
   report["samples"] = study.totalSamples();
   report["simultaneous"] = o.request.simultaneous;
+  report["threads"] = resolveThreads(o.request.threads);
+  report["wall_seconds"] = wall;
   out["table"] = table;
   out["shown"] = shown;
   out["report"] = report;
@@ -560,7 +571,7 @@ py::dict attractorsCommand(std::vector<std::string> args) {
       start[i] = *net.nodes[i].fixed ? engine::Init::True : engine::Init::False;
   AttractorListing l;
   bool found = false;
-  runReleased([&] { found = findAttractors(net, start, r, l, error); });
+  const double wall = timedRun([&] { found = findAttractors(net, start, r, l, error); });
   if (!found)
     raiseLine(error);
   std::vector<std::string> names;
@@ -629,6 +640,8 @@ py::dict attractorsCommand(std::vector<std::string> args) {
     report["unsettled"] = l.unsettled;
     report["confidence"] = attractorConfidence;
   }
+  report["threads"] = r.threads;
+  report["wall_seconds"] = wall;
   report["caveats"] = l.caveats;
   report["notes"] = l.notes;
   out["attractors"] = rows;
@@ -655,10 +668,12 @@ py::dict simulateCommand(std::vector<std::string> args) {
   SimulateResult r;
   std::string error;
   bool ok = false;
+  const auto start = std::chrono::steady_clock::now();
   {
     KeepHandlers keep;
     ok = simulateModel(request, r, error);
   }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!ok)
     raiseLine(error);
   const std::size_t width = r.nodes.size();
@@ -675,6 +690,7 @@ py::dict simulateCommand(std::vector<std::string> args) {
   report["seed"] = r.seed;
   if (run.sample)
     report["sample"] = *run.sample;
+  report["wall_seconds"] = wall;
   out["nodes"] = r.nodes;
   out["states"] = states;
   out["report"] = report;

@@ -295,6 +295,29 @@ def test_results_print_and_carry_the_report():
     assert "B - A" in repr(d) and "<table>" in d._repr_html_()
 
 
+RUN_FIELDS = ("model", "steps", "scheme", "noise", "fixed", "initial")
+
+
+@pytest.mark.parametrize("study, fields", [
+    (lambda m: m.check("F<=40 CycE", tests=["CHB 0.2 0.8"], seed=9).report,
+     RUN_FIELDS + ("seed", "samples", "wall_seconds", "threads")),
+    (lambda m: m.timecourse(delta=0.3, confidence=0.8, seed=9).attrs["report"],
+     RUN_FIELDS + ("seed", "samples", "wall_seconds", "threads")),
+    (lambda m: m.sweep("F<=40 CycE", vary="noise=0,0.1", tests=["CHB 0.2 0.8"], seed=9)
+     .attrs["report"], RUN_FIELDS + ("seed", "samples", "wall_seconds", "threads")),
+    (lambda m: m.simulate(seed=9).attrs["report"], RUN_FIELDS + ("seed", "wall_seconds")),
+    (lambda m: m.compare(m, "F<=40 CycE", delta=0.3, confidence=0.8, seed=9).report["b"],
+     RUN_FIELDS),
+])
+def test_every_study_reports_what_was_run(study, fields):
+    m = smc.load(CELL, steps=30, noise=0.02).with_conditions(fix={"Rb": 1}, init={"CycD": 1})
+    report = study(m)
+    assert set(fields) <= set(report), set(fields) - set(report)
+    assert (report["model"], report["steps"], report["noise"], report["fixed"],
+            report["initial"]) == (CELL, 30, 0.02, {"Rb": 1}, {"CycD": 1})
+    assert report.get("seed", 9) in (9, "9")
+
+
 def test_a_model_is_never_changed_by_its_variants():
     m = smc.load(CELL)
     ko = m.with_conditions(fix={"CycE": 0}, init={"*": "random"})
