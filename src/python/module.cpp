@@ -15,9 +15,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -59,8 +59,7 @@ namespace {
 // are OSError, every other refusal ValueError.
 [[noreturn]] void raiseLine(const std::string &line) {
   for (const char *io : {"cannot open", "cannot read", "cannot write"})
-    if (line.find(io) != std::string::npos)
-    {
+    if (line.find(io) != std::string::npos) {
       PyErr_SetString(PyExc_OSError, line.c_str());
       throw py::error_already_set();
     }
@@ -332,7 +331,8 @@ py::dict checkCommand(std::vector<std::string> args) {
     e["successes"] = py::none();
     e["samples"] = py::none();
     e["estimate"] = s.estimate;
-    e["interval"] = s.decided ? py::object(py::make_tuple(s.lower, s.upper)) : py::object(py::none());
+    e["interval"] =
+        s.decided ? py::object(py::make_tuple(s.lower, s.upper)) : py::object(py::none());
     e["bound"] = py::none();
     e["promise"] = s.decided ? "asymptotic" : "";
     e["levels"] = s.levels;
@@ -355,8 +355,9 @@ py::dict checkCommand(std::vector<std::string> args) {
 
 // modelA and modelB, when given, are `simulate` command lines of each
 // model with its own overrides and conditions.
-py::dict compareCommand(std::vector<std::string> args, std::optional<std::vector<std::string>> modelA,
-                 std::optional<std::vector<std::string>> modelB) {
+py::dict compareCommand(std::vector<std::string> args,
+                        std::optional<std::vector<std::string>> modelA,
+                        std::optional<std::vector<std::string>> modelB) {
   CompareOptions o;
   parseCommand(addCompareCommand, o, std::move(args));
   if (modelA && modelB) {
@@ -673,7 +674,8 @@ py::dict simulateCommand(std::vector<std::string> args) {
     KeepHandlers keep;
     ok = simulateModel(request, r, error);
   }
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!ok)
     raiseLine(error);
   const std::size_t width = r.nodes.size();
@@ -704,10 +706,10 @@ PYBIND11_MODULE(_smc, m) {
             "and returns plain Python values (use the functions of the smc package).";
   m.def("model", &modelInfo, py::arg("args"),
         "The model of a `simulate` command line: its nodes and run settings.");
-  m.def("check", &checkCommand, py::arg("args"), "Runs a `check` command line; returns its results.");
+  m.def("check", &checkCommand, py::arg("args"),
+        "Runs a `check` command line; returns its results.");
   m.def("compare", &compareCommand, py::arg("args"), py::arg("model_a") = py::none(),
-        py::arg("model_b") = py::none(),
-        "Runs a `compare` command line; returns its comparison.");
+        py::arg("model_b") = py::none(), "Runs a `compare` command line; returns its comparison.");
   m.def("timecourse", &timecourseCommand, py::arg("args"),
         "Runs a `timecourse` command line; returns its table by columns.");
   m.def("sweep", &sweepCommand, py::arg("args"), "Runs a `sweep` command line; returns its table.");
