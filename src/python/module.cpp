@@ -85,23 +85,31 @@ void parseCommand(CLI::App *(*add)(CLI::App &, Options &), Options &options,
 }
 
 // Python's handlers of the stop signals, put back when a study that
-// installed its own (installSignals: they set the stop flag) returns.
+// installed its own (installSignals: they set the stop flag) returns. The
+// first of the runs going on at once (Python threads) saves them, the last
+// puts them back.
 class KeepHandlers {
 public:
   KeepHandlers() {
-    for (std::size_t i = 0; i < 3; ++i)
-      sigaction(signals[i], nullptr, &saved[i]);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (depth++ == 0)
+      for (std::size_t i = 0; i < 3; ++i)
+        sigaction(signals[i], nullptr, &saved[i]);
   }
   ~KeepHandlers() {
-    for (std::size_t i = 0; i < 3; ++i)
-      sigaction(signals[i], &saved[i], nullptr);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (--depth == 0)
+      for (std::size_t i = 0; i < 3; ++i)
+        sigaction(signals[i], &saved[i], nullptr);
   }
   KeepHandlers(const KeepHandlers &) = delete;
   KeepHandlers &operator=(const KeepHandlers &) = delete;
 
 private:
   static constexpr int signals[3] = {SIGINT, SIGTERM, SIGHUP};
-  struct sigaction saved[3];
+  static inline std::mutex mutex;
+  static inline int depth = 0;
+  static inline struct sigaction saved[3];
 };
 
 // Runs work on a thread of its own with the GIL released; the calling
