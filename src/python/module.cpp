@@ -48,6 +48,7 @@
 #include "SweepStudy.h"
 #include "Timecourse.h"
 #include "TimecourseStudy.h"
+#include "Version.h"
 
 namespace py = pybind11;
 using namespace smc;
@@ -712,6 +713,7 @@ py::dict simulateCommand(std::vector<std::string> args) {
 PYBIND11_MODULE(_smc, m) {
   m.doc() = "The compiled core of smc: each function takes the words of an smc command line "
             "and returns plain Python values (use the functions of the smc package).";
+  m.attr("__version__") = SMC_VERSION;
   m.def("model", &modelInfo, py::arg("args"),
         "The model of a `simulate` command line: its nodes and run settings.");
   m.def("check", &checkCommand, py::arg("args"),

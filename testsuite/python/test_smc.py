@@ -318,6 +318,11 @@ def test_every_study_reports_what_was_run(study, fields):
     assert report.get("seed", 9) in (9, "9")
 
 
+def test_the_version_is_the_programs():
+    out, _ = cli("--version")
+    assert out.split() == ["smc", smc.__version__]
+
+
 def test_a_model_is_never_changed_by_its_variants():
     m = smc.load(CELL)
     ko = m.with_conditions(fix={"CycE": 0}, init={"*": "random"})
@@ -328,7 +333,8 @@ def test_a_model_is_never_changed_by_its_variants():
     assert m.nodes[:3] == ["CycD", "Rb", "E2F"]
 
 
-@pytest.mark.parametrize("function", [smc.load, smc.Model.with_conditions, smc.Model.check,
+@pytest.mark.parametrize("function", [smc.load, smc.Model.with_conditions,
+                                      smc.Model.with_settings, smc.Model.check,
                                       smc.Model.compare, smc.Model.timecourse, smc.Model.sweep,
                                       smc.Model.attractors, smc.Model.simulate,
                                       smc.plot_timecourse, smc.plot_sweep, smc.plot_run])

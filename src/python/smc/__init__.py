@@ -25,6 +25,8 @@ from . import _smc
 from .plots import plot_run, plot_sweep, plot_timecourse
 from .results import Attractor, Attractors, CheckResult, CheckResults, Comparison
 
+__version__ = _smc.__version__
+
 __all__ = ["load", "Model", "CheckResult", "CheckResults", "Comparison", "Attractor",
            "Attractors", "plot_timecourse", "plot_sweep", "plot_run"]
 
