@@ -376,10 +376,11 @@ def test_installs_where_debians_python_looks_under_the_prefix(tmp_path):
     prefix = tmp_path / "prefix"
     subprocess.run([os.environ.get("CMAKE", "cmake"), "--install", build, "--prefix", str(prefix)],
                    check=True, capture_output=True)
-    # The folder under /usr/local that /usr/bin/python3 searches, under the
-    # temporary prefix instead.
-    local = [p for p in sys.path if p.startswith("/usr/local/lib/")]
-    assert local, "no /usr/local folder on sys.path"
+    # The folder under /usr/local that /usr/bin/python3 searches (whether
+    # it exists yet or not), under the temporary prefix instead.
+    import site
+    local = [p for p in site.getsitepackages() if p.startswith("/usr/local/lib/")]
+    assert local, "python3 searches no folder under /usr/local"
     site = prefix / os.path.relpath(local[0], "/usr/local")
     code = "import smc; print(smc.__file__); print(smc.load(%r).nodes[0])" % CELL
     done = subprocess.run([sys.executable, "-c", "import site; site.addsitedir(%r); %s" % (
