@@ -35,16 +35,16 @@ def _html_table(columns, rows, caption=""):
 
 def _report_line(report):
     """The report's main fields in one line."""
-    parts = []
+    fields = []
     for key in ("model", "steps", "scheme", "noise", "fixed", "initial", "seed", "samples"):
         if key in report and report[key] not in (None, {}, ""):
             value = report[key]
             if isinstance(value, dict):
                 value = ",".join("%s=%s" % kv for kv in value.items())
-            parts.append("%s %s" % (key, _number(value) if not isinstance(value, str) else value))
+            fields.append("%s %s" % (key, _number(value) if not isinstance(value, str) else value))
     if "wall_seconds" in report:
-        parts.append("wall %.3f s" % report["wall_seconds"])
-    return ", ".join(parts)
+        fields.append("wall %.3f s" % report["wall_seconds"])
+    return ", ".join(fields)
 
 
 class CheckResult:
