@@ -25,8 +25,13 @@ if [ "${1:-}" = skips ]; then
 fi
 
 # libxml2-dev: libsbml's pkg-config file requires libxml-2.0.
+# The Python module (src/python) and its tests: pybind11 and the headers
+# of Debian's python3, pandas and matplotlib for its tables and plots,
+# pytest, and nbconvert with its kernel for docs/study.ipynb.
 build=(cmake make g++ pkg-config libgsl-dev libboost-dev nlohmann-json3-dev libgtest-dev googletest python3
-       procps bsdutils libsbml5-dev libxml2-dev libcli11-dev libcryptominisat5-dev libbdd-dev)
+       procps bsdutils libsbml5-dev libxml2-dev libcli11-dev libcryptominisat5-dev libbdd-dev
+       python3-dev pybind11-dev python3-pybind11 python3-pandas python3-matplotlib python3-pytest
+       jupyter-nbconvert python3-nbclient python3-ipykernel)
 case "${1:-build}" in
   build) wanted=("${build[@]}") ;;
   # The demo runs real model scripts through "python".

@@ -85,21 +85,27 @@ bool compareModels(const CompareRequest &o, const Distribution &d, CompareResult
 
   // Both models under the same overrides and conditions, and B's own
   // conditions over them; without a file of its own, B is A's file, read
-  // once.
-  const std::string &pathB = o.pathB.empty() ? o.model.path : o.pathB;
+  // once. A front end that holds each model apart gives B whole.
+  const std::string &pathB =
+      o.modelB ? o.modelB->path : (o.pathB.empty() ? o.model.path : o.pathB);
   ReadModel readA, readB;
   ModelRun a, b;
   if (!readModelOnce(o.model.path, readA, error) || !runOf(readA, o.model, a, error))
     return false;
-  if (!o.pathB.empty() && !readModelOnce(pathB, readB, error))
+  const bool ownFile = o.modelB || !o.pathB.empty();
+  if (ownFile && !readModelOnce(pathB, readB, error))
     return false;
-  const ReadModel &modelB = o.pathB.empty() ? readA : readB;
-  if (!ownConditions(modelB, pathB, o, error))
-    return false;
+  const ReadModel &modelB = ownFile ? readB : readA;
   ModelOptions optionsB = o.model;
-  optionsB.path = pathB;
-  optionsB.init = over(o.model.init, o.initB);
-  optionsB.fix = over(o.model.fix, o.fixB);
+  if (o.modelB) {
+    optionsB = *o.modelB;
+  } else {
+    if (!ownConditions(modelB, pathB, o, error))
+      return false;
+    optionsB.path = pathB;
+    optionsB.init = over(o.model.init, o.initB);
+    optionsB.fix = over(o.model.fix, o.fixB);
+  }
   if (!runOf(modelB, optionsB, b, error))
     return false;
   error = nodeDifference(o.model.path, a.network, pathB, b.network);

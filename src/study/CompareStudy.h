@@ -31,6 +31,10 @@ struct CompareRequest {
   // Model B's own conditions (--init-b, --fix-b), over the shared ones:
   // where both name a node, B's own apply to B.
   std::vector<Condition> initB, fixB;
+  // Model B's own path, overrides and conditions, for a front end that
+  // holds each model apart (the Python module); with it, pathB, initB and
+  // fixB are not read.
+  std::optional<ModelOptions> modelB;
   std::optional<std::string> property, expression;
   double delta = 0, confidence = 0; // both above 0 and below 1
   bool decide = false;
