@@ -3,6 +3,7 @@
 #include "ConvertStudy.h"
 
 #include <map>
+#include <string>
 #include <utility>
 
 namespace smc::cli {
@@ -37,6 +38,15 @@ bool convertModel(const ConvertRequest &request, const formats::InputCheck &chec
     result.fixed = run.fixed;
     result.initial = run.initial;
     const formats::FormatRow &row = formats::formatRow(to);
+    // A weighted table of start states has no place in any written format:
+    // written as initial values it would be one state, silently.
+    if (conditioned.starts)
+      return formats::FormatError{
+          request.output, 0, "",
+          "cannot write a table of " + std::to_string(conditioned.starts->rows.size()) +
+              " start states: " + row.title +
+              " holds one start (name the table with @init-file in a settings file, or run "
+              "the model with --init-file)"};
     if (!row.initialValues && !run.initial.empty())
       return formats::FormatError{
           request.output, 0, "",
@@ -52,6 +62,8 @@ bool convertModel(const ConvertRequest &request, const formats::InputCheck &chec
         if (!conditioned.nodes[i].fixed)
           net.nodes[i].init = conditioned.nodes[i].init;
       net.settings.fix = std::move(fixes);
+      // A start file's one state is now the initial values above.
+      net.settings.initFile.reset();
       return std::nullopt;
     }
     // A fixed node is its constant, from its start on.

@@ -229,8 +229,9 @@ Options:
                               format of IN (default: by its suffix or first line, as above)
   --to FORMAT:{bn,bnet,boolnet,sbml}
                               format of OUT (default: by its suffix)
-  --init NODE=VALUE,...       initial values over the model's own: NODE=VALUE[,NODE=VALUE...] with VALUE 0, 1 or random (also False, True, Random), '*=random' for every node; repeatable
+  --init NODE=VALUE,...       initial values over the model's own: NODE=VALUE[,NODE=VALUE...] with VALUE 0, 1 or random (also False, True, Random); '*=0', '*=1' or '*=random' for every node but the nodes named; repeatable
   --fix NODE=0|1,...          fix nodes: NODE=0 (a knock-out) or NODE=1 (an over-expression)[,...]: the node starts there, its rule is that constant and noise never flips it; wins over --init, --noise and the model's settings; repeatable
+  --init-file FILE            start states from a CSV file: a header of node names (and optionally 'weight'), then one row of 0/1 a state: one row is the start, more rows a table each run draws from by weight; over '*', under the nodes --init names
   --version                   Display program version information and exit
 
 OUT

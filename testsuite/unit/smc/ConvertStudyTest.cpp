@@ -161,6 +161,10 @@ TEST(ConvertStudy, Refusals) {
   Folder folder;
   const std::string tlgl = examples + "tlgl.sbml";
   const std::string init = folder.write("init.bn", "@model " + tlgl + "\nCD45 = True\n");
+  // A weighted table of two start states, named by a settings file.
+  folder.write("starts.csv", "CD45,IL15,weight\n1,0,1\n0,1,3\n");
+  const std::string table =
+      folder.write("table.bn", "@model " + tlgl + "\n@init-file starts.csv\n");
   struct Row {
     std::string in, out, fix, init, error;
   };
@@ -178,6 +182,14 @@ TEST(ConvertStudy, Refusals) {
       {tlgl, "d.sbml", "MCL2=1", "",
        "--fix names 'MCL2', which is not a node of " + tlgl + " (did you mean 'MCL1'?)"},
       {tlgl, "e.bn", "MCL1=1", "MCL1=0,CD45=1,CD45=0", "--init gives 'CD45' two values, 1 and 0"},
+      {table, "g.bn", "", "",
+       folder.at("g.bn") + ": cannot write a table of 2 start states: .bn holds one start (name "
+                           "the table with @init-file in a settings file, or run the model with "
+                           "--init-file)"},
+      {table, "h.sbml", "MCL1=1", "",
+       folder.at("h.sbml") + ": cannot write a table of 2 start states: SBML-qual holds one "
+                             "start (name the table with @init-file in a settings file, or run "
+                             "the model with --init-file)"},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.out);
