@@ -247,10 +247,18 @@ wrapper_blocks() {
 # await_handler PID SIG: waits (at most 30 s) until the process has set its
 # own handler for SIG, read from its status in /proc, so that a signal sent
 # next reaches the program's handler, however slowly the machine started it.
+# A background command is a copy of this shell until it execs the program,
+# and that copy has the shell's own handlers (bash catches SIGINT and
+# SIGTERM while it waits): those do not count.
 await_handler() {
-  local pid=$1 number key value mask i
+  local pid=$1 number key value mask i shell
   number=$(kill -l "$2") || return 1
+  shell=$(readlink /proc/$$/exe)
   for i in $(seq 3000); do
+    if [ "$(readlink /proc/"$pid"/exe 2> /dev/null)" = "$shell" ]; then
+      sleep 0.01
+      continue
+    fi
     mask=0
     while read -r key value; do [ "$key" != SigCgt: ] || mask=$value; done < /proc/"$pid"/status ||
       return 0
