@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -53,95 +56,121 @@ SamplerResult runMpiSampler(const SamplerConfig &config, const SampleFactory &fa
   const std::uint64_t processes = static_cast<std::uint64_t>(size);
   const std::uint64_t threads = std::max(1u, config.threads);
 
-  // The rounds' index ranges, the same on every process.
-  // The chunk of each round is process 0's choice (broadcast with its
-  // answer), so the ranges agree everywhere.
+  // The rounds' index ranges, the same on every process: the chunk of each
+  // round is process 0's choice (broadcast with its answer).
   struct Round {
     std::uint64_t start = 0, chunk = 0, drawn = 0; // drawn: indices in the round
+    std::uint64_t first = 0, count = 0;            // this process's part
+    std::uint64_t block = 1;                       // samples per block
+    std::uint64_t taken = 0;                       // handed out (under the lock)
+    std::uint64_t done = 0;                        // drawn (under the lock)
+    std::uint64_t busyNanos = 0;                   // the threads' time on it (under the lock)
     std::vector<std::uint8_t> mine, all;
-    double seconds = 0; // this process's drawing time
     // Set once the run has ended: a round drawn ahead is then of no use.
     std::atomic<bool> abandon{false};
   };
   const std::uint64_t smallest = firstChunk * threads, largest = largestChunk * threads;
   std::uint64_t nextStart = 0, nextChunk = smallest;
-  auto plan = [&](Round &r) {
+
+  // The threads keep drawing across rounds: they take blocks from the
+  // oldest posted round that has some left, then from the next, so a round
+  // never waits for its slowest block before the next begins. Up to three
+  // rounds are held: the one being exchanged and two posted after it.
+  constexpr int slots = 3;
+  Round rounds[slots];
+  std::deque<Round *> posted; // oldest first, with blocks left
+  std::mutex lock;
+  std::condition_variable work, finished;
+  bool closing = false;
+  // Each thread's sampling routine is made once and kept to the end (a
+  // time course's routine owns its table of counts).
+  std::vector<SampleFunction> routines(threads);
+  auto worker = [&](std::size_t id) {
+    SampleFunction &f = routines[id];
+    f = factory();
+    std::unique_lock<std::mutex> held(lock);
+    for (;;) {
+      work.wait(held, [&] { return closing || !posted.empty(); });
+      if (closing)
+        return;
+      Round &r = *posted.front();
+      const std::uint64_t at = r.taken;
+      const std::uint64_t n = std::min(r.block, r.count - at);
+      r.taken += n;
+      if (r.taken == r.count)
+        posted.pop_front();
+      held.unlock();
+      const auto began = std::chrono::steady_clock::now();
+      std::uint8_t *out = r.mine.data() + at;
+      for (std::uint64_t i = 0; i < n && !r.abandon.load(std::memory_order_relaxed); ++i)
+        out[i] = f(r.first + at + i);
+      const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::steady_clock::now() - began)
+                             .count();
+      held.lock();
+      r.busyNanos += static_cast<std::uint64_t>(nanos);
+      r.done += n;
+      if (r.done == r.count)
+        finished.notify_all();
+    }
+  };
+  // Plans the next round and hands this process's part of it to the
+  // threads.
+  auto post = [&](Round &r) {
     r.start = nextStart;
     const std::uint64_t remaining = config.maxSamples - nextStart;
     r.chunk =
         remaining / processes < nextChunk ? (remaining + processes - 1) / processes : nextChunk;
     r.drawn = std::min(r.chunk * processes, remaining);
     nextStart += r.drawn;
-  };
-  // Each thread's sampling routine is made once, in the first round, and
-  // kept for the later ones (a time course's routine owns its table of
-  // counts); runSampler asks for one per thread and round.
-  std::vector<SampleFunction> routines(threads);
-  // Draws this process's chunk of a round on the threads.
-  auto draw = [&](Round &r) {
-    const auto began = std::chrono::steady_clock::now();
-    const std::uint64_t first = r.start + static_cast<std::uint64_t>(rank) * r.chunk;
-    const std::uint64_t end = std::min(r.start + r.drawn, first + r.chunk);
+    r.first = r.start + static_cast<std::uint64_t>(rank) * r.chunk;
+    const std::uint64_t end = std::min(r.start + r.drawn, r.first + r.chunk);
+    r.count = r.first < end ? end - r.first : 0;
+    // Blocks of at most an eighth of a thread's share, so that the last
+    // block of a round, which the exchange waits for, is short.
+    r.block = std::clamp<std::uint64_t>(r.chunk / (8 * threads), 1, std::max(1u, config.block));
     r.mine.assign(r.chunk, 0);
-    r.seconds = 0;
     r.abandon = false;
-    if (first >= end)
-      return;
-    SamplerConfig local = config;
-    local.threads = static_cast<unsigned>(threads);
-    local.maxSamples = end - first;
-    local.window = 0;
-    local.cancel = &r.abandon;
-    // Blocks of at most an eighth of a thread's share: the threads that
-    // finish first wait for the last block of the round, so it must be short.
-    local.block = static_cast<std::uint32_t>(
-        std::clamp<std::uint64_t>(r.chunk / (8 * threads), 1, std::max(1u, config.block)));
-    std::atomic<std::size_t> taken{0};
-    SampleFactory shifted = [&factory, &routines, &taken, first]() -> SampleFunction {
-      SampleFunction &f = routines[taken.fetch_add(1) % routines.size()];
-      if (!f)
-        f = factory();
-      return [&f, first](std::uint64_t i) { return f(first + i); };
-    };
-    runSampler(local, shifted, [&r](std::uint64_t at, const std::uint8_t *o, std::size_t n) {
-      std::copy(o, o + n, r.mine.begin() + static_cast<long>(at));
-      return true;
-    });
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::lock_guard<std::mutex> held(lock);
+    r.taken = r.done = r.busyNanos = 0;
+    if (r.count > 0) {
+      posted.push_back(&r);
+      work.notify_all();
+    }
   };
-  // Process 0's chunk for the round after next, from its time for this
-  // round: about roundSeconds of drawing.
+  // Process 0's chunk for a later round, from its threads' time on this
+  // one: about roundSeconds of drawing on all threads.
   auto rechunk = [&](const Round &r) {
     double aim = static_cast<double>(r.chunk) * growth;
-    if (r.seconds > 0)
-      aim = std::min(aim, static_cast<double>(r.chunk) * roundSeconds / r.seconds);
+    const double seconds = static_cast<double>(r.busyNanos) * 1e-9 / static_cast<double>(threads);
+    if (seconds > 0)
+      aim = std::min(aim, static_cast<double>(r.chunk) * roundSeconds / seconds);
     return std::clamp(static_cast<std::uint64_t>(aim), smallest, largest);
   };
 
-  // Round k + 1 is drawn while process 0 consumes round k, so the threads
-  // never wait for the consumer; a stop wastes at most one round.
   SamplerResult result;
-  Round rounds[2];
   std::uint64_t answer = config.maxSamples == 0 ? limit : goOn;
+  std::vector<std::thread> pool;
   if (answer == goOn) {
-    plan(rounds[0]);
-    draw(rounds[0]);
+    for (std::size_t id = 0; id < threads; ++id)
+      pool.emplace_back(worker, id);
+    post(rounds[0]);
+    if (nextStart < config.maxSamples)
+      post(rounds[1]);
   }
   for (std::uint64_t k = 0; answer == goOn; ++k) {
-    Round &now = rounds[k % 2];
-    Round &next = rounds[(k + 1) % 2];
+    Round &now = rounds[k % slots];
+    {
+      std::unique_lock<std::mutex> held(lock);
+      finished.wait(held, [&] { return now.done == now.count; });
+    }
     if (rank == 0)
       now.all.resize(now.chunk * processes);
     MPI_Request gathered;
     MPI_Igather(now.mine.data(), static_cast<int>(now.chunk), MPI_BYTE, now.all.data(),
                 static_cast<int>(now.chunk), MPI_BYTE, 0, MPI_COMM_WORLD, &gathered);
-    const bool more = nextStart < config.maxSamples;
-    std::thread ahead;
-    if (more) {
-      plan(next);
-      ahead = std::thread([&draw, &next] { draw(next); });
-    }
     await(gathered);
+    const bool more = now.start + now.drawn < config.maxSamples;
     std::uint64_t message[2] = {goOn, nextChunk};
     if (rank == 0) {
       message[1] = rechunk(now);
@@ -167,14 +196,21 @@ SamplerResult runMpiSampler(const SamplerConfig &config, const SampleFactory &fa
     await(told);
     answer = message[0];
     nextChunk = message[1];
-    if (ahead.joinable()) {
-      // Every process has the same answer: the round drawn ahead is
-      // dropped everywhere or nowhere.
-      if (answer != goOn)
-        next.abandon = true;
-      ahead.join();
-    }
+    // Every process has the same answer: the rounds drawn ahead are
+    // dropped everywhere or nowhere.
+    if (answer == goOn && nextStart < config.maxSamples)
+      post(rounds[(k + 2) % slots]);
   }
+  {
+    std::lock_guard<std::mutex> held(lock);
+    for (Round &r : rounds)
+      r.abandon = true;
+    posted.clear();
+    closing = true;
+    work.notify_all();
+  }
+  for (std::thread &t : pool)
+    t.join();
   result.stopped = answer == stop;
   result.cancelled = answer == cancelled;
   return result;
