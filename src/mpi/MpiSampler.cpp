@@ -34,11 +34,11 @@ enum Answer : std::uint64_t { goOn = 0, stop = 1, cancelled = 2, limit = 3 };
 // Waits for a nonblocking collective, sleeping between tests (from 20 us,
 // doubling up to 250 us): MPI_Wait would spin, and take a processor from
 // the threads that draw the next round.
-void await(MPI_Request &request) {
+void await(MPI_Request *requests, int n = 1) {
   std::chrono::microseconds pause(20);
   for (;;) {
     int done = 0;
-    MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+    MPI_Testall(n, requests, &done, MPI_STATUSES_IGNORE);
     if (done != 0)
       return;
     std::this_thread::sleep_for(pause);
@@ -61,6 +61,7 @@ SamplerResult runMpiSampler(const SamplerConfig &config, const SampleFactory &fa
   struct Round {
     std::uint64_t start = 0, chunk = 0, drawn = 0; // drawn: indices in the round
     std::uint64_t first = 0, count = 0;            // this process's part
+    std::vector<int> counts, offsets;              // every process's part
     std::uint64_t block = 1;                       // samples per block
     std::uint64_t taken = 0;                       // handed out (under the lock)
     std::uint64_t done = 0;                        // drawn (under the lock)
@@ -71,12 +72,21 @@ SamplerResult runMpiSampler(const SamplerConfig &config, const SampleFactory &fa
   };
   const std::uint64_t smallest = firstChunk * threads, largest = largestChunk * threads;
   std::uint64_t nextStart = 0, nextChunk = smallest;
+  // Each process's share of a round, out of shareUnit: equal at first, then
+  // process 0 sets them from every process's rate on a round, so that a
+  // process on busier cores draws less and none waits for another at the
+  // exchange (the ranges stay contiguous and in process order, so the
+  // outcomes still arrive in index order).
+  constexpr std::uint64_t shareUnit = 1u << 20;
+  std::vector<std::uint64_t> shares(processes, shareUnit / processes);
 
   // The threads keep drawing across rounds: they take blocks from the
   // oldest posted round that has some left, then from the next, so a round
-  // never waits for its slowest block before the next begins. Up to three
-  // rounds are held: the one being exchanged and two posted after it.
-  constexpr int slots = 3;
+  // never waits for its slowest block before the next begins. Up to four
+  // rounds are held: the one being exchanged and three posted after it, so
+  // that the threads have work while process 0's main thread, which shares
+  // the cores with them, takes its turns at the exchange.
+  constexpr int slots = 4;
   Round rounds[slots];
   std::deque<Round *> posted; // oldest first, with blocks left
   std::mutex lock;
@@ -123,13 +133,26 @@ SamplerResult runMpiSampler(const SamplerConfig &config, const SampleFactory &fa
         remaining / processes < nextChunk ? (remaining + processes - 1) / processes : nextChunk;
     r.drawn = std::min(r.chunk * processes, remaining);
     nextStart += r.drawn;
-    r.first = r.start + static_cast<std::uint64_t>(rank) * r.chunk;
-    const std::uint64_t end = std::min(r.start + r.drawn, r.first + r.chunk);
-    r.count = r.first < end ? end - r.first : 0;
-    // Blocks of at most an eighth of a thread's share, so that the last
+    // The parts by the shares, the last process taking what rounding
+    // leaves; every process computes the same from the same shares.
+    std::uint64_t total = 0;
+    for (std::uint64_t share : shares)
+      total += share;
+    r.counts.assign(processes, 0);
+    r.offsets.assign(processes, 0);
+    std::uint64_t given = 0;
+    for (std::uint64_t q = 0; q < processes; ++q) {
+      const std::uint64_t n = q + 1 == processes ? r.drawn - given : r.drawn * shares[q] / total;
+      r.offsets[q] = static_cast<int>(given);
+      r.counts[q] = static_cast<int>(n);
+      given += n;
+    }
+    r.first = r.start + static_cast<std::uint64_t>(r.offsets[rank]);
+    r.count = static_cast<std::uint64_t>(r.counts[rank]);
+    // Blocks of at most an eighth of a thread's part, so that the last
     // block of a round, which the exchange waits for, is short.
-    r.block = std::clamp<std::uint64_t>(r.chunk / (8 * threads), 1, std::max(1u, config.block));
-    r.mine.assign(r.chunk, 0);
+    r.block = std::clamp<std::uint64_t>(r.count / (8 * threads), 1, std::max(1u, config.block));
+    r.mine.assign(r.count, 0);
     r.abandon = false;
     std::lock_guard<std::mutex> held(lock);
     r.taken = r.done = r.busyNanos = 0;
@@ -148,15 +171,37 @@ SamplerResult runMpiSampler(const SamplerConfig &config, const SampleFactory &fa
     return std::clamp(static_cast<std::uint64_t>(aim), smallest, largest);
   };
 
+  // Process 0's shares for a later round: each process's rate on this one
+  // (its part over its time per thread), halfway from the old shares to
+  // the rates' proportions so that one disturbed round moves them little;
+  // every share keeps at least an eighth of an equal one, so that each
+  // process's rate is measured again.
+  auto rebalance = [&](const std::vector<std::uint64_t> &paces,
+                       std::vector<std::uint64_t> &message) {
+    std::vector<double> rate(processes, 0);
+    double sum = 0;
+    for (std::uint64_t q = 0; q < processes; ++q) {
+      if (paces[2 * q] == 0 || paces[2 * q + 1] == 0)
+        return; // a part too small to time: the shares stay
+      rate[q] = static_cast<double>(paces[2 * q]) / static_cast<double>(paces[2 * q + 1]);
+      sum += rate[q];
+    }
+    const double equal = static_cast<double>(shareUnit) / static_cast<double>(processes);
+    for (std::uint64_t q = 0; q < processes; ++q) {
+      const double aim = static_cast<double>(shareUnit) * rate[q] / sum;
+      const double next = 0.5 * (static_cast<double>(shares[q]) + aim);
+      message[2 + q] = static_cast<std::uint64_t>(std::max(next, equal / 8));
+    }
+  };
+
   SamplerResult result;
   std::uint64_t answer = config.maxSamples == 0 ? limit : goOn;
   std::vector<std::thread> pool;
   if (answer == goOn) {
     for (std::size_t id = 0; id < threads; ++id)
       pool.emplace_back(worker, id);
-    post(rounds[0]);
-    if (nextStart < config.maxSamples)
-      post(rounds[1]);
+    for (int k = 0; k + 1 < slots && (k == 0 || nextStart < config.maxSamples); ++k)
+      post(rounds[k]);
   }
   for (std::uint64_t k = 0; answer == goOn; ++k) {
     Round &now = rounds[k % slots];
@@ -165,15 +210,23 @@ SamplerResult runMpiSampler(const SamplerConfig &config, const SampleFactory &fa
       finished.wait(held, [&] { return now.done == now.count; });
     }
     if (rank == 0)
-      now.all.resize(now.chunk * processes);
-    MPI_Request gathered;
-    MPI_Igather(now.mine.data(), static_cast<int>(now.chunk), MPI_BYTE, now.all.data(),
-                static_cast<int>(now.chunk), MPI_BYTE, 0, MPI_COMM_WORLD, &gathered);
-    await(gathered);
+      now.all.resize(now.drawn);
+    // The outcomes, and each process's part and time per thread on it.
+    std::uint64_t pace[2] = {now.count, now.busyNanos / threads};
+    std::vector<std::uint64_t> paces(rank == 0 ? 2 * processes : 0);
+    MPI_Request gathered[2];
+    MPI_Igatherv(now.mine.data(), now.counts[rank], MPI_BYTE, now.all.data(), now.counts.data(),
+                 now.offsets.data(), MPI_BYTE, 0, MPI_COMM_WORLD, &gathered[0]);
+    MPI_Igather(pace, 2, MPI_UINT64_T, paces.data(), 2, MPI_UINT64_T, 0, MPI_COMM_WORLD,
+                &gathered[1]);
+    await(gathered, 2);
     const bool more = now.start + now.drawn < config.maxSamples;
-    std::uint64_t message[2] = {goOn, nextChunk};
+    std::vector<std::uint64_t> message(2 + processes);
+    message[1] = nextChunk;
+    std::copy(shares.begin(), shares.end(), message.begin() + 2);
     if (rank == 0) {
       message[1] = rechunk(now);
+      rebalance(paces, message);
       if (config.cancel && config.cancel->load()) {
         answer = cancelled;
       } else {
@@ -192,14 +245,16 @@ SamplerResult runMpiSampler(const SamplerConfig &config, const SampleFactory &fa
     }
     message[0] = answer;
     MPI_Request told;
-    MPI_Ibcast(message, 2, MPI_UINT64_T, 0, MPI_COMM_WORLD, &told);
-    await(told);
+    MPI_Ibcast(message.data(), static_cast<int>(message.size()), MPI_UINT64_T, 0, MPI_COMM_WORLD,
+               &told);
+    await(&told);
     answer = message[0];
     nextChunk = message[1];
+    std::copy(message.begin() + 2, message.end(), shares.begin());
     // Every process has the same answer: the rounds drawn ahead are
     // dropped everywhere or nowhere.
     if (answer == goOn && nextStart < config.maxSamples)
-      post(rounds[(k + 2) % slots]);
+      post(rounds[(k + slots - 1) % slots]);
   }
   {
     std::lock_guard<std::mutex> held(lock);
