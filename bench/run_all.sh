@@ -83,8 +83,15 @@ trap cleanup EXIT
 (while :; do cut -d' ' -f1 /proc/loadavg; sleep 10; done) > "$logs/loadavg.txt" &
 sampler=$!
 
-# Busy and stolen CPU time of the whole machine, in ticks.
-machineTicks() { awk '/^cpu /{print $2 + $3 + $4 + $7 + $8 + $9}' /proc/stat; }
+# Busy and stolen CPU time of the CPUs this run may use (its affinity set,
+# e.g. under taskset; nproc counts the same set), in ticks: the other load
+# is then compared with the cores the benchmarks share, not the machine's.
+cpuSet=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
+cpuList=$(echo "$cpuSet" | tr ',' '\n' | awk -F- '{for (c = $1; c <= ($2 == "" ? $1 : $2); c++) printf "%d ", c}')
+machineTicks() {
+  awk -v set="$cpuList" 'BEGIN {n = split(set, c, " "); for (i = 1; i <= n; i++) want["cpu" c[i]] = 1}
+    $1 in want {t += $2 + $3 + $4 + $7 + $8 + $9} END {print t + 0}' /proc/stat
+}
 
 # bench <name> <command...>: runs one benchmark with its output in
 # logs/<name>.txt and records in others[name] the cores that other
@@ -165,7 +172,7 @@ failedRow() { echo "| $1 | failed (status ${status[$2]}): see $logs/$2.err | | f
   echo "Simulator interpreter: $PYTHON ($("$PYTHON" --version 2>&1 | head -n 1))."
   echo "Load average (1 min) at the start: $load0; during the run, sampled every 10 s:" \
     "$(sort -g "$logs/loadavg.txt" | awk 'NR == 1 {lo = $1} {hi = $1} END {print lo " to " hi}') (the benchmarks' own processes included)."
-  printf 'CPU used by other processes (cores, mean over each benchmark):'
+  printf 'CPU used by other processes on the %s CPUs of this run (%s; cores, mean over each benchmark):' "$cores" "$cpuSet"
   for b in driver parallel checker sim mpi; do
     [ -n "${others[$b]:-}" ] && printf ' %s %s;' "$b" "${others[$b]}"
   done

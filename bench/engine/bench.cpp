@@ -1,8 +1,9 @@
 // Engine benchmark: samples per second of the compiled simulator beside a
 // hand-written loop of the same network (rules inline, the same sampling
 // generator, the same draws), on the cell-cycle network (10 nodes, async,
-// 40 steps) and on a random 60-node network (sync, noise 0.01, 100
-// steps). Each sample's outcome ("CycB is active at some step", "N0 is
+// 40 steps; and its rules updated in sync with noise 0.01, a small
+// synchronous network with noise) and on a random 60-node network (sync,
+// noise 0.01, 100 steps). Each sample's outcome ("CycB is active at some step", "N0 is
 // active at the last step") is computed by both, and their counts must
 // agree: the hand loop is a faithful baseline, not a different run. The
 // two run side by side in alternating rounds; the table shows the median
@@ -129,6 +130,71 @@ bool cellOrderHand(std::uint64_t seed, std::uint64_t index) {
   }
 }
 
+// The cell cycle's rules updated synchronously, with noise 0.01 on every
+// node (a small synchronous network with noise): one step by hand, the
+// engine's draws (every node's noise draw in node order after the update).
+void cellSyncStep(FastRandom &rng, std::uint8_t *s) {
+  std::uint8_t x[10];
+  for (std::uint32_t i = 0; i < 10; ++i)
+    x[i] = cellRule(i, s);
+  for (std::uint32_t i = 0; i < 10; ++i)
+    s[i] = static_cast<std::uint8_t>(x[i] ^ (rng.random() < 0.01));
+}
+
+void cellSyncStart(FastRandom &rng, std::uint8_t *s) {
+  const std::uint8_t init[10] = {0, 1, 0, 0, 0, 1, 0, 1, 0, 0};
+  std::copy(init, init + 10, s);
+  s[0] = static_cast<std::uint8_t>(rng.getrandbits(1));
+}
+
+bool cellSyncHand(std::uint64_t seed, std::uint64_t index) {
+  FastRandom rng = FastRandom::forSample(seed, index);
+  std::uint8_t s[10];
+  cellSyncStart(rng, s);
+  bool seen = s[9];
+  for (int t = 0; t < 40; ++t) {
+    cellSyncStep(rng, s);
+    seen |= s[9] != 0;
+  }
+  return seen;
+}
+
+// CycD -> (!CycB U<=40 CycE) on the synchronous cell cycle, inline.
+bool cellSyncOrderHand(std::uint64_t seed, std::uint64_t index) {
+  FastRandom rng = FastRandom::forSample(seed, index);
+  std::uint8_t s[10];
+  cellSyncStart(rng, s);
+  if (!s[0])
+    return true;
+  for (int t = 0;; ++t) {
+    if (s[3])
+      return true;
+    if (s[9] || t == 40)
+      return false;
+    cellSyncStep(rng, s);
+  }
+}
+
+// F<=30 (CycE & F[1,10] CycB) on the synchronous cell cycle, inline: the
+// last step up to 30 with CycE is the one whose window reaches furthest;
+// true at a CycB 1 to 10 steps after it, false once step 30 is past and
+// that window has closed.
+bool cellSyncChainHand(std::uint64_t seed, std::uint64_t index) {
+  FastRandom rng = FastRandom::forSample(seed, index);
+  std::uint8_t s[10];
+  cellSyncStart(rng, s);
+  int lastE = -100;
+  for (int t = 0;; ++t) {
+    if (s[9] && lastE >= t - 10)
+      return true;
+    if (t <= 30 && s[3])
+      lastE = t;
+    if (t >= 30 && lastE + 10 <= t)
+      return false;
+    cellSyncStep(rng, s);
+  }
+}
+
 const int randomInit[] = {
 #include "random60_init.inc"
 };
@@ -207,10 +273,13 @@ int main(int argc, char **argv) {
   const std::string dir = argc > 3 ? argv[3] : ".";
   const std::uint64_t seed = 12345;
 
-  Network cellNet, randomNet;
+  Network cellNet, cellSyncNet, randomNet;
   Program cell = compile(cellCycle, cellNet);
+  std::string syncText = cellCycle;
+  syncText.replace(syncText.find("@scheme async"), 13, "@scheme sync\n@noise 0.01");
+  Program cellSync = compile(syncText, cellSyncNet);
   Program random60 = compile(readFile(dir + "/random60.bn"), randomNet);
-  Simulator cellSim(cell), randomSim(random60);
+  Simulator cellSim(cell), cellSyncSim(cellSync), randomSim(random60);
 
   auto engineSample = [&](Simulator &sim, std::size_t node, bool any) {
     return [&sim, node, any, seed](std::uint64_t i) {
@@ -231,6 +300,8 @@ int main(int argc, char **argv) {
   std::vector<Case> cases = {
       {"cell cycle (10 nodes, async, 40 steps)", [&](std::uint64_t i) { return cellHand(seed, i); },
        engineSample(cellSim, 9, true)},
+      {"cell cycle sync, noise 0.01 (10 nodes, 40 steps)",
+       [&](std::uint64_t i) { return cellSyncHand(seed, i); }, engineSample(cellSyncSim, 9, true)},
       {"random (60 nodes, sync, noise 0.01, 100 steps)",
        [&](std::uint64_t i) { return randomHand(seed, i); }, engineSample(randomSim, 0, false)},
   };
@@ -238,11 +309,21 @@ int main(int argc, char **argv) {
   // One sample of smc check: the same runs with the property monitored.
   bltl::Monitor cellOrder = monitor("CycD -> (!CycB U<=40 CycE)", cell);
   bltl::Monitor lastN0 = monitor("F[100,100] N0", random60);
+  bltl::Monitor syncOrder = monitor("CycD -> (!CycB U<=40 CycE)", cellSync);
+  bltl::Monitor syncChain = monitor("F<=30 (CycE & F[1,10] CycB)", cellSync);
   smc::cli::PropertySample cellCheck(cell, cellOrder, seed), randomCheck(random60, lastN0, seed);
+  smc::cli::PropertySample syncOrderCheck(cellSync, syncOrder, seed),
+      syncChainCheck(cellSync, syncChain, seed);
   std::vector<Case> checks = {
       {"cell cycle, CycD -> (!CycB U<=40 CycE)",
        [&](std::uint64_t i) { return cellOrderHand(seed, i); },
        [&](std::uint64_t i) { return cellCheck(i); }},
+      {"cell cycle sync with noise, CycD -> (!CycB U<=40 CycE)",
+       [&](std::uint64_t i) { return cellSyncOrderHand(seed, i); },
+       [&](std::uint64_t i) { return syncOrderCheck(i); }},
+      {"cell cycle sync with noise, F<=30 (CycE & F[1,10] CycB)",
+       [&](std::uint64_t i) { return cellSyncChainHand(seed, i); },
+       [&](std::uint64_t i) { return syncChainCheck(i); }},
       {"random 60 nodes, F[100,100] N0", [&](std::uint64_t i) { return randomHand(seed, i); },
        [&](std::uint64_t i) { return randomCheck(i); }},
   };

@@ -99,7 +99,10 @@ echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 if [ -x "$smc_mpi" ] && command -v mpirun > /dev/null; then
   # mpirun takes about a second to start three processes: it is measured
-  # apart (one sample) and the table gives the rates with and without it.
+  # apart, with a job that ends with status 0 (`--version`). The runs below
+  # end undecided (status 3, --max-samples), and a job ending so spends a
+  # further while in its abort path: that is measured apart too, as a
+  # one-sample run less the launch, and the table takes both off.
   echo
   echo "| run | cell cycle (samples/s) | random 60 (samples/s) |"
   echo "|---|---|---|"
@@ -107,18 +110,20 @@ if [ -x "$smc_mpi" ] && command -v mpirun > /dev/null; then
   c15=$(seconds "$smc" check "${cell[@]}" "${never[@]}" --threads 15 --max-samples $n)
   r15=$(seconds "$smc" check "${rand[@]}" "${never[@]}" --threads 15 --max-samples $((n / 50)))
   mpi=(mpirun --allow-run-as-root --oversubscribe --bind-to none -np 3 "$smc_mpi")
-  launch=$(seconds "${mpi[@]}" check "${cell[@]}" "${never[@]}" --threads 5 --max-samples 1)
+  launch=$(seconds "${mpi[@]}" --version)
+  one=$(seconds "${mpi[@]}" check "${cell[@]}" "${never[@]}" --threads 5 --max-samples 1)
   c35=$(seconds "${mpi[@]}" check "${cell[@]}" "${never[@]}" --threads 5 --max-samples $n)
   r35=$(seconds "${mpi[@]}" check "${rand[@]}" "${never[@]}" --threads 5 --max-samples $((n / 50)))
   rate() { echo "$1 / $2" | bc -l; }
   printf '| smc check --threads 15 | %.3g | %.3g |\n' "$(rate $n $c15)" "$(rate $((n / 50)) $r15)"
   printf '| mpirun -np 3 smc_mpi check --threads 5 | %.3g | %.3g |\n' "$(rate $n $c35)" \
     "$(rate $((n / 50)) $r35)"
-  printf '| the same without the launch (%.2f s) | %.3g | %.3g |\n' "$launch" \
-    "$(rate $n "($c35 - $launch)")" "$(rate $((n / 50)) "($r35 - $launch)")"
-  printf '| ratio MPI / threads (with launch) | %.2f | %.2f |\n' "$(rate $c15 $c35)" "$(rate $r15 $r35)"
-  printf '| ratio MPI / threads (without launch) | %.2f | %.2f |\n' "$(rate $c15 "($c35 - $launch)")" \
-    "$(rate $r15 "($r35 - $launch)")"
+  printf '| the same without the launch (%.2f s) and the end with status 3 (%.2f s) | %.3g | %.3g |\n' \
+    "$launch" "$(echo "$one - $launch" | bc -l)" "$(rate $n "($c35 - $one)")" \
+    "$(rate $((n / 50)) "($r35 - $one)")"
+  printf '| ratio MPI / threads (with launch and end) | %.2f | %.2f |\n' "$(rate $c15 $c35)" "$(rate $r15 $r35)"
+  printf '| ratio MPI / threads (without them) | %.2f | %.2f |\n' "$(rate $c15 "($c35 - $one)")" \
+    "$(rate $r15 "($r35 - $one)")"
 fi
 
 echo

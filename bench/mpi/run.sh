@@ -5,8 +5,12 @@
 # smcrun_mpi) measured apart and kept out of the throughput. Each program
 # runs at two run lengths (a short and a long sample count, the same for
 # both programs); the sampling rate is the difference of the sample counts
-# over the difference of the median wall times, and the start-up is the
-# intercept, the short run's wall time less its samples at that rate. Then,
+# over the difference of the wall times of the same round (a short and a
+# long run of one program, one after the other), and the start-up is the
+# intercept, the short run's wall time less its samples at that rate; the
+# table gives the medians over the rounds of these and of the ratio of the
+# two programs' rates in each round (side by side, so the shared load
+# cancels). Then,
 # as cross-checks, the start and end of a job that samples nothing, and the
 # collectives of one iteration alone (collectives.c).
 #
@@ -50,7 +54,14 @@ cd "$work"
 echo "$MS" > burn.model
 printf '# nothing\n' > none.tests
 
+# --bind-to none: the ranks keep this script's CPU set (under taskset, the
+# pinned cores); Open MPI's default and --bind-to core bind to the
+# machine's first cores whatever the set. Checked below.
 mpirun_=(mpirun --allow-run-as-root --oversubscribe --bind-to none)
+own_set=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
+for set in $("${mpirun_[@]}" -np 2 sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status); do
+  [ "$set" = "$own_set" ] || { echo "a rank runs on CPUs $set, outside this script's $own_set" >&2; exit 1; }
+done
 
 # seconds COMMAND...: wall-clock seconds of one run; its output goes to out.txt.
 seconds() {
@@ -104,6 +115,7 @@ echo "| P | T | workers | samples short / long | smcrun_mpi samples/s | smcrun_p
 echo "|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
 verdict=met
 ps=""
+checked=""
 for config in $CONFIGS; do
   p=${config%x*} t=${config#*x}
   w=$((p * t))
@@ -112,6 +124,7 @@ for config in $CONFIGS; do
     continue
   fi
   case " $ps " in *" $p "*) ;; *) ps="$ps $p" ;; esac
+  checked="$checked $config"
   ns=$(count "$SHORT_SECONDS" "$w")
   nl=$(count "$LONG_SECONDS" "$w")
   chb_line "$ns" > short.tests
@@ -130,13 +143,15 @@ for config in $CONFIGS; do
     done
     echo "P = $p x T = $t, run $i: mpi $(tail -1 mpi.short) s / $(tail -1 mpi.long) s, par $(tail -1 par.short) s / $(tail -1 par.long) s" >&2
   done
-  row=$(awk -v p="$p" -v t="$t" -v w="$w" -v ns="$ns" -v nl="$nl" \
-    -v ms="$(median < mpi.short)" -v ml="$(median < mpi.long)" \
-    -v qs="$(median < par.short)" -v ql="$(median < par.long)" \
-    'BEGIN {
-       rm = (nl - ns) / (ml - ms); rq = (nl - ns) / (ql - qs)
-       printf "| %d | %d | %d | %d / %d | %.1f | %.1f | %.3f | %.3f | %.3f |", p, t, w, ns, nl, rm, rq, rm / rq, ms - ns / rm, qs - ns / rq
-     }')
+  # Per round: each program's rate and start-up from its own short and
+  # long run, and the ratio of the two rates; then the medians.
+  paste mpi.short mpi.long par.short par.long | awk -v ns="$ns" -v nl="$nl" '{
+      rm = (nl - ns) / ($2 - $1); rq = (nl - ns) / ($4 - $3)
+      print rm, rq, rm / rq, $1 - ns / rm, $3 - ns / rq
+    }' > rounds.txt
+  col() { awk -v c="$1" '{print $c}' rounds.txt | median; }
+  row=$(printf '| %d | %d | %d | %d / %d | %.1f | %.1f | %.3f | %.3f | %.3f |' "$p" "$t" "$w" "$ns" "$nl" \
+    "$(col 1)" "$(col 2)" "$(col 3)" "$(col 4)" "$(col 5)")
   echo "$row"
   ratio=$(echo "$row" | awk -F'|' '{print $8 + 0}')
   if awk -v r="$ratio" 'BEGIN {exit !(r < 0.95)}'; then
@@ -144,11 +159,16 @@ for config in $CONFIGS; do
   fi
 done
 echo
-echo "ratio = smcrun_mpi / smcrun_par samples per second, start-up excluded: (long - short samples) over"
-echo "(long - short median wall time). Start-up = short run's wall time less its samples at that rate:"
-echo "the job's start and end (mpirun, the processes, MPI_Init and MPI_Finalize for smcrun_mpi)."
+echo "Rates: (long - short samples) over (long - short wall time) of the same round; ratio ="
+echo "smcrun_mpi / smcrun_par rate in the same round, start-up excluded. Start-up = short run's wall"
+echo "time less its samples at that rate: the job's start and end (mpirun, the processes, MPI_Init and"
+echo "MPI_Finalize for smcrun_mpi). Each figure is the median over the $REPS rounds."
 echo
-echo "Target (smcrun_mpi P x T >= 0.95 x smcrun_par with P*T threads, start-up excluded, for $CONFIGS): $verdict"
+left=""
+for config in $CONFIGS; do
+  case " $checked " in *" $config "*) ;; *) left="$left $config" ;; esac
+done
+echo "Target (smcrun_mpi P x T >= 0.95 x smcrun_par with P*T threads, start-up excluded), checked for${checked:- none}: $verdict${left:+ (left out, more workers than cores:$left)}"
 echo
 pmax=$(printf '%s\n' $ps | sort -n | tail -1)
 tnone=${CONFIGS%% *}

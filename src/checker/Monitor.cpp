@@ -33,21 +33,10 @@ bool isTemporal(Op op) {
   return op == Op::Next || op == Op::Until || op == Op::Eventually || op == Op::Always;
 }
 
-// A pushed state as the per-row program reads it: one byte per column
-// after the time, 0 or 1 (any non-zero byte counts as 1); the time is the
-// row number.
-struct PushedState {
-  const std::uint8_t *state;
-  std::int64_t t;
-  double time() const { return static_cast<double>(t); }
-  double number(int i) const { return state[i] != 0; }
-  bool truth(int i) const { return state[i] != 0; }
-};
-
 } // namespace
 
 MonitorBuild Monitor::build(const Formula &formula, const std::vector<std::string> &columns,
-                            std::string_view propertyText) {
+                            std::string_view propertyText, bool general) {
   MonitorBuild out;
   std::vector<std::string> names{"time"};
   std::unordered_set<std::string> seen;
@@ -178,6 +167,7 @@ MonitorBuild Monitor::build(const Formula &formula, const std::vector<std::strin
     if (feed.reach > last)
       last = feed.reach;
   m.horizonRows = static_cast<size_t>(last) + 1;
+  m.useDirect = !general && DirectPath::build(f, temporal, m.directPath);
   m.reset();
   out.monitor = std::move(m);
   return out;
@@ -186,6 +176,10 @@ MonitorBuild Monitor::build(const Formula &formula, const std::vector<std::strin
 void Monitor::reset() {
   n = 0;
   result = Verdict::Unknown;
+  if (useDirect) {
+    directPath.reset();
+    return;
+  }
   for (Cell &c : cells) {
     c.v.clear();
     c.count.clear();
@@ -225,9 +219,10 @@ void Monitor::deliver(const Event &e) {
     if (c.v[j] != U)
       return;
     // Whether this operand decides the cell at once, and its value then.
-    const std::uint8_t decides = c.kind == Kind::And ? F : c.kind == Kind::Or ? T
-                                 : e.node == c.left  ? F
-                                                     : T;
+    const std::uint8_t decides = c.kind == Kind::And  ? F
+                                 : c.kind == Kind::Or ? T
+                                 : e.node == c.left   ? F
+                                                      : T;
     const std::uint8_t then = c.kind == Kind::And ? F : T;
     if (x == decides)
       set(p, j, then);
@@ -325,9 +320,7 @@ void Monitor::drain() {
   }
 }
 
-Verdict Monitor::push(const std::uint8_t *state) {
-  if (result != Verdict::Unknown)
-    return result;
+Verdict Monitor::pushGeneral(const std::uint8_t *state) {
   const std::int64_t t = static_cast<std::int64_t>(n);
   ++n;
   // The new position of every cell that can be needed there.
@@ -365,6 +358,10 @@ Verdict Monitor::push(const std::uint8_t *state) {
 Verdict Monitor::finish() {
   if (result != Verdict::Unknown || n == 0)
     return result;
+  if (useDirect) {
+    result = static_cast<Verdict>(directPath.finish());
+    return result;
+  }
   // Operands first: when a cell is reached, its operands are final at every
   // row and have told it so; what is still unknown needs rows past the end.
   for (size_t k = 0; k < cells.size(); ++k) {

@@ -44,6 +44,10 @@
 // under another window costs up to w updates per value. U re-scans its
 // window from the last position that is known to continue it. Nothing is
 // allocated per row once a run as long as the longest before has been seen.
+//
+// The usual properties (F, G and U over state formulas, F(p & F q), and
+// Boolean combinations of them) take a direct path instead (DirectPath.h):
+// a few counters per row, the same verdict at the same row.
 #ifndef BLTL_MONITOR_H
 #define BLTL_MONITOR_H
 
@@ -55,6 +59,7 @@
 #include <vector>
 
 #include "Diag.h"
+#include "DirectPath.h"
 #include "Formula.h"
 #include "StateProgram.h"
 
@@ -71,8 +76,9 @@ public:
   // is implied. An unknown variable is an error with bltlcheck's message, at
   // the name in propertyText; a column named `time` or a name given twice
   // is an error too.
+  // general: never the direct path (the tests set the two side by side).
   static MonitorBuild build(const Formula &formula, const std::vector<std::string> &columns,
-                            std::string_view propertyText);
+                            std::string_view propertyText, bool general = false);
 
   // Starts a new run.
   void reset();
@@ -80,7 +86,17 @@ public:
   // The next state of the run: one byte per column, 0 or 1 (any non-zero
   // byte counts as 1). Returns the verdict so far. Once it is known, later
   // pushes change nothing.
-  Verdict push(const std::uint8_t *state);
+  Verdict push(const std::uint8_t *state) {
+    if (result != Verdict::Unknown)
+      return result;
+    if (!useDirect)
+      return pushGeneral(state);
+    const std::int64_t t = static_cast<std::int64_t>(n);
+    ++n;
+    if (t >= directPath.firstRow())
+      result = static_cast<Verdict>(directPath.push(PushedState{state, t}, t));
+    return result;
+  }
 
   // The end of the run: the verdict on the states pushed, never Unknown
   // once a row has been pushed (a run without rows has none: Unknown).
@@ -98,17 +114,33 @@ public:
   // The verdict so far.
   Verdict verdict() const { return result; }
 
+  // Whether the direct path decides this formula.
+  bool direct() const { return useDirect; }
+
 private:
   Monitor() = default;
+
+  // A pushed state as the per-row program reads it: one byte per column
+  // after the time, 0 or 1 (any non-zero byte counts as 1); the time is the
+  // row number.
+  struct PushedState {
+    const std::uint8_t *state;
+    std::int64_t t;
+    double time() const { return static_cast<double>(t); }
+    double number(int i) const { return state[i] != 0; }
+    bool truth(int i) const { return state[i] != 0; }
+  };
+
+  Verdict pushGeneral(const std::uint8_t *state);
 
   // A subformula with values per position: temporal, or above one.
   enum class Kind : unsigned char { Not, And, Or, Implies, Next, Eventually, Always, Until };
   struct Cell {
     Kind kind;
-    int left = -1, right = -1; // operand nodes
-    std::int64_t lo = 0, hi = 0; // window in rows: ceil(lower) .. floor(upper)
-    std::int64_t reach = -1;     // the last position it can be needed at
-    std::vector<std::uint8_t> v; // Verdict per position
+    int left = -1, right = -1;       // operand nodes
+    std::int64_t lo = 0, hi = 0;     // window in rows: ceil(lower) .. floor(upper)
+    std::int64_t reach = -1;         // the last position it can be needed at
+    std::vector<std::uint8_t> v;     // Verdict per position
     std::vector<std::int64_t> count; // per position: missing operands, or U's scan start
   };
   struct Event {
@@ -139,8 +171,10 @@ private:
   std::vector<Cell> cells;       // in the order of the nodes, operands first
   std::vector<int> cellNode;     // per cell: its node
   std::vector<Feed> feeds;
-  std::vector<int> feedOf;       // per node: its feed, or -1
+  std::vector<int> feedOf; // per node: its feed, or -1
   std::vector<Event> events;
+  DirectPath directPath;
+  bool useDirect = false;
   int root = -1;
   size_t horizonRows = 1;
   size_t n = 0;
