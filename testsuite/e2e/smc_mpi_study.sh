@@ -166,12 +166,13 @@ await_end 30
 [ "$RC" != 0 ] && [ "$RC" != hung ] || e2e_mismatch "mpirun ended with $RC"
 expect_nothing_running
 [ ! -e table.csv ] || e2e_mismatch "an interrupted sweep must not leave its table"
-# Process 0 says where it stopped; a signal that comes before the first
+# Process 0 says where it stopped (the row depends on how fast the
+# machine drew the rows before); a signal that comes before the first
 # sample (the ranks may still be reading the model when process 0 has
 # opened its table) ends the ranks without a line.
 mpi_own_err > own.txt
 [ ! -s own.txt ] || { [ "$(wc -l < own.txt)" = 1 ] &&
-  grep -q -E '^smc: interrupted in the row of - after [0-9]+ samples$' own.txt; } ||
+  grep -q -E '^smc: interrupted in the row of [^ ]+ after [0-9]+ samples$' own.txt; } ||
   { e2e_mismatch "at most process 0's one interrupted line expected"; cat own.txt; }
 
 begin "a team the system cannot start (--threads 300 in 1 GB of address space): one line, status 1"
