@@ -18,6 +18,7 @@
 #include <gsl/gsl_errno.h>
 
 #include "BernsteinSequence.h"
+#include "CompareStudy.h"
 #include "Nearest.h"
 #include "Registry.h"
 #include "Result.h"
@@ -127,6 +128,26 @@ bool adjustLine(const std::string &line, std::size_t k, std::string &out, std::s
 std::string differenceReading(double lower, double upper) {
   return lower > 0 ? "raises" : upper < 0 ? "lowers" : "undecided";
 }
+
+// With --decide: compare's reading (decideDifference) of the interval.
+std::string decidedReading(ComparisonEnd end) {
+  switch (end) {
+  case ComparisonEnd::Raises:
+    return "raises";
+  case ComparisonEnd::Lowers:
+    return "lowers";
+  case ComparisonEnd::Within:
+    return "within";
+  case ComparisonEnd::Narrow:
+  case ComparisonEnd::Undecided:
+    break;
+  }
+  return "undecided";
+}
+
+// Row 0's outcomes kept at most (one bit each: 8 MiB); a row that runs
+// longer draws row 0's later samples again.
+constexpr std::size_t maxWild = std::size_t{1} << 26;
 
 } // namespace
 
@@ -238,6 +259,14 @@ bool SweepStudy::prepare(const SweepRequest &o, const Distribution &d, std::stri
     return false;
   if (o.tests.empty())
     return refuse("no test: give -t TEST or -f TESTFILE");
+  const bool screen = vary.kind == Vary::Kind::Knockout || vary.kind == Vary::Kind::Overexpress;
+  if (o.decide && !screen)
+    return refuse("--decide: only the rows of a knockout or overexpress screen have a difference "
+                  "from row 0 to decide");
+  if (o.decide && !o.diffDelta)
+    return refuse("--decide needs --diff-delta D, the difference that counts as none");
+  if (o.diffDelta && !o.decide)
+    return refuse("--diff-delta is the margin of --decide: give both");
 
   // The unmodified model: its node names, and the base of every row.
   // (A steps sweep gives every row its horizon: the model need not have one.)
@@ -379,18 +408,37 @@ bool SweepStudy::run(
     const Program &program = row > 0 ? *rowProgram : *program0_;
     const Program &first = *program0_;
     const bltl::Monitor &property = *monitor_;
+    // A screen row pairs sample i with row 0's outcome of sample i: the
+    // kept one (read only while the row runs), else drawn again. Row 0's
+    // outcomes beyond the kept ones are kept as they come, in index order.
+    const std::vector<bool> &wild = wild_;
+    const std::size_t kept = wild_.size();
+    const bool keepWild = paired || (row == 0 && k > 1 && rows[1].paired);
+    std::vector<bool> fresh;
     SampleFactory factory = [&]() -> SampleFunction {
       auto sample = std::make_shared<PropertySample>(program, property, seed, &interrupted);
       if (!paired)
         return [sample](std::uint64_t i) { return static_cast<std::uint8_t>((*sample)(i)); };
       auto sample0 = std::make_shared<PropertySample>(first, property, seed, &interrupted);
-      return [sample, sample0](std::uint64_t i) {
-        return static_cast<std::uint8_t>((*sample)(i) | ((*sample0)(i) << 1));
+      return [sample, sample0, &wild, kept](std::uint64_t i) {
+        const bool a = i < kept ? wild[i] : (*sample0)(i);
+        return static_cast<std::uint8_t>((*sample)(i) | (a << 1));
       };
     };
-    Consumer consumer = [&](std::uint64_t, const std::uint8_t *outcomes, std::size_t count) {
+    const bool decide = request_.decide && paired;
+    const double diffDelta = request_.diffDelta.value_or(0);
+    bool differenceDecided = !decide;
+    Consumer consumer = [&](std::uint64_t firstIndex, const std::uint8_t *outcomes,
+                            std::size_t count) {
       for (std::size_t j = 0; j < count; ++j) {
         const bool b = outcomes[j] & 1u;
+        const std::uint64_t i = firstIndex + j;
+        if (keepWild && i >= kept) {
+          if (paired)
+            ++wildRedrawn_;
+          if (i == kept + fresh.size() && i < maxWild)
+            fresh.push_back(paired ? (outcomes[j] & 2u) != 0 : b);
+        }
         ++n;
         x += b;
         if (paired)
@@ -400,7 +448,10 @@ bool SweepStudy::run(
           writeError = pass.error;
           return false;
         }
-        if (pass.allDecided) {
+        if (!differenceDecided)
+          differenceDecided = decideDifference(difference.lower(), difference.upper(), diffDelta) !=
+                              ComparisonEnd::Undecided;
+        if (pass.allDecided && differenceDecided) {
           allDecided = true;
           return false;
         }
@@ -425,6 +476,7 @@ bool SweepStudy::run(
       return false;
     }
     totalSamples_ += n;
+    wild_.insert(wild_.end(), fresh.begin(), fresh.end());
 
     std::vector<SweepLine> out;
     for (Test *t : tests) {
@@ -458,7 +510,12 @@ bool SweepStudy::run(
       l.estimate = difference.estimate();
       l.lower = difference.lower();
       l.upper = difference.upper();
-      l.decision = differenceReading(*l.lower, *l.upper);
+      if (decide) {
+        l.decision = decidedReading(decideDifference(*l.lower, *l.upper, diffDelta));
+        anyUndecided_ = anyUndecided_ || l.decision == "undecided";
+      } else {
+        l.decision = differenceReading(*l.lower, *l.upper);
+      }
       l.samples = difference.samples();
       out.push_back(l);
     }

@@ -4,7 +4,10 @@
 // (seed, i), so that rows differ only where the parameter matters (common
 // random numbers). A knock-out or over-expression row also gives its
 // difference from the unmodified model (row 0) with the anytime-valid
-// interval of compare. The model is read once; each row is a typed
+// interval of compare; with decide, such a row samples on until that
+// interval decides (raises, lowers, within ±diffDelta) as compare's
+// --decide does. Row 0's outcomes are drawn once and kept (one bit a
+// sample), and every screen row pairs with them. The model is read once; each row is a typed
 // override of it. A study from a typed request to results, printing
 // nothing: smc sweep (and smc_mpi's) is its front end, which checks the
 // outputs, writes the table as the rows end and draws the picture.
@@ -35,6 +38,10 @@ struct SweepRequest {
   std::optional<std::uint64_t> maxSamples; // 1 to maxSeed
   double differenceConfidence = 0.95;      // of the B - A intervals
   bool simultaneous = false;
+  // decide: a screen row ends once its B - A interval lies above 0, below
+  // 0 or inside [-diffDelta, diffDelta] (and its tests have decided).
+  bool decide = false;
+  std::optional<double> diffDelta; // above 0 and below 1; only with decide
 };
 
 // The values of a --vary text, as parsed: exposed for the unit tests.
@@ -99,6 +106,10 @@ public:
   // difference reading (empty for the others).
   const std::vector<std::vector<SweepLine>> &results() const { return results_; }
   const std::vector<std::string> &readings() const { return readings_; }
+  // Row 0's outcomes the screen rows reuse, and how many of row 0's
+  // outcomes the rows drew again (beyond the kept ones): for the tests.
+  std::uint64_t keptWild() const { return wild_.size(); }
+  std::uint64_t wildRedrawn() const { return wildRedrawn_; }
   std::uint64_t seed() const { return seed_; }
   std::uint64_t totalSamples() const { return totalSamples_; }
   bool anyUndecided() const { return anyUndecided_; }
@@ -117,8 +128,12 @@ private:
   double diffCoverage_ = 0.95;
   std::vector<std::vector<SweepLine>> results_;
   std::vector<std::string> readings_;
+  // Row 0's outcomes of samples 0, 1, ...: drawn once, read by every screen
+  // row (and extended by a row that runs longer, up to maxWild_).
+  std::vector<bool> wild_;
   std::uint64_t totalSamples_ = 0;
   bool anyUndecided_ = false;
+  std::uint64_t wildRedrawn_ = 0;
 };
 
 } // namespace smc::cli
