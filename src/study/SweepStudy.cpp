@@ -8,11 +8,13 @@
 #include "SweepStudy.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <sstream>
 
 #include <gsl/gsl_errno.h>
@@ -149,7 +151,65 @@ std::string decidedReading(ComparisonEnd end) {
 // longer draws row 0's later samples again.
 constexpr std::size_t maxWild = std::size_t{1} << 26;
 
+// The longest block of a row that takes row 0's runs.
+constexpr std::uint32_t reuseBlock = 256;
+
+// Row 0's marks at most (WildMarks): 64 MiB.
+constexpr std::size_t marksBudget = std::size_t{64} << 20;
+
 } // namespace
+
+WildMarks::~WildMarks() {
+  for (std::size_t c = 0; c < chunks_; ++c)
+    delete[] chunk_[c].load();
+}
+
+void WildMarks::reset(std::size_t nodes, std::uint8_t held, std::size_t budgetBytes) {
+  for (std::size_t c = 0; c < chunks_; ++c)
+    delete[] chunk_[c].load();
+  nodes_ = nodes;
+  held_ = held;
+  words_ = (nodes + 63) / 64;
+  const std::size_t chunkBytes = chunkSamples * std::max<std::size_t>(words_, 1) * 8;
+  chunks_ = budgetBytes / chunkBytes;
+  chunk_.reset(chunks_ ? new std::atomic<std::uint64_t *>[chunks_] : nullptr);
+  for (std::size_t c = 0; c < chunks_; ++c)
+    chunk_[c].store(nullptr);
+  recorded_ = 0;
+}
+
+std::uint64_t *WildMarks::slot(std::uint64_t i) {
+  const std::uint64_t c = i / chunkSamples;
+  if (c >= chunks_ || words_ == 0)
+    return nullptr;
+  std::uint64_t *chunk = chunk_[c].load(std::memory_order_acquire);
+  if (chunk == nullptr) {
+    auto *made = new (std::nothrow) std::uint64_t[chunkSamples * words_]();
+    if (made == nullptr)
+      return nullptr;
+    if (chunk_[c].compare_exchange_strong(chunk, made, std::memory_order_acq_rel))
+      chunk = made;
+    else
+      delete[] made; // another thread's chunk, now in chunk
+  }
+  std::uint64_t *out = chunk + (i % chunkSamples) * words_;
+  std::fill(out, out + words_, 0);
+  return out;
+}
+
+void WildMarks::mark(std::uint64_t *slot, const std::uint8_t *state) const {
+  for (std::size_t j = 0; j < nodes_; ++j)
+    slot[j / 64] |= static_cast<std::uint64_t>(state[j] != held_) << (j % 64);
+}
+
+bool WildMarks::left(std::uint64_t i, std::size_t j) const {
+  const std::uint64_t *chunk = chunk_[i / chunkSamples].load(std::memory_order_acquire);
+  return (chunk[(i % chunkSamples) * words_ + j / 64] >> (j % 64)) & 1u;
+}
+
+void WildMarks::setRecorded(std::uint64_t n) {
+  recorded_ = std::min<std::uint64_t>(n, static_cast<std::uint64_t>(chunks_) * chunkSamples);
+}
 
 // The tests whose registry rows have error levels to split, in
 // alphabetical order: "CHB, CS and WALD".
@@ -363,6 +423,15 @@ bool SweepStudy::prepare(const SweepRequest &o, const Distribution &d, std::stri
     if (!rowRun(read, o.model, rows[row], nodeIndex_, run, error))
       return false;
     if (row == 0) {
+      // Row 0's visible states show every value a node held for the
+      // others to read, but under async updating with noise on the node:
+      // its rule's value, read by the nodes updated after it, can be
+      // flipped back before the step's state. Those nodes never reuse row
+      // 0's runs (WildMarks).
+      reusable_.clear();
+      for (std::size_t j = 0; j < run.network.nodes.size(); ++j)
+        reusable_.push_back(run.settings.scheme != engine::Scheme::Async ||
+                            run.settings.noise[j] == 0);
       program0_.emplace(run.network, run.settings);
       if (!buildMonitor(source, program0_->names(), monitor_, error))
         return false;
@@ -415,12 +484,39 @@ bool SweepStudy::run(
     const std::size_t kept = wild_.size();
     const bool keepWild = paired || (row == 0 && k > 1 && rows[1].paired);
     std::vector<bool> fresh;
+    // Row 0 of a screen records which nodes its runs move (WildMarks); a
+    // screen row takes row 0's outcome where its node never moved.
+    WildMarks &marks = marks_;
+    const bool record = row == 0 && keepWild;
+    if (record)
+      marks.reset(program.size(), vary_.kind == Vary::Kind::Knockout ? 0 : 1, marksBudget);
+    const std::uint64_t recorded = marks.recorded();
+    const std::size_t node =
+        paired ? static_cast<std::size_t>(
+                     std::find(first.names().begin(), first.names().end(), rows[row].value) -
+                     first.names().begin())
+               : 0;
+    const std::uint64_t reusableUpTo = paired && reusable_[node] ? recorded : 0;
+    std::atomic<std::uint64_t> reused{0};
     SampleFactory factory = [&]() -> SampleFunction {
       auto sample = std::make_shared<PropertySample>(program, property, seed, &interrupted);
+      if (record)
+        return [sample, &marks](std::uint64_t i) {
+          std::uint64_t *slot = marks.slot(i);
+          if (slot == nullptr)
+            return static_cast<std::uint8_t>((*sample)(i));
+          return static_cast<std::uint8_t>(
+              sample->run(i, [&](const std::uint8_t *state) { marks.mark(slot, state); }));
+        };
       if (!paired)
         return [sample](std::uint64_t i) { return static_cast<std::uint8_t>((*sample)(i)); };
       auto sample0 = std::make_shared<PropertySample>(first, property, seed, &interrupted);
-      return [sample, sample0, &wild, kept](std::uint64_t i) {
+      return [sample, sample0, &wild, kept, &marks, reusableUpTo, node,
+              &reused](std::uint64_t i) -> std::uint8_t {
+        if (i < reusableUpTo && !marks.left(i, node)) {
+          reused.fetch_add(1, std::memory_order_relaxed);
+          return wild[i] ? 3u : 0u;
+        }
         const bool a = i < kept ? wild[i] : (*sample0)(i);
         return static_cast<std::uint8_t>((*sample)(i) | (a << 1));
       };
@@ -458,7 +554,12 @@ bool SweepStudy::run(
       }
       return true;
     };
-    const SamplerConfig config = samplingConfig(threads_, request_.maxSamples);
+    SamplerConfig config = samplingConfig(threads_, request_.maxSamples);
+    // Row 0's runs taken cost nothing, so an adaptive block sized from them
+    // would be long, and the tests see a block only once it is whole: a
+    // row that reuses them gets blocks of at most this many samples.
+    if (reusableUpTo > 0)
+      config.block = std::min<std::uint32_t>(config.block, reuseBlock);
     const SamplerResult ran = d.run(config, factory, consumer);
     // The primary process fed the tests: its end of the row is every
     // process's.
@@ -477,6 +578,9 @@ bool SweepStudy::run(
     }
     totalSamples_ += n;
     wild_.insert(wild_.end(), fresh.begin(), fresh.end());
+    if (record) // row 0's consumed samples, whose outcomes are kept
+      marks.setRecorded(std::min<std::uint64_t>(n, wild_.size()));
+    reused_ += reused.load();
 
     std::vector<SweepLine> out;
     for (Test *t : tests) {

@@ -14,8 +14,10 @@
 #ifndef SMC_SWEEPSTUDY_H
 #define SMC_SWEEPSTUDY_H
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,6 +88,39 @@ struct SweepLine {
 // (--simultaneous), in alphabetical order: "CHB, CS and WALD".
 std::string splittableTests();
 
+// Which nodes left a held value (0 for a knock-out screen, 1 for an
+// over-expression screen) on each of row 0's first samples, one bit a node,
+// within a memory budget. A screen row whose node kept that value through
+// row 0's sample i has row 0's run there, draw for draw (a held node makes
+// its draws all the same, Simulator.h), and so row 0's outcome: the row
+// need not draw it (but under async updating with noise on the node, see
+// SweepStudy::prepare). Each sample fills its own slot, so the threads of
+// row 0 fill them at once; the chunks are made as the samples reach them.
+class WildMarks {
+public:
+  WildMarks() = default;
+  WildMarks(const WildMarks &) = delete;
+  WildMarks &operator=(const WildMarks &) = delete;
+  ~WildMarks();
+  // Room for the marks of up to budgetBytes, for nodes nodes held at held.
+  void reset(std::size_t nodes, std::uint8_t held, std::size_t budgetBytes);
+  // Records the states of sample i (null past the budget: not recorded).
+  std::uint64_t *slot(std::uint64_t i);
+  void mark(std::uint64_t *slot, const std::uint8_t *state) const;
+  // Whether node j left the held value on sample i (a recorded one).
+  bool left(std::uint64_t i, std::size_t j) const;
+  // The samples below this are recorded (row 0's, once its run ended).
+  std::uint64_t recorded() const { return recorded_; }
+  void setRecorded(std::uint64_t n);
+
+private:
+  static constexpr std::size_t chunkSamples = 1024;
+  std::size_t nodes_ = 0, words_ = 0, chunks_ = 0;
+  std::uint8_t held_ = 0;
+  std::unique_ptr<std::atomic<std::uint64_t *>[]> chunk_;
+  std::uint64_t recorded_ = 0;
+};
+
 class SweepStudy {
 public:
   // Checks the request before any sample: the seed (collective), the
@@ -110,6 +145,8 @@ public:
   // outcomes the rows drew again (beyond the kept ones): for the tests.
   std::uint64_t keptWild() const { return wild_.size(); }
   std::uint64_t wildRedrawn() const { return wildRedrawn_; }
+  // The screen rows' samples that were row 0's run (WildMarks), not drawn.
+  std::uint64_t reused() const { return reused_; }
   std::uint64_t seed() const { return seed_; }
   std::uint64_t totalSamples() const { return totalSamples_; }
   bool anyUndecided() const { return anyUndecided_; }
@@ -131,6 +168,9 @@ private:
   // Row 0's outcomes of samples 0, 1, ...: drawn once, read by every screen
   // row (and extended by a row that runs longer, up to maxWild_).
   std::vector<bool> wild_;
+  WildMarks marks_;
+  std::vector<bool> reusable_; // per node: its rows may take row 0's runs
+  std::uint64_t reused_ = 0;   // screen samples taken from row 0 unsampled
   std::uint64_t totalSamples_ = 0;
   bool anyUndecided_ = false;
   std::uint64_t wildRedrawn_ = 0;

@@ -1,13 +1,15 @@
 // The sweep study's screens: --decide reads each row's difference from row 0
 // (raises, lowers, within, undecided at a sample cap) and what it refuses;
 // row 0's outcomes are drawn once and every screen row pairs with them, also
-// past row 0's own samples.
+// past row 0's own samples; a screen row that takes row 0's runs where its
+// node never moved has the counts of the same variant sampled on its own.
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Program.h"
 #include "SweepStudy.h"
 
 namespace {
@@ -15,6 +17,7 @@ namespace {
 using smc::cli::SweepLine;
 using smc::cli::SweepRequest;
 using smc::cli::SweepStudy;
+namespace engine = smc::engine;
 
 // tiny.bn with two sinks more: C and D act on nothing, so knocking either
 // out changes no other node's run (noise included: they still make their
@@ -146,6 +149,68 @@ TEST(SweepShare, RowZeroDrawnOnceAndPairedWithEveryRow) {
   // Row C drew row 0's samples past row0 again; row D drew none.
   EXPECT_EQ(study.wildRedrawn(), lines[1][1].samples - row0);
   EXPECT_GE(study.keptWild(), lines[1][1].samples);
+}
+
+// Each row of a screen against the same variant as a sweep of its own
+// (--fix on the command line, one row, no screen: every run drawn): the
+// same counts. Under sync and single updating, and under async without
+// noise, a row takes row 0's runs where its node never moved; under async
+// with noise it may not (a node's rule value, read within the step, can
+// be flipped back before the step's state), and draws every run.
+TEST(SweepShare, ScreenRowsHaveTheCountsOfTheirVariant) {
+  const std::string cellcycle = std::string(SMC_SOURCE_DIR) + "/examples/cellcycle.bn";
+  const std::string tiny = std::string(SMC_SOURCE_DIR) + "/examples/tiny.bn";
+  const std::string tlgl = std::string(SMC_SOURCE_DIR) + "/examples/tlgl.sbml";
+  const std::string survival = "F<=20 Apoptosis | G[20,60] (!Apoptosis & SPHK1 & S1P & PDGFR & "
+                               "NFkB & sFas & !Fas & !Caspase)";
+  struct Row {
+    const char *why;
+    std::string model, property;
+    std::optional<engine::Scheme> scheme;
+    std::optional<double> noise;
+    const char *vary;
+    bool reuses;
+  } rows[] = {
+      {"cell cycle, sync", cellcycle, "F<=20 CycB", engine::Scheme::Sync, std::nullopt,
+       "knockout=*", true},
+      {"cell cycle, sync with noise", cellcycle, "F<=20 CycB", engine::Scheme::Sync, 0.02,
+       "overexpress=*", true},
+      {"cell cycle, single with noise", cellcycle, "F<=20 (CycB & !Cdh1)", engine::Scheme::Single,
+       0.02, "knockout=*", true},
+      {"cell cycle, async", cellcycle, "F<=20 CycB", engine::Scheme::Async, std::nullopt,
+       "knockout=*", true},
+      {"cell cycle, async with noise: no row takes row 0's runs", cellcycle, "F<=20 CycB",
+       engine::Scheme::Async, 0.05, "knockout=*", false},
+      {"tiny, async with noise", tiny, "F<=10 C", engine::Scheme::Async, 0.1, "overexpress=*",
+       false},
+      // Where taking row 0's runs under async noise gave other counts.
+      {"T-LGL, async with noise", tlgl, survival, engine::Scheme::Async, 0.01,
+       "knockout=FasL,Caspase", false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.why);
+    SweepRequest r = request(row.model, row.property, row.vary, "CS 0.05 0.9");
+    r.model.scheme = row.scheme;
+    r.model.noise = row.noise;
+    const std::uint64_t steps = row.model == tiny ? 10 : row.model == tlgl ? 30 : 20;
+    r.model.steps = steps;
+    SweepStudy screen;
+    const auto lines = sweep(screen, r);
+    EXPECT_EQ(screen.reused() > 0, row.reuses);
+    for (std::size_t k = 1; k < screen.rows().size(); ++k) {
+      const smc::cli::SweepRow &variant = screen.rows()[k];
+      SCOPED_TRACE(variant.value);
+      SweepRequest alone =
+          request(row.model, row.property, "steps=" + std::to_string(steps), "CS 0.05 0.9");
+      alone.model = r.model;
+      alone.model.fix.push_back(*variant.over.fix);
+      SweepStudy one;
+      const auto own = sweep(one, alone);
+      ASSERT_EQ(own.size(), 1u);
+      EXPECT_EQ(lines[k][0].successes, own[0][0].successes);
+      EXPECT_EQ(lines[k][0].samples, own[0][0].samples);
+    }
+  }
 }
 
 } // namespace
