@@ -354,20 +354,45 @@ bool SweepStudy::prepare(const SweepRequest &o, const Distribution &d, std::stri
   std::vector<SweepRow> &rows = rows_;
   if (vary.kind == Vary::Kind::Knockout || vary.kind == Vary::Kind::Overexpress) {
     rows.push_back({"-", std::nullopt, {}, false});
+    const engine::Init held =
+        vary.kind == Vary::Kind::Knockout ? engine::Init::False : engine::Init::True;
+    // The command line's --fix value of a node, if any.
+    auto fixedTo = [&](const std::string &node) -> std::optional<engine::Init> {
+      for (const Condition &c : o.model.fix)
+        if (c.node == node)
+          return c.value;
+      return std::nullopt;
+    };
     std::vector<std::string> nodes;
     for (const std::string &n : vary.names) {
       if (n == "*") {
-        nodes.insert(nodes.end(), names.begin(), names.end());
+        // Every node, but those --fix holds at the other value: their rows
+        // would give them two values.
+        for (const std::string &name : names) {
+          const std::optional<engine::Init> fixed = fixedTo(name);
+          if (fixed && *fixed != held)
+            warnings_.push_back("--vary '" + o.vary + "': '" + name + "' is left out, as --fix " +
+                                "holds it at " + shownValue(*fixed));
+          else
+            nodes.push_back(name);
+        }
       } else {
         if (!knownNode(n))
           return false;
+        const std::optional<engine::Init> fixed = fixedTo(n);
+        if (fixed && *fixed != held)
+          return refuse("--vary '" + o.vary + "': --fix holds '" + n + "' at " +
+                        shownValue(*fixed) + ": leave it out of the screen or of --fix");
         nodes.push_back(n);
       }
     }
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      if (std::find(nodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(i), nodes[i]) !=
+          nodes.begin() + static_cast<std::ptrdiff_t>(i))
+        return refuse("--vary '" + o.vary + "': '" + nodes[i] + "' is named twice");
     for (const std::string &n : nodes) {
       SweepRow r{n, std::nullopt, {}, true};
-      r.over.fix = Condition{n, vary.kind == Vary::Kind::Knockout ? engine::Init::False
-                                                                  : engine::Init::True};
+      r.over.fix = Condition{n, held};
       rows.push_back(std::move(r));
     }
   } else {
@@ -398,12 +423,22 @@ bool SweepStudy::prepare(const SweepRequest &o, const Distribution &d, std::stri
       files += (files.empty() ? "'" : ", '") + source.text + "'";
     return refuse("no test in " + files);
   }
+  std::vector<std::string> adjusted;
   for (TestLine &line : lines) {
-    std::string adjusted = line.text;
-    if (o.simultaneous && !adjustLine(line.text, k, adjusted, error))
+    adjusted.push_back(line.text);
+    if (o.simultaneous && !adjustLine(line.text, k, adjusted.back(), error))
       return false;
-    line.text = adjusted;
   }
+  // Each line as given is checked before its levels are split, so that
+  // --simultaneous refuses what the plain line refuses, quoting the
+  // user's values.
+  if (o.simultaneous) {
+    std::vector<std::unique_ptr<Test>> probe;
+    if (!buildTests(lines, coinSeeds(seed), probe, error))
+      return false;
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    lines[i].text = adjusted[i];
   diffCoverage_ = o.simultaneous ? 1 - (1 - o.differenceConfidence) / static_cast<double>(k)
                                  : o.differenceConfidence;
 
@@ -418,7 +453,15 @@ bool SweepStudy::prepare(const SweepRequest &o, const Distribution &d, std::stri
                    ? static_cast<std::size_t>(std::find(names.begin(), names.end(), vary.node) -
                                               names.begin())
                    : 0;
+  std::int64_t horizon = 0;
+  std::vector<std::size_t> shortRows; // whose runs end before the horizon
   for (std::size_t row = 0; row < k; ++row) {
+    // A screen row adds one --fix of a known node to row 0's conditions,
+    // the command line's own fixes of it left out above, so its run holds
+    // when row 0's does: it is made only at its turn (each row's network
+    // is a copy, and building every one twice would cost twice the time).
+    if (row > 0 && rows[row].paired)
+      continue;
     ModelRun run;
     if (!rowRun(read, o.model, rows[row], nodeIndex_, run, error))
       return false;
@@ -433,8 +476,29 @@ bool SweepStudy::prepare(const SweepRequest &o, const Distribution &d, std::stri
         reusable_.push_back(run.settings.scheme != engine::Scheme::Async ||
                             run.settings.noise[j] == 0);
       program0_.emplace(run.network, run.settings);
-      if (!buildMonitor(source, program0_->names(), monitor_, error))
+      if (!buildMonitor(source, program0_->names(), monitor_, error, &horizon))
         return false;
+    }
+    // Past the runs' last step the finite-trace rule decides (F false, G
+    // true), which is seldom what the property meant: check's warning.
+    if (static_cast<std::uint64_t>(horizon) > run.settings.steps)
+      shortRows.push_back(row);
+  }
+  if (!shortRows.empty()) {
+    ModelRun run;
+    rowRun(read, o.model, rows[shortRows[0]], nodeIndex_, run, error);
+    const std::string last = std::to_string(run.settings.steps);
+    if (vary.kind != Vary::Kind::Steps) {
+      warnings_.push_back("the property looks up to step " + std::to_string(horizon) +
+                          ", past the runs' last step " + last + "; it is judged on steps 0 to " +
+                          last + " only");
+    } else {
+      std::string values;
+      for (std::size_t i = 0; i < shortRows.size(); ++i)
+        values += (i ? ", " : "") + rows[shortRows[i]].value;
+      warnings_.push_back("the property looks up to step " + std::to_string(horizon) +
+                          ", past the runs' last step in the rows of steps " + values +
+                          "; each is judged on its own steps only");
     }
   }
   // The tests are parsed once here, so that a refused line ends the sweep
@@ -471,7 +535,9 @@ bool SweepStudy::run(
     std::optional<Program> rowProgram;
     if (row > 0) {
       ModelRun run;
-      rowRun(read_, request_.model, rows[row], nodeIndex_, run, error); // checked in prepare
+      // Checked in prepare (a screen row: by row 0's run, see there).
+      if (!rowRun(read_, request_.model, rows[row], nodeIndex_, run, error))
+        return false;
       rowProgram.emplace(run.network, run.settings);
     }
     const Program &program = row > 0 ? *rowProgram : *program0_;

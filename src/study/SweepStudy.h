@@ -135,6 +135,10 @@ public:
            const std::function<void(std::size_t row, const std::vector<SweepLine> &)> &onRow,
            std::string &error);
 
+  // Lines for standard error, whether prepare succeeds or not: a screen's
+  // node left out (--fix holds it at the other value), the property's
+  // horizon past the runs' last step.
+  const std::vector<std::string> &warnings() const { return warnings_; }
   const Vary &vary() const { return vary_; }
   const std::vector<SweepRow> &rows() const { return rows_; }
   // Per row: its tests' lines (no difference line), and a screen row's
@@ -165,6 +169,7 @@ private:
   double diffCoverage_ = 0.95;
   std::vector<std::vector<SweepLine>> results_;
   std::vector<std::string> readings_;
+  std::vector<std::string> warnings_;
   // Row 0's outcomes of samples 0, 1, ...: drawn once, read by every screen
   // row (and extended by a row that runs longer, up to maxWild_).
   std::vector<bool> wild_;

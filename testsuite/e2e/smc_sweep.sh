@@ -275,6 +275,11 @@ tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0,x|smc: --vary 'noise=0,x'
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0:0.1:0|smc: --vary 'noise=0:0.1:0': expected START:STOP:COUNT[:log] with a whole COUNT from 1 to 10000
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0:0.1:3:log|smc: --vary 'noise=0:0.1:3:log': a log-spaced range needs START and STOP above 0
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary knockout=Q|smc: --vary: unknown node 'Q'
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary knockout=A,B,A|smc: --vary 'knockout=A,B,A': 'A' is named twice
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary 'knockout=*,C'|smc: --vary 'knockout=*,C': 'C' is named twice
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary overexpress=B --fix B=0|smc: --vary 'overexpress=B': --fix holds 'B' at 0: leave it out of the screen or of --fix
+tiny.bn tiny-half.bltl -t 'CS 0.1 0x1p-1' --vary noise=0,0.1 --simultaneous|smc: -t: CS 0.1 0x1p-1 : must have 0 < c < 1
+tiny.bn tiny-half.bltl -t 'CHB 0.1 1.5' --vary noise=0,0.1 --simultaneous|smc: -t: CHB 0.1 1.5 : must have c < 1
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary 'noise b=0.1'|smc: --vary: unknown node 'b' (did you mean 'B'?)
 tiny.bn tiny-half.bltl --vary noise=0|smc: no test: give -t TEST or -f TESTFILE
 tiny.bn tiny-half.bltl -f missing.txt --vary noise=0|smc: cannot open testfile: missing.txt
@@ -303,6 +308,23 @@ ls -A | grep -E '\.tmp$|^log\.|^x\.csv$' && e2e_mismatch "files left by a refuse
 for f in tiny.bn tiny-half.bltl good.txt settings.bn; do
   cmp -s "$f" "$E2E_ROOT/$f" || e2e_mismatch "$f was changed"
 done
+
+begin "warnings: a screen leaves out the nodes --fix holds at the other value; a horizon past the runs"
+cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.1 0.9' --vary 'knockout=*' --fix A=1 --seed 1
+expect_rc 0
+cut -d, -f1,2 out.txt | diff -u - <(printf '%s\n' value,test '-,CS 0.1 0.9' 'B,CS 0.1 0.9' \
+  'B,B - A' 'C,CS 0.1 0.9' 'C,B - A') || e2e_mismatch "the rows without A"
+expect_line "^smc: warning: --vary 'knockout=\*': 'A' is left out, as --fix holds it at 1$" err.txt
+# F<=10 C looks up to step 10: past the horizon of a row, as check warns.
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.1 0.9' --vary knockout=B --steps 5 --seed 1
+expect_rc 0
+expect_line "^smc: warning: the property looks up to step 10, past the runs' last step 5; it is judged on steps 0 to 5 only$" err.txt
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.1 0.9' --vary steps=2,5,20 --seed 1
+expect_rc 0
+expect_line "^smc: warning: the property looks up to step 10, past the runs' last step in the rows of steps 2, 5; each is judged on its own steps only$" err.txt
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.1 0.9' --vary steps=10,20 --seed 1
+grep -q warning err.txt && e2e_mismatch "a warning for rows that reach the horizon"
 
 begin "the model is read once: from a pipe, the same table as from its file"
 cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .

@@ -255,7 +255,13 @@ int sweep(const SweepOptions &o, const Distribution &d) {
   // Every process checks the inputs alike; the primary one says what failed.
   SweepStudy study;
   std::string error;
-  if (!study.prepare(o.request, d, error))
+  const bool ready = study.prepare(o.request, d, error);
+  for (const std::string &warning : study.warnings())
+    if (d.primary) {
+      std::fprintf(stderr, "smc: warning: %s\n", warning.c_str());
+      std::fflush(stderr);
+    }
+  if (!ready)
     return d.fail(error);
   const Vary &vary = study.vary();
   const std::vector<SweepRow> &rows = study.rows();
