@@ -152,7 +152,7 @@ std::string decidedReading(ComparisonEnd end) {
 constexpr std::size_t maxWild = std::size_t{1} << 26;
 
 // The longest block of a row that takes row 0's runs.
-constexpr std::uint32_t reuseBlock = 256;
+constexpr std::uint32_t reuseBlock = 64;
 
 // Row 0's marks at most (WildMarks): 64 MiB.
 constexpr std::size_t marksBudget = std::size_t{64} << 20;
