@@ -553,7 +553,9 @@ bool SweepStudy::run(
     // Row 0 of a screen records which nodes its runs move (WildMarks); a
     // screen row takes row 0's outcome where its node never moved.
     WildMarks &marks = marks_;
-    const bool record = row == 0 && keepWild;
+    // One process only: under smc_mpi each process draws its own share of
+    // the indices, so no process holds the marks of every sample.
+    const bool record = row == 0 && keepWild && d.processes == 1;
     if (record)
       marks.reset(program.size(), vary_.kind == Vary::Kind::Knockout ? 0 : 1, marksBudget);
     const std::uint64_t recorded = marks.recorded();
