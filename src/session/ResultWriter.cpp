@@ -23,6 +23,15 @@ const char *verdictName(Verdict verdict) {
   return "undecided";
 }
 
+// The observed fraction successes/samples of a JSON result record (null
+// before any sample). An estimator's "estimate" may differ from it: CS's is
+// the midpoint of its interval.
+nlohmann::ordered_json observedFraction(unsigned long successes, unsigned long samples) {
+  if (samples == 0)
+    return nullptr;
+  return static_cast<double>(successes) / static_cast<double>(samples);
+}
+
 // The head of a decision record: what the test is, its verdict and counts.
 nlohmann::ordered_json decisionRecord(const Result &result, const char *verdict,
                                       unsigned long samples, unsigned long successes) {
@@ -37,6 +46,7 @@ nlohmann::ordered_json decisionRecord(const Result &result, const char *verdict,
   record["verdict"] = verdict;
   record["successes"] = successes;
   record["samples"] = samples;
+  record["fraction"] = observedFraction(successes, samples);
   return record;
 }
 
@@ -134,8 +144,7 @@ std::string TextWriter::decision(const Result &result) {
   return std::string();
 }
 
-void TextWriter::undecided(const Result &result, unsigned long samples,
-                           unsigned long successes) {
+void TextWriter::undecided(const Result &result, unsigned long samples, unsigned long successes) {
   out << result.label << ": undecided, successes = " << successes << ", samples = " << samples
       << std::endl;
 }
@@ -248,6 +257,7 @@ void JsonLinesWriter::comparison(const Comparison &c) {
     record["estimate"] = estimate;
     record["successes"] = successes;
     record["samples"] = c.samples;
+    record["fraction"] = observedFraction(successes, c.samples);
     out << record.dump() << std::endl;
   };
   side("A", c.estimateA, c.successesA);

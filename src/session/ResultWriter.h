@@ -85,7 +85,7 @@ struct Comparison {
 // importance splitting, over independent repetitions; decided once the
 // second stage of its rule is complete, undecided at the repetition cap.
 struct SplitResult {
-  std::string label;  // "SPLIT 0.2 0.95"
+  std::string label; // "SPLIT 0.2 0.95"
   double r = 0, c = 0;
   bool decided = false;
   double estimate = 0, lower = 0, upper = 0;
@@ -160,12 +160,16 @@ private:
 
 // One JSON object per line, flushed:
 //   {"record":"decision","label":..,"keyword":..,"parameters":{name: value, ..},
-//    "verdict":"accept"|"reject"|"estimate"|"undecided","successes":x,"samples":n
-//    [,"estimate":e][,"interval":[lower,upper]][,"bound":N][,"error":..]}
+//    "verdict":"accept"|"reject"|"estimate"|"undecided","successes":x,"samples":n,
+//    "fraction":x/n (null when n = 0)[,"estimate":e][,"interval":[lower,upper]]
+//    [,"bound":N][,"error":..]}
+//   (the fraction is what was observed; an estimator's estimate may differ:
+//   CS's is the midpoint of its interval)
 //   {"record":"report","samples":n,"successes":x,"cpu_seconds":s,"wall_seconds":s
 //    [,key: value]..}
 //   {"record":"no_test","message":"No test requested - exiting ..."}
-//   {"record":"estimate","label":"A"|"B","estimate":e,"successes":x,"samples":n}
+//   {"record":"estimate","label":"A"|"B","estimate":e,"successes":x,"samples":n,
+//    "fraction":x/n}
 //   {"record":"difference","label":"B - A","estimate":e,"interval":[lower,upper],
 //    "coverage":C,"anytime_valid":true,"samples":n,
 //    "end":"narrow"|"raises"|"lowers"|"within"|"undecided","delta":D}

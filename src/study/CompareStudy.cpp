@@ -78,6 +78,16 @@ bool ownConditions(const ReadModel &model, const std::string &path, const Compar
 
 } // namespace
 
+ComparisonEnd decideDifference(double lower, double upper, double delta) {
+  if (lower > 0)
+    return ComparisonEnd::Raises;
+  if (upper < 0)
+    return ComparisonEnd::Lowers;
+  if (lower >= -delta && upper <= delta)
+    return ComparisonEnd::Within;
+  return ComparisonEnd::Undecided;
+}
+
 bool compareModels(const CompareRequest &o, const Distribution &d, CompareResult &result,
                    std::string &error) {
   const std::uint64_t seed = resolveSeed(o.seed, d);
@@ -143,15 +153,8 @@ bool compareModels(const CompareRequest &o, const Distribution &d, CompareResult
   const double delta = o.delta;
   auto ended = [&]() {
     const double lo = sequence.lower(), hi = sequence.upper();
-    if (o.decide) {
-      if (lo > 0)
-        return ComparisonEnd::Raises;
-      if (hi < 0)
-        return ComparisonEnd::Lowers;
-      if (lo >= -delta && hi <= delta)
-        return ComparisonEnd::Within;
-      return ComparisonEnd::Undecided;
-    }
+    if (o.decide)
+      return decideDifference(lo, hi, delta);
     return hi - lo <= 2 * delta ? ComparisonEnd::Narrow : ComparisonEnd::Undecided;
   };
 

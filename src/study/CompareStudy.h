@@ -56,6 +56,11 @@ struct CompareResult {
   std::vector<ReportField> fieldsA, fieldsB;
 };
 
+// The reading of --decide of a difference interval [lower, upper]: Raises
+// when it lies above 0, Lowers below 0, Within inside [-delta, delta],
+// Undecided otherwise. Sweep's screen rows decide theirs by it too.
+ComparisonEnd decideDifference(double lower, double upper, double delta);
+
 // Checks both models and the property (false with the error line before
 // any sample), then samples (collective). result.status says how the run
 // ended; the comparison is the primary process's.

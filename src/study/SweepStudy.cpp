@@ -8,17 +8,20 @@
 #include "SweepStudy.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <sstream>
 
 #include <gsl/gsl_errno.h>
 
 #include "BernsteinSequence.h"
 #include "BnReader.h"
+#include "CompareStudy.h"
 #include "Nearest.h"
 #include "Registry.h"
 #include "Result.h"
@@ -129,7 +132,85 @@ std::string differenceReading(double lower, double upper) {
   return lower > 0 ? "raises" : upper < 0 ? "lowers" : "undecided";
 }
 
+// With --decide: compare's reading (decideDifference) of the interval.
+std::string decidedReading(ComparisonEnd end) {
+  switch (end) {
+  case ComparisonEnd::Raises:
+    return "raises";
+  case ComparisonEnd::Lowers:
+    return "lowers";
+  case ComparisonEnd::Within:
+    return "within";
+  case ComparisonEnd::Narrow:
+  case ComparisonEnd::Undecided:
+    break;
+  }
+  return "undecided";
+}
+
+// Row 0's outcomes kept at most (one bit each: 8 MiB); a row that runs
+// longer draws row 0's later samples again.
+constexpr std::size_t maxWild = std::size_t{1} << 26;
+
+// The longest block of a row that takes row 0's runs.
+constexpr std::uint32_t reuseBlock = 64;
+
+// Row 0's marks at most (WildMarks): 64 MiB.
+constexpr std::size_t marksBudget = std::size_t{64} << 20;
+
 } // namespace
+
+WildMarks::~WildMarks() {
+  for (std::size_t c = 0; c < chunks_; ++c)
+    delete[] chunk_[c].load();
+}
+
+void WildMarks::reset(std::size_t nodes, std::uint8_t held, std::size_t budgetBytes) {
+  for (std::size_t c = 0; c < chunks_; ++c)
+    delete[] chunk_[c].load();
+  nodes_ = nodes;
+  held_ = held;
+  words_ = (nodes + 63) / 64;
+  const std::size_t chunkBytes = chunkSamples * std::max<std::size_t>(words_, 1) * 8;
+  chunks_ = budgetBytes / chunkBytes;
+  chunk_.reset(chunks_ ? new std::atomic<std::uint64_t *>[chunks_] : nullptr);
+  for (std::size_t c = 0; c < chunks_; ++c)
+    chunk_[c].store(nullptr);
+  recorded_ = 0;
+}
+
+std::uint64_t *WildMarks::slot(std::uint64_t i) {
+  const std::uint64_t c = i / chunkSamples;
+  if (c >= chunks_ || words_ == 0)
+    return nullptr;
+  std::uint64_t *chunk = chunk_[c].load(std::memory_order_acquire);
+  if (chunk == nullptr) {
+    auto *made = new (std::nothrow) std::uint64_t[chunkSamples * words_]();
+    if (made == nullptr)
+      return nullptr;
+    if (chunk_[c].compare_exchange_strong(chunk, made, std::memory_order_acq_rel))
+      chunk = made;
+    else
+      delete[] made; // another thread's chunk, now in chunk
+  }
+  std::uint64_t *out = chunk + (i % chunkSamples) * words_;
+  std::fill(out, out + words_, 0);
+  return out;
+}
+
+void WildMarks::mark(std::uint64_t *slot, const std::uint8_t *state) const {
+  for (std::size_t j = 0; j < nodes_; ++j)
+    slot[j / 64] |= static_cast<std::uint64_t>(state[j] != held_) << (j % 64);
+}
+
+bool WildMarks::left(std::uint64_t i, std::size_t j) const {
+  const std::uint64_t *chunk = chunk_[i / chunkSamples].load(std::memory_order_acquire);
+  return (chunk[(i % chunkSamples) * words_ + j / 64] >> (j % 64)) & 1u;
+}
+
+void WildMarks::setRecorded(std::uint64_t n) {
+  recorded_ = std::min<std::uint64_t>(n, static_cast<std::uint64_t>(chunks_) * chunkSamples);
+}
 
 // The tests whose registry rows have error levels to split, in
 // alphabetical order: "CHB, CS and WALD".
@@ -253,6 +334,14 @@ bool SweepStudy::prepare(const SweepRequest &o, const Distribution &d, std::stri
     return false;
   if (o.tests.empty())
     return refuse("no test: give -t TEST or -f TESTFILE");
+  const bool screen = vary.kind == Vary::Kind::Knockout || vary.kind == Vary::Kind::Overexpress;
+  if (o.decide && !screen)
+    return refuse("--decide: only the rows of a knockout or overexpress screen have a difference "
+                  "from row 0 to decide");
+  if (o.decide && !o.diffDelta)
+    return refuse("--decide needs --diff-delta D, the difference that counts as none");
+  if (o.diffDelta && !o.decide)
+    return refuse("--diff-delta is the margin of --decide: give both");
 
   // The unmodified model: its node names, and the base of every row.
   // (A steps sweep gives every row its horizon: the model need not have one.)
@@ -280,20 +369,45 @@ bool SweepStudy::prepare(const SweepRequest &o, const Distribution &d, std::stri
   std::vector<SweepRow> &rows = rows_;
   if (vary.kind == Vary::Kind::Knockout || vary.kind == Vary::Kind::Overexpress) {
     rows.push_back({"-", std::nullopt, {}, false});
+    const engine::Init held =
+        vary.kind == Vary::Kind::Knockout ? engine::Init::False : engine::Init::True;
+    // The command line's --fix value of a node, if any.
+    auto fixedTo = [&](const std::string &node) -> std::optional<engine::Init> {
+      for (const Condition &c : o.model.fix)
+        if (c.node == node)
+          return c.value;
+      return std::nullopt;
+    };
     std::vector<std::string> nodes;
     for (const std::string &n : vary.names) {
       if (n == "*") {
-        nodes.insert(nodes.end(), names.begin(), names.end());
+        // Every node, but those --fix holds at the other value: their rows
+        // would give them two values.
+        for (const std::string &name : names) {
+          const std::optional<engine::Init> fixed = fixedTo(name);
+          if (fixed && *fixed != held)
+            warnings_.push_back("--vary '" + o.vary + "': '" + name + "' is left out, as --fix " +
+                                "holds it at " + shownValue(*fixed));
+          else
+            nodes.push_back(name);
+        }
       } else {
         if (!knownNode(n))
           return false;
+        const std::optional<engine::Init> fixed = fixedTo(n);
+        if (fixed && *fixed != held)
+          return refuse("--vary '" + o.vary + "': --fix holds '" + n + "' at " +
+                        shownValue(*fixed) + ": leave it out of the screen or of --fix");
         nodes.push_back(n);
       }
     }
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      if (std::find(nodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(i), nodes[i]) !=
+          nodes.begin() + static_cast<std::ptrdiff_t>(i))
+        return refuse("--vary '" + o.vary + "': '" + nodes[i] + "' is named twice");
     for (const std::string &n : nodes) {
       SweepRow r{n, std::nullopt, {}, true};
-      r.over.fix = Condition{n, vary.kind == Vary::Kind::Knockout ? engine::Init::False
-                                                                  : engine::Init::True};
+      r.over.fix = Condition{n, held};
       rows.push_back(std::move(r));
     }
   } else {
@@ -324,12 +438,22 @@ bool SweepStudy::prepare(const SweepRequest &o, const Distribution &d, std::stri
       files += (files.empty() ? "'" : ", '") + source.text + "'";
     return refuse("no test in " + files);
   }
+  std::vector<std::string> adjusted;
   for (TestLine &line : lines) {
-    std::string adjusted = line.text;
-    if (o.simultaneous && !adjustLine(line.text, k, adjusted, error))
+    adjusted.push_back(line.text);
+    if (o.simultaneous && !adjustLine(line.text, k, adjusted.back(), error))
       return false;
-    line.text = adjusted;
   }
+  // Each line as given is checked before its levels are split, so that
+  // --simultaneous refuses what the plain line refuses, quoting the
+  // user's values.
+  if (o.simultaneous) {
+    std::vector<std::unique_ptr<Test>> probe;
+    if (!buildTests(lines, coinSeeds(seed), probe, error))
+      return false;
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    lines[i].text = adjusted[i];
   diffCoverage_ = o.simultaneous ? 1 - (1 - o.differenceConfidence) / static_cast<double>(k)
                                  : o.differenceConfidence;
 
@@ -344,14 +468,52 @@ bool SweepStudy::prepare(const SweepRequest &o, const Distribution &d, std::stri
                    ? static_cast<std::size_t>(std::find(names.begin(), names.end(), vary.node) -
                                               names.begin())
                    : 0;
+  std::int64_t horizon = 0;
+  std::vector<std::size_t> shortRows; // whose runs end before the horizon
   for (std::size_t row = 0; row < k; ++row) {
+    // A screen row adds one --fix of a known node to row 0's conditions,
+    // the command line's own fixes of it left out above, so its run holds
+    // when row 0's does: it is made only at its turn (each row's network
+    // is a copy, and building every one twice would cost twice the time).
+    if (row > 0 && rows[row].paired)
+      continue;
     ModelRun run;
     if (!rowRun(read, o.model, rows[row], nodeIndex_, run, error))
       return false;
     if (row == 0) {
+      // Row 0's visible states show every value a node held for the
+      // others to read, but under async updating with noise on the node:
+      // its rule's value, read by the nodes updated after it, can be
+      // flipped back before the step's state. Those nodes never reuse row
+      // 0's runs (WildMarks).
+      reusable_.clear();
+      for (std::size_t j = 0; j < run.network.nodes.size(); ++j)
+        reusable_.push_back(run.settings.scheme != engine::Scheme::Async ||
+                            run.settings.noise[j] == 0);
       program0_.emplace(run.network, run.settings);
-      if (!buildMonitor(source, program0_->names(), monitor_, error))
+      if (!buildMonitor(source, program0_->names(), monitor_, error, &horizon))
         return false;
+    }
+    // Past the runs' last step the finite-trace rule decides (F false, G
+    // true), which is seldom what the property meant: check's warning.
+    if (static_cast<std::uint64_t>(horizon) > run.settings.steps)
+      shortRows.push_back(row);
+  }
+  if (!shortRows.empty()) {
+    ModelRun run;
+    rowRun(read, o.model, rows[shortRows[0]], nodeIndex_, run, error);
+    const std::string last = std::to_string(run.settings.steps);
+    if (vary.kind != Vary::Kind::Steps) {
+      warnings_.push_back("the property looks up to step " + std::to_string(horizon) +
+                          ", past the runs' last step " + last + "; it is judged on steps 0 to " +
+                          last + " only");
+    } else {
+      std::string values;
+      for (std::size_t i = 0; i < shortRows.size(); ++i)
+        values += (i ? ", " : "") + rows[shortRows[i]].value;
+      warnings_.push_back("the property looks up to step " + std::to_string(horizon) +
+                          ", past the runs' last step in the rows of steps " + values +
+                          "; each is judged on its own steps only");
     }
   }
   // The tests are parsed once here, so that a refused line ends the sweep
@@ -388,24 +550,74 @@ bool SweepStudy::run(
     std::optional<Program> rowProgram;
     if (row > 0) {
       ModelRun run;
-      rowRun(read_, request_.model, rows[row], nodeIndex_, run, error); // checked in prepare
+      // Checked in prepare (a screen row: by row 0's run, see there).
+      if (!rowRun(read_, request_.model, rows[row], nodeIndex_, run, error))
+        return false;
       rowProgram.emplace(run.network, run.settings);
     }
     const Program &program = row > 0 ? *rowProgram : *program0_;
     const Program &first = *program0_;
     const bltl::Monitor &property = *monitor_;
+    // A screen row pairs sample i with row 0's outcome of sample i: the
+    // kept one (read only while the row runs), else drawn again. Row 0's
+    // outcomes beyond the kept ones are kept as they come, in index order.
+    const std::vector<bool> &wild = wild_;
+    const std::size_t kept = wild_.size();
+    const bool keepWild = paired || (row == 0 && k > 1 && rows[1].paired);
+    std::vector<bool> fresh;
+    // Row 0 of a screen records which nodes its runs move (WildMarks); a
+    // screen row takes row 0's outcome where its node never moved.
+    WildMarks &marks = marks_;
+    // One process only: under smc_mpi each process draws its own share of
+    // the indices, so no process holds the marks of every sample.
+    const bool record = row == 0 && keepWild && d.processes == 1;
+    if (record)
+      marks.reset(program.size(), vary_.kind == Vary::Kind::Knockout ? 0 : 1, marksBudget);
+    const std::uint64_t recorded = marks.recorded();
+    const std::size_t node =
+        paired ? static_cast<std::size_t>(
+                     std::find(first.names().begin(), first.names().end(), rows[row].value) -
+                     first.names().begin())
+               : 0;
+    const std::uint64_t reusableUpTo = paired && reusable_[node] ? recorded : 0;
+    std::atomic<std::uint64_t> reused{0};
     SampleFactory factory = [&]() -> SampleFunction {
       auto sample = std::make_shared<PropertySample>(program, property, seed, &interrupted);
+      if (record)
+        return [sample, &marks](std::uint64_t i) {
+          std::uint64_t *slot = marks.slot(i);
+          if (slot == nullptr)
+            return static_cast<std::uint8_t>((*sample)(i));
+          return static_cast<std::uint8_t>(
+              sample->run(i, [&](const std::uint8_t *state) { marks.mark(slot, state); }));
+        };
       if (!paired)
         return [sample](std::uint64_t i) { return static_cast<std::uint8_t>((*sample)(i)); };
       auto sample0 = std::make_shared<PropertySample>(first, property, seed, &interrupted);
-      return [sample, sample0](std::uint64_t i) {
-        return static_cast<std::uint8_t>((*sample)(i) | ((*sample0)(i) << 1));
+      return [sample, sample0, &wild, kept, &marks, reusableUpTo, node,
+              &reused](std::uint64_t i) -> std::uint8_t {
+        if (i < reusableUpTo && !marks.left(i, node)) {
+          reused.fetch_add(1, std::memory_order_relaxed);
+          return wild[i] ? 3u : 0u;
+        }
+        const bool a = i < kept ? wild[i] : (*sample0)(i);
+        return static_cast<std::uint8_t>((*sample)(i) | (a << 1));
       };
     };
-    Consumer consumer = [&](std::uint64_t, const std::uint8_t *outcomes, std::size_t count) {
+    const bool decide = request_.decide && paired;
+    const double diffDelta = request_.diffDelta.value_or(0);
+    bool differenceDecided = !decide;
+    Consumer consumer = [&](std::uint64_t firstIndex, const std::uint8_t *outcomes,
+                            std::size_t count) {
       for (std::size_t j = 0; j < count; ++j) {
         const bool b = outcomes[j] & 1u;
+        const std::uint64_t i = firstIndex + j;
+        if (keepWild && i >= kept) {
+          if (paired)
+            ++wildRedrawn_;
+          if (i == kept + fresh.size() && i < maxWild)
+            fresh.push_back(paired ? (outcomes[j] & 2u) != 0 : b);
+        }
         ++n;
         x += b;
         if (paired)
@@ -415,14 +627,22 @@ bool SweepStudy::run(
           writeError = pass.error;
           return false;
         }
-        if (pass.allDecided) {
+        if (!differenceDecided)
+          differenceDecided = decideDifference(difference.lower(), difference.upper(), diffDelta) !=
+                              ComparisonEnd::Undecided;
+        if (pass.allDecided && differenceDecided) {
           allDecided = true;
           return false;
         }
       }
       return true;
     };
-    const SamplerConfig config = samplingConfig(threads_, request_.maxSamples);
+    SamplerConfig config = samplingConfig(threads_, request_.maxSamples);
+    // Row 0's runs taken cost nothing, so an adaptive block sized from them
+    // would be long, and the tests see a block only once it is whole: a
+    // row that reuses them gets blocks of at most this many samples.
+    if (reusableUpTo > 0)
+      config.block = std::min<std::uint32_t>(config.block, reuseBlock);
     const SamplerResult ran = d.run(config, factory, consumer);
     // The primary process fed the tests: its end of the row is every
     // process's.
@@ -440,6 +660,10 @@ bool SweepStudy::run(
       return false;
     }
     totalSamples_ += n;
+    wild_.insert(wild_.end(), fresh.begin(), fresh.end());
+    if (record) // row 0's consumed samples, whose outcomes are kept
+      marks.setRecorded(std::min<std::uint64_t>(n, wild_.size()));
+    reused_ += reused.load();
 
     std::vector<SweepLine> out;
     for (Test *t : tests) {
@@ -473,7 +697,12 @@ bool SweepStudy::run(
       l.estimate = difference.estimate();
       l.lower = difference.lower();
       l.upper = difference.upper();
-      l.decision = differenceReading(*l.lower, *l.upper);
+      if (decide) {
+        l.decision = decidedReading(decideDifference(*l.lower, *l.upper, diffDelta));
+        anyUndecided_ = anyUndecided_ || l.decision == "undecided";
+      } else {
+        l.decision = differenceReading(*l.lower, *l.upper);
+      }
       l.samples = difference.samples();
       out.push_back(l);
     }

@@ -4,15 +4,20 @@
 // (seed, i), so that rows differ only where the parameter matters (common
 // random numbers). A knock-out or over-expression row also gives its
 // difference from the unmodified model (row 0) with the anytime-valid
-// interval of compare. The model is read once; each row is a typed
+// interval of compare; with decide, such a row samples on until that
+// interval decides (raises, lowers, within ±diffDelta) as compare's
+// --decide does. Row 0's outcomes are drawn once and kept (one bit a
+// sample), and every screen row pairs with them. The model is read once; each row is a typed
 // override of it. A study from a typed request to results, printing
 // nothing: smc sweep (and smc_mpi's) is its front end, which checks the
 // outputs, writes the table as the rows end and draws the picture.
 #ifndef SMC_SWEEPSTUDY_H
 #define SMC_SWEEPSTUDY_H
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +40,10 @@ struct SweepRequest {
   std::optional<std::uint64_t> maxSamples; // 1 to maxSeed
   double differenceConfidence = 0.95;      // of the B - A intervals
   bool simultaneous = false;
+  // decide: a screen row ends once its B - A interval lies above 0, below
+  // 0 or inside [-diffDelta, diffDelta] (and its tests have decided).
+  bool decide = false;
+  std::optional<double> diffDelta; // above 0 and below 1; only with decide
 };
 
 // The values of a --vary text, as parsed: exposed for the unit tests.
@@ -79,6 +88,39 @@ struct SweepLine {
 // (--simultaneous), in alphabetical order: "CHB, CS and WALD".
 std::string splittableTests();
 
+// Which nodes left a held value (0 for a knock-out screen, 1 for an
+// over-expression screen) on each of row 0's first samples, one bit a node,
+// within a memory budget. A screen row whose node kept that value through
+// row 0's sample i has row 0's run there, draw for draw (a held node makes
+// its draws all the same, Simulator.h), and so row 0's outcome: the row
+// need not draw it (but under async updating with noise on the node, see
+// SweepStudy::prepare). Each sample fills its own slot, so the threads of
+// row 0 fill them at once; the chunks are made as the samples reach them.
+class WildMarks {
+public:
+  WildMarks() = default;
+  WildMarks(const WildMarks &) = delete;
+  WildMarks &operator=(const WildMarks &) = delete;
+  ~WildMarks();
+  // Room for the marks of up to budgetBytes, for nodes nodes held at held.
+  void reset(std::size_t nodes, std::uint8_t held, std::size_t budgetBytes);
+  // Records the states of sample i (null past the budget: not recorded).
+  std::uint64_t *slot(std::uint64_t i);
+  void mark(std::uint64_t *slot, const std::uint8_t *state) const;
+  // Whether node j left the held value on sample i (a recorded one).
+  bool left(std::uint64_t i, std::size_t j) const;
+  // The samples below this are recorded (row 0's, once its run ended).
+  std::uint64_t recorded() const { return recorded_; }
+  void setRecorded(std::uint64_t n);
+
+private:
+  static constexpr std::size_t chunkSamples = 1024;
+  std::size_t nodes_ = 0, words_ = 0, chunks_ = 0;
+  std::uint8_t held_ = 0;
+  std::unique_ptr<std::atomic<std::uint64_t *>[]> chunk_;
+  std::uint64_t recorded_ = 0;
+};
+
 class SweepStudy {
 public:
   // Checks the request before any sample: the seed (collective), the
@@ -93,12 +135,22 @@ public:
            const std::function<void(std::size_t row, const std::vector<SweepLine> &)> &onRow,
            std::string &error);
 
+  // Lines for standard error, whether prepare succeeds or not: a screen's
+  // node left out (--fix holds it at the other value), the property's
+  // horizon past the runs' last step.
+  const std::vector<std::string> &warnings() const { return warnings_; }
   const Vary &vary() const { return vary_; }
   const std::vector<SweepRow> &rows() const { return rows_; }
   // Per row: its tests' lines (no difference line), and a screen row's
   // difference reading (empty for the others).
   const std::vector<std::vector<SweepLine>> &results() const { return results_; }
   const std::vector<std::string> &readings() const { return readings_; }
+  // Row 0's outcomes the screen rows reuse, and how many of row 0's
+  // outcomes the rows drew again (beyond the kept ones): for the tests.
+  std::uint64_t keptWild() const { return wild_.size(); }
+  std::uint64_t wildRedrawn() const { return wildRedrawn_; }
+  // The screen rows' samples that were row 0's run (WildMarks), not drawn.
+  std::uint64_t reused() const { return reused_; }
   std::uint64_t seed() const { return seed_; }
   std::uint64_t totalSamples() const { return totalSamples_; }
   bool anyUndecided() const { return anyUndecided_; }
@@ -117,8 +169,16 @@ private:
   double diffCoverage_ = 0.95;
   std::vector<std::vector<SweepLine>> results_;
   std::vector<std::string> readings_;
+  std::vector<std::string> warnings_;
+  // Row 0's outcomes of samples 0, 1, ...: drawn once, read by every screen
+  // row (and extended by a row that runs longer, up to maxWild_).
+  std::vector<bool> wild_;
+  WildMarks marks_;
+  std::vector<bool> reusable_; // per node: its rows may take row 0's runs
+  std::uint64_t reused_ = 0;   // screen samples taken from row 0 unsampled
   std::uint64_t totalSamples_ = 0;
   bool anyUndecided_ = false;
+  std::uint64_t wildRedrawn_ = 0;
 };
 
 } // namespace smc::cli

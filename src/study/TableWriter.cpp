@@ -111,8 +111,8 @@ std::string TableWriter::line(const Columns &columns, const std::vector<Cell> &c
 }
 
 const Columns &TableWriter::sweepColumns() {
-  static const Columns columns{"value", "test",     "estimate",  "lower",
-                               "upper", "decision", "successes", "samples"};
+  static const Columns columns{"value",    "test",      "estimate", "lower",   "upper",
+                               "decision", "successes", "samples",  "fraction"};
   return columns;
 }
 
@@ -125,9 +125,15 @@ std::string TableWriter::line(const SweepRecord &r) const {
   const bool csv = format_ == TableFormat::Csv;
   // CSV writes a decision's absence as an empty cell, JSON as null.
   const Cell decision = r.decision.empty() ? Cell::absent() : Cell::of(r.decision);
+  // The observed fraction successes/samples, where the line counts
+  // successes (not a difference line) of at least one sample.
+  const Cell fraction =
+      r.successes && r.samples > 0
+          ? Cell::of(static_cast<double>(*r.successes) / static_cast<double>(r.samples))
+          : Cell::absent();
   return line(sweepColumns(), {csv ? Cell::of(r.shownValue) : r.value, Cell::of(r.test),
                                Cell::maybe(r.estimate), Cell::maybe(r.lower), Cell::maybe(r.upper),
-                               decision, Cell::maybe(r.successes), Cell::of(r.samples)});
+                               decision, Cell::maybe(r.successes), Cell::of(r.samples), fraction});
 }
 
 std::string TableWriter::line(const TimecourseRecord &r) const {

@@ -50,7 +50,7 @@ struct SweepRecord {
   std::optional<double> estimate, lower, upper;
   std::string decision; // empty: none
   std::optional<std::uint64_t> successes;
-  std::uint64_t samples = 0;
+  std::uint64_t samples = 0; // the fraction column is successes/samples
   // In CSV the value is as shown ("-" for row 0 of a screen).
   std::string shownValue;
 };

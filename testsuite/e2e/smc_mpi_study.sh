@@ -232,7 +232,7 @@ while IFS='|' read -r -u 3 sig args line; do
   { [ "$(wc -l < own.txt)" = 1 ] && grep -q -E "$line" own.txt; } ||
     { e2e_mismatch "process 0's one interrupted line expected"; cat own.txt; }
 done 3<<CASES
-TERM|sweep "$EX/cellcycle.bn" "$EX/cellcycle-order.bltl" --vary 'knockout=*' -t 'CHB 0.0005 0.999' -o table.csv|^smc: interrupted in the row of - after [0-9]+ samples\$
+TERM|sweep "$EX/cellcycle.bn" "$EX/cellcycle-order.bltl" --vary 'knockout=*' -t 'CHB 0.0005 0.999' -o table.csv|^smc: interrupted in the row of [^ ]+ after [0-9]+ samples\$
 INT|timecourse "$EX/cellcycle.bn" --delta 0.0005 --confidence 0.999 -o table.csv|^smc: interrupted after [0-9]+ samples\$
 TERM|compare "$EX/tiny.bn" "$EX/tiny-mutant.bn" "$EX/tiny-half.bltl" --delta 0.00001 --confidence 0.999|^smc: interrupted after [0-9]+ samples\$
 CASES

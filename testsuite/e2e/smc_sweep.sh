@@ -60,7 +60,7 @@ while IFS='|' read -r kind vary lines; do
     cp out.txt "out.$t"
   done
   cmp -s out.1 out.4 || e2e_mismatch "$vary: the thread count changed the table"
-  head -n 1 out.1 | grep -qx 'value,test,estimate,lower,upper,decision,successes,samples' ||
+  head -n 1 out.1 | grep -qx 'value,test,estimate,lower,upper,decision,successes,samples,fraction' ||
     e2e_mismatch "$vary: header"
   check_rows "$kind" out.1 > checked.txt || { cat checked.txt; e2e_mismatch "$vary: exact"; }
   [ "$(cat checked.txt)" = "$lines" ] || e2e_mismatch "$vary: $(cat checked.txt) lines, not $lines"
@@ -94,7 +94,7 @@ run "$SMC" sweep tiny.bn -e 'F<=10 (B & !A)' -t 'CHB 0.05 0.9' --vary knockout=C
 expect_rc 0
 [ "$(sed -n 2p out.txt | cut -d, -f3-)" = "$(sed -n 3p out.txt | cut -d, -f3-)" ] ||
   e2e_mismatch "the knock-out row differs from row 0"
-sed -n 4p out.txt | grep -q '^C,B - A,0,.*,undecided,,[0-9]*$' ||
+sed -n 4p out.txt | grep -q '^C,B - A,0,.*,undecided,,[0-9]*,$' ||
   e2e_mismatch "the difference is not 0, or not undecided"
 
 begin "hypothesis rows: a decision and counts, no interval; --max-samples leaves rows undecided (3)"
@@ -107,9 +107,9 @@ cut -d, -f1-6 out.txt | diff -u - <(printf '%s\n' value,test,estimate,lower,uppe
 run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.01 0.99' --vary steps=1,2 --seed 4 --max-samples 50
 expect_rc 3
 # Steps 1: C is never on (0 successes); steps 2: C is on when A starts on.
-sed 1d out.txt | grep -c -E '^[12],CS 0\.01 0\.99,,,,undecided,[0-9]+,50$' | grep -qx 2 ||
+sed 1d out.txt | grep -c -E '^[12],CS 0\.01 0\.99,,,,undecided,[0-9]+,50,[0-9.]+$' | grep -qx 2 ||
   e2e_mismatch "undecided rows"
-sed -n 2p out.txt | grep -q ',undecided,0,50$' || e2e_mismatch "steps 1 has successes"
+sed -n 2p out.txt | grep -q ',undecided,0,50,0$' || e2e_mismatch "steps 1 has successes"
 
 begin "--simultaneous: CHB and CS at 1 - (1 - c)/K, WALD at alpha/K and beta/K; the others refused"
 cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .
@@ -135,7 +135,8 @@ expect_rc 0
 python3 - out.txt <<'PY' || e2e_mismatch "JSON lines"
 import json, sys
 rows = [json.loads(l) for l in open(sys.argv[1])]
-keys = ["value", "test", "estimate", "lower", "upper", "decision", "successes", "samples"]
+keys = ["value", "test", "estimate", "lower", "upper", "decision", "successes", "samples",
+        "fraction"]
 assert all(list(r) == keys for r in rows), rows
 assert [(r["value"], r["test"]) for r in rows] == [
     (None, "CS 0.05 0.95"), (None, "WALD 0.3 0.05 0.05 0.05"),
@@ -144,6 +145,8 @@ assert rows[1]["decision"] == "accept" and rows[1]["lower"] is None, rows[1]
 assert rows[3]["decision"] == "reject" and rows[2]["estimate"] < 0.05, rows
 assert rows[4]["lower"] <= -0.5 <= rows[4]["upper"] and rows[4]["successes"] is None, rows[4]
 assert rows[4]["decision"] == "lowers", rows[4]
+assert all(r["fraction"] == r["successes"] / r["samples"] for r in rows[:4]), rows
+assert rows[4]["fraction"] is None, rows[4]
 PY
 run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.05 0.95' --vary noise=0,0.1 --seed 5
 cp out.txt stdout.csv
@@ -187,8 +190,8 @@ expect_rc 0
 run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.05 0.95' --vary noise=0.001:0.1:3:log --seed 3 \
   --svg log.svg
 expect_rc 0
-python3 - screen.svg log.svg <<'PY' || e2e_mismatch "SVG"
-import sys
+python3 - screen.svg log.svg table.csv <<'PY' || e2e_mismatch "SVG"
+import csv, sys
 import xml.etree.ElementTree as ET
 NS = "{http://www.w3.org/2000/svg}"
 def groups(path):
@@ -201,6 +204,20 @@ assert cats[0] == "-" and cats[1] == "B" and sorted(cats[2:]) == ["A", "C"], cat
 est = g["estimates"]
 assert est.find(NS + "title").text == "CS 0.05 0.95"
 assert len(est.findall(NS + "circle")) == 4 and len(est.findall(NS + "line")) == 4
+# Each dot at the row's observed fraction successes/samples (CS's estimate
+# is its interval's midpoint), each bar the interval: y = a + b p, read off
+# the bars, puts every dot at its fraction.
+cs = {r["value"]: r for r in csv.DictReader(open(sys.argv[3])) if r["test"] == "CS 0.05 0.95"}
+bars = [(float(l.get("y1")), float(l.get("y2"))) for l in est.findall(NS + "line")]
+rows = [cs[c] for c in cats]
+p0, p1 = float(rows[0]["lower"]), float(rows[-1]["upper"])
+b = (bars[-1][1] - bars[0][0]) / (p1 - p0)
+a = bars[0][0] - b * p0
+for c, row, dot, bar in zip(cats, rows, est.findall(NS + "circle"), bars):
+    f = int(row["successes"]) / int(row["samples"])
+    assert abs(float(row["fraction"]) - f) < 1e-5, row
+    assert abs(float(dot.get("cy")) - (a + b * f)) < 0.05, (c, dot.get("cy"), a + b * f)
+    assert abs(bar[0] - (a + b * float(row["lower"]))) < 0.05, (c, bar)
 marks = [t.text for t in g["decisions"].iter(NS + "text")]
 assert marks == ["+"] * 4, marks
 # The difference readings, in the categories' order: B changes nothing,
@@ -213,6 +230,30 @@ root, g = groups(sys.argv[2])
 assert [t.text for t in g["log-ticks"].iter(NS + "text")] == ["0.001", "0.01", "0.1"]
 assert len(g["estimates"].findall(NS + "circle")) == 3 and "differences" not in g
 PY
+
+begin "--decide: each screen row samples on to raises, lowers or within +-D; --max-samples: undecided (3)"
+cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .
+# Every knock-out of tiny.bn takes F<=10 C from 1/2 to 0; each interval
+# holds its exact difference.
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.05 0.95' --vary 'knockout=*' --seed 3 \
+  --decide --diff-delta 0.05
+expect_rc 0
+check_rows knockout out.txt > checked.txt || { cat checked.txt; e2e_mismatch "--decide: exact"; }
+grep ',B - A,' out.txt | cut -d, -f1,6 | diff -u - <(printf '%s\n' A,lowers B,lowers C,lowers) ||
+  e2e_mismatch "--decide: knock-out readings"
+# Knocking out C leaves F<=10 (B & !A) as it is: within +-D, the mark '='.
+run "$SMC" sweep tiny.bn -e 'F<=10 (B & !A)' -t 'CHB 0.05 0.9' --vary knockout=C --seed 2 \
+  --noise 0.05 --decide --diff-delta 0.05 --svg within.svg
+expect_rc 0
+sed -n 4p out.txt | grep -q '^C,B - A,0,.*,within,,[0-9]*,$' || e2e_mismatch "--decide: within"
+grep -q '<text[^>]*class="within"[^>]*>=</text>' within.svg || e2e_mismatch "--decide: SVG mark"
+grep -q 'B - A: ↑ raises, ↓ lowers, = within, ? undecided' within.svg ||
+  e2e_mismatch "--decide: SVG legend"
+run "$SMC" sweep tiny.bn -e 'F<=10 (B & !A)' -t 'CHB 0.05 0.9' --vary knockout=C --seed 2 \
+  --noise 0.05 --decide --diff-delta 0.01 --max-samples 300 --json
+expect_rc 3
+tail -n 1 out.txt | grep -q '"test":"B - A".*"decision":"undecided","successes":null,"samples":300,' ||
+  e2e_mismatch "--decide: a capped row"
 
 begin "errors: one line, status 1, before any sample"
 cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .
@@ -234,6 +275,11 @@ tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0,x|smc: --vary 'noise=0,x'
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0:0.1:0|smc: --vary 'noise=0:0.1:0': expected START:STOP:COUNT[:log] with a whole COUNT from 1 to 10000
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary noise=0:0.1:3:log|smc: --vary 'noise=0:0.1:3:log': a log-spaced range needs START and STOP above 0
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary knockout=Q|smc: --vary: unknown node 'Q'
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary knockout=A,B,A|smc: --vary 'knockout=A,B,A': 'A' is named twice
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary 'knockout=*,C'|smc: --vary 'knockout=*,C': 'C' is named twice
+tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary overexpress=B --fix B=0|smc: --vary 'overexpress=B': --fix holds 'B' at 0: leave it out of the screen or of --fix
+tiny.bn tiny-half.bltl -t 'CS 0.1 0x1p-1' --vary noise=0,0.1 --simultaneous|smc: -t: CS 0.1 0x1p-1 : must have 0 < c < 1
+tiny.bn tiny-half.bltl -t 'CHB 0.1 1.5' --vary noise=0,0.1 --simultaneous|smc: -t: CHB 0.1 1.5 : must have c < 1
 tiny.bn tiny-half.bltl -t 'CS 0.05 0.9' --vary 'noise b=0.1'|smc: --vary: unknown node 'b' (did you mean 'B'?)
 tiny.bn tiny-half.bltl --vary noise=0|smc: no test: give -t TEST or -f TESTFILE
 tiny.bn tiny-half.bltl -f missing.txt --vary noise=0|smc: cannot open testfile: missing.txt
@@ -262,6 +308,23 @@ ls -A | grep -E '\.tmp$|^log\.|^x\.csv$' && e2e_mismatch "files left by a refuse
 for f in tiny.bn tiny-half.bltl good.txt settings.bn; do
   cmp -s "$f" "$E2E_ROOT/$f" || e2e_mismatch "$f was changed"
 done
+
+begin "warnings: a screen leaves out the nodes --fix holds at the other value; a horizon past the runs"
+cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.1 0.9' --vary 'knockout=*' --fix A=1 --seed 1
+expect_rc 0
+cut -d, -f1,2 out.txt | diff -u - <(printf '%s\n' value,test '-,CS 0.1 0.9' 'B,CS 0.1 0.9' \
+  'B,B - A' 'C,CS 0.1 0.9' 'C,B - A') || e2e_mismatch "the rows without A"
+expect_line "^smc: warning: --vary 'knockout=\*': 'A' is left out, as --fix holds it at 1$" err.txt
+# F<=10 C looks up to step 10: past the horizon of a row, as check warns.
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.1 0.9' --vary knockout=B --steps 5 --seed 1
+expect_rc 0
+expect_line "^smc: warning: the property looks up to step 10, past the runs' last step 5; it is judged on steps 0 to 5 only$" err.txt
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.1 0.9' --vary steps=2,5,20 --seed 1
+expect_rc 0
+expect_line "^smc: warning: the property looks up to step 10, past the runs' last step in the rows of steps 2, 5; each is judged on its own steps only$" err.txt
+run "$SMC" sweep tiny.bn tiny-half.bltl -t 'CS 0.1 0.9' --vary steps=10,20 --seed 1
+grep -q warning err.txt && e2e_mismatch "a warning for rows that reach the horizon"
 
 begin "the model is read once: from a pipe, the same table as from its file"
 cp "$EX/tiny.bn" "$EX/tiny-half.bltl" .

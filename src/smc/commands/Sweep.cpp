@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iostream>
 #include <numeric>
+#include <optional>
 
 #include <CLI/CLI.hpp>
 
@@ -29,18 +30,32 @@ using namespace smc::engine;
 
 namespace {
 
-// The picture of a sweep: every estimator's estimate over the rows with its
-// interval as a bar, and every hypothesis test's decision per row as a mark
+// Where the picture draws an estimator's line: at the observed fraction
+// successes/samples (CS's estimate is its interval's midpoint, which for 0
+// successes in 149 samples reads 0.02), on the line's estimate otherwise;
+// none for a row the estimator left undecided.
+std::optional<double> dotOf(const SweepLine &l) {
+  if (!l.estimate)
+    return std::nullopt;
+  if (l.successes && l.samples > 0)
+    return static_cast<double>(*l.successes) / static_cast<double>(l.samples);
+  return l.estimate;
+}
+
+// The picture of a sweep: every estimator's observed fraction over the rows
+// (dotOf) with its interval as a bar, and every hypothesis test's decision per row as a mark
 // in a strip above the chart ("+" accept, "-" reject, "?" undecided); a
 // screen's difference readings (`readings`, one per row, empty for row 0)
-// are one more strip ("↑" raises, "↓" lowers, "?" undecided). The x
+// are one more strip ("↑" raises, "↓" lowers, with decide "=" within,
+// "?" undecided). The x
 // axis is the values (log10 of them, ticks at the decades, for a log-spaced
 // range), or for a screen the rows as categories, the unmodified model
-// first and the others by the first estimator's estimate (the effect),
+// first and the others by the first estimator's fraction (the effect),
 // lowest first.
 std::string sweepSvg(const Vary &vary, const std::vector<SweepRow> &rows,
                      const std::vector<std::vector<SweepLine>> &table,
-                     const std::vector<std::string> &readings, const std::string &xTitle) {
+                     const std::vector<std::string> &readings, const std::string &xTitle,
+                     bool decide) {
   const bool screen = vary.kind == Vary::Kind::Knockout || vary.kind == Vary::Kind::Overexpress;
   const std::size_t k = rows.size();
   // The tests in order (row 0's lines, without a difference line).
@@ -66,8 +81,7 @@ std::string sweepSvg(const Vary &vary, const std::vector<SweepRow> &rows,
       first = t;
   if (screen && first < tests.size())
     std::stable_sort(order.begin() + 1, order.end(), [&](std::size_t a, std::size_t b) {
-      const auto &ea = table[a][first].estimate, &eb = table[b][first].estimate;
-      return ea.value_or(2) < eb.value_or(2);
+      return dotOf(table[a][first]).value_or(2) < dotOf(table[b][first]).value_or(2);
     });
   std::vector<double> xs(k);
   for (std::size_t i = 0; i < k; ++i)
@@ -85,7 +99,8 @@ std::string sweepSvg(const Vary &vary, const std::vector<SweepRow> &rows,
     hypotheses += !e;
   const bool differences = std::any_of(readings.begin(), readings.end(),
                                        [](const std::string &r) { return !r.empty(); });
-  static const char *const readingKey = "B - A: ↑ raises, ↓ lowers, ? undecided";
+  const char *const readingKey = decide ? "B - A: ↑ raises, ↓ lowers, = within, ? undecided"
+                                        : "B - A: ↑ raises, ↓ lowers, ? undecided";
   const std::size_t strips = hypotheses + (differences ? 1 : 0);
   double labelWidth = plot::textWidth("+ accept, - reject, ? undecided");
   if (differences)
@@ -132,13 +147,14 @@ std::string sweepSvg(const Vary &vary, const std::vector<SweepRow> &rows,
       std::vector<double> px, py;
       for (std::size_t i = 0; i < k; ++i) {
         const SweepLine &l = table[order[i]][t];
-        if (!l.estimate)
+        const std::optional<double> dot = dotOf(l);
+        if (!dot)
           continue;
         if (l.lower && l.upper)
           doc.line(f.px(xs[i]), f.py(*l.lower), f.px(xs[i]), f.py(*l.upper), c, 2);
-        doc.circle(f.px(xs[i]), f.py(*l.estimate), 3, c);
+        doc.circle(f.px(xs[i]), f.py(*dot), 3, c);
         px.push_back(xs[i]);
-        py.push_back(*l.estimate);
+        py.push_back(*dot);
       }
       if (!screen && px.size() > 1)
         plot::series(doc, f, px, py, c, 1);
@@ -167,6 +183,7 @@ std::string sweepSvg(const Vary &vary, const std::vector<SweepRow> &rows,
       doc.text(f.px(xs[i]), y,
                r == "raises"   ? "↑"
                : r == "lowers" ? "↓"
+               : r == "within" ? "="
                                : "?",
                "middle", 12, "class=\"" + r + "\"");
     }
@@ -216,6 +233,13 @@ CLI::App *addSweepCommand(CLI::App &app, SweepOptions &o) {
       "the coverage of each knock-out row's interval for its difference from row 0 (default: "
       "0.95)",
       true, "NUMBER");
+  addProbabilityOption(
+      *c, "--diff-delta", [&o](double p) { o.request.diffDelta = p; },
+      "with --decide, the difference from row 0 that counts as none", true, "NUMBER");
+  c->add_flag("--decide", o.request.decide,
+              "sample each knock-out or over-expression row on until its difference from row 0 "
+              "(anytime-valid, as compare's) lies above 0 (raises), below 0 (lowers) or inside "
+              "[-D, D] (within, D of --diff-delta), and its tests have decided");
   addSamplingOptions(*c, o.request,
                      "seed of the sweep, the same for every row (default: a fresh seed, given "
                      "on standard error)",
@@ -229,7 +253,13 @@ int sweep(const SweepOptions &o, const Distribution &d) {
   // Every process checks the inputs alike; the primary one says what failed.
   SweepStudy study;
   std::string error;
-  if (!study.prepare(o.request, d, error))
+  const bool ready = study.prepare(o.request, d, error);
+  for (const std::string &warning : study.warnings())
+    if (d.primary) {
+      std::fprintf(stderr, "smc: warning: %s\n", warning.c_str());
+      std::fflush(stderr);
+    }
+  if (!ready)
     return d.fail(error);
   const Vary &vary = study.vary();
   const std::vector<SweepRow> &rows = study.rows();
@@ -314,7 +344,7 @@ int sweep(const SweepOptions &o, const Distribution &d) {
     std::string title = titles[static_cast<int>(vary.kind)];
     if (vary.kind == Vary::Kind::NodeNoise)
       title += vary.node;
-    svgFile.write(sweepSvg(vary, rows, study.results(), study.readings(), title));
+    svgFile.write(sweepSvg(vary, rows, study.results(), study.readings(), title, o.request.decide));
   }
   if (std::optional<OutputFailure> failed = commitAll({&file, &svgFile})) {
     const std::string &path = failed->index == 0 ? *o.output : *o.svg;

@@ -95,7 +95,8 @@ TEST(TextWriter, EstimatorsWriteTheEstimateInTheDefaultFormat) {
 TEST(TextWriter, ABoundAddsItsTailAndAnErrorLeavesTheLineUnfinished) {
   smc::Result r = estimate(0.5, 58, 116);
   r.bound = 116;
-  EXPECT_EQ(text(r), "E 0.1 0.95: estimate = 0.5, successes = 58, samples = 116, C-H bound = 116\n");
+  EXPECT_EQ(text(r),
+            "E 0.1 0.95: estimate = 0.5, successes = 58, samples = 116, C-H bound = 116\n");
   r.bound = 0;
   r.error = "N has not been set";
   std::string error;
@@ -133,8 +134,7 @@ TEST(Writers, UndecidedResultsAreAnError) {
     std::ostringstream out;
     smc::TextWriter textWriter(out);
     smc::JsonLinesWriter jsonWriter(out);
-    smc::ResultWriter &writer =
-        json ? static_cast<smc::ResultWriter &>(jsonWriter) : textWriter;
+    smc::ResultWriter &writer = json ? static_cast<smc::ResultWriter &>(jsonWriter) : textWriter;
     EXPECT_EQ(writer.decision(h), "Test.printResult() : test not completed:   Lai 0.5 0.001");
     EXPECT_EQ(writer.decision(e), "Estim.printResult() : test not completed: CHB 0.1 0.95");
     EXPECT_EQ(out.str(), "");
@@ -185,12 +185,13 @@ TEST(JsonLinesWriter, OneObjectPerDecision) {
     records.push_back(nlohmann::json::parse(line));
   ASSERT_EQ(records.size(), 4u);
   EXPECT_EQ(records[0], nlohmann::json::parse(R"({"record":"decision","label":"L 0.5",
-      "keyword":"L","parameters":{"theta":0.5},"verdict":"accept","successes":12,"samples":12})"));
+      "keyword":"L","parameters":{"theta":0.5},"verdict":"accept","successes":12,"samples":12,
+      "fraction":1.0})"));
   EXPECT_EQ(records[1]["verdict"], "reject");
   EXPECT_FALSE(records[1].contains("estimate"));
   EXPECT_EQ(records[2], nlohmann::json::parse(R"({"record":"decision","label":"E 0.1 0.95",
       "keyword":"CHB","parameters":{"delta":0.1,"c":0.95},"verdict":"estimate","successes":58,
-      "samples":116,"estimate":0.5,"interval":[0.4,0.6],"bound":116})"));
+      "samples":116,"fraction":0.5,"estimate":0.5,"interval":[0.4,0.6],"bound":116})"));
   EXPECT_EQ(records[3]["error"], "N has not been set");
   EXPECT_EQ(records[3]["bound"], 0);
   // Reading order, not alphabetical order.
@@ -248,7 +249,8 @@ TEST(Writers, UndecidedIntervalAndSummaryLines) {
   jsonWriter.interval(chb);
   EXPECT_EQ(nlohmann::json::parse(json.str()),
             nlohmann::json::parse(R"({"record":"decision","label":"L 0.5","keyword":"L",
-                "parameters":{"theta":0.5},"verdict":"undecided","successes":12,"samples":40})"));
+                "parameters":{"theta":0.5},"verdict":"undecided","successes":12,"samples":40,
+                "fraction":0.3})"));
 }
 
 // The record of a session without tests: the driver programs' line in text,
@@ -258,7 +260,8 @@ TEST(Writers, NoTestRecord) {
   smc::TextWriter(text).noTests();
   smc::JsonLinesWriter(json).noTests();
   EXPECT_EQ(text.str(), "No test requested - exiting ...\n");
-  EXPECT_EQ(json.str(), "{\"record\":\"no_test\",\"message\":\"No test requested - exiting ...\"}\n");
+  EXPECT_EQ(json.str(),
+            "{\"record\":\"no_test\",\"message\":\"No test requested - exiting ...\"}\n");
 }
 
 // A table of named numbers (the per-node noise): "name value, ..." in
@@ -266,8 +269,8 @@ TEST(Writers, NoTestRecord) {
 TEST(Writers, TableFieldsAndRealSeconds) {
   smc::SessionReport report;
   report.wallSeconds = 0.0536;
-  report.extra = {{"node_noise", "Per node", std::vector<std::pair<std::string, double>>{
-                                                 {"CycD", 0.05}, {"Rb", 0.1}}},
+  report.extra = {{"node_noise", "Per node",
+                   std::vector<std::pair<std::string, double>>{{"CycD", 0.05}, {"Rb", 0.1}}},
                   {"none", "", std::vector<std::pair<std::string, double>>{}}};
   std::ostringstream text, json;
   smc::TextWriter(text, smc::ReportStyle::Summary).report(report);
@@ -340,8 +343,11 @@ TEST(Writers, ComparisonLinesAndPairedReport) {
     EXPECT_EQ(records[0]["record"], "estimate");
     EXPECT_EQ(records[0]["label"], "A");
     EXPECT_EQ(records[0]["successes"], 1496);
+    EXPECT_EQ(records[0]["fraction"], 1496.0 / 3750);
     EXPECT_EQ(records[1]["label"], "B");
     EXPECT_EQ(records[1]["estimate"], 0.5);
+    EXPECT_EQ(records[1]["fraction"], 0.5);
+    EXPECT_FALSE(records[2].contains("fraction")) << "a difference counts no successes";
     EXPECT_EQ(records[2]["record"], "difference");
     EXPECT_EQ(records[2]["interval"], nlohmann::json::array({0.0812345, 0.121}));
     EXPECT_EQ(records[2]["end"], row.jsonEnd);

@@ -2,6 +2,7 @@
 // in CSV and in JSON Lines, the quoting of CSV texts, and the records' columns.
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -56,12 +57,43 @@ TEST(TableWriter, RecordsAndHeaders) {
   s.upper = std::nan("");
   s.decision = "undecided";
   s.samples = 12;
-  EXPECT_EQ(csv.header(s), "value,test,estimate,lower,upper,decision,successes,samples");
+  EXPECT_EQ(csv.header(s), "value,test,estimate,lower,upper,decision,successes,samples,fraction");
   EXPECT_EQ(json.header(s), "");
-  EXPECT_EQ(csv.line(s), "-,B - A,0.25,-0.5,nan,undecided,,12");
+  // A difference line counts no successes: no fraction.
+  EXPECT_EQ(csv.line(s), "-,B - A,0.25,-0.5,nan,undecided,,12,");
   EXPECT_EQ(json.line(s), "{\"value\":null,\"test\":\"B - A\",\"estimate\":0.25,\"lower\":-0.5,"
                           "\"upper\":null,\"decision\":\"undecided\",\"successes\":null,"
-                          "\"samples\":12}");
+                          "\"samples\":12,\"fraction\":null}");
+  // The fraction is successes/samples, whatever the estimate says (CS's
+  // is its interval's midpoint: 0 successes in 149 samples reads 0.0199627).
+  struct FractionRow {
+    const char *why;
+    std::optional<std::uint64_t> successes;
+    std::uint64_t samples;
+    const char *csv, *json;
+  } fractions[] = {
+      {"none of 149", 0, 149, ",0.0199627,0,0.0399254,,0,149,0", "0.0"},
+      {"3 of 4", 3, 4, ",0.0199627,0,0.0399254,,3,4,0.75", "0.75"},
+      {"1 of 3, JSON to the last digit", 1, 3, ",0.0199627,0,0.0399254,,1,3,0.333333",
+       "0.3333333333333333"},
+      {"no sample yet: no fraction", 0, 0, ",0.0199627,0,0.0399254,,0,0,", "null"},
+  };
+  for (const FractionRow &r : fractions) {
+    SCOPED_TRACE(r.why);
+    smc::cli::SweepRecord f;
+    f.value = Cell::of(std::string("A"));
+    f.shownValue = "A";
+    f.test = "CS 0.02 0.95";
+    f.estimate = 0.0199627;
+    f.lower = 0;
+    f.upper = 0.0399254;
+    f.successes = r.successes;
+    f.samples = r.samples;
+    EXPECT_EQ(csv.line(f), std::string("A,CS 0.02 0.95") + r.csv);
+    const std::string line = json.line(f);
+    EXPECT_EQ(line.substr(line.find(",\"fraction\":")),
+              std::string(",\"fraction\":") + r.json + "}");
+  }
   const smc::cli::TimecourseRecord t{3, "CycD", 0.5, 0.45, 0.55};
   EXPECT_EQ(csv.header(t), "step,node,probability,lower,upper");
   EXPECT_EQ(csv.line(t), "3,CycD,0.5,0.45,0.55");
