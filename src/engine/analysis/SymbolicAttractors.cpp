@@ -28,14 +28,23 @@ void onBddError(int code) {
     bddFailure = code;
 }
 
+// The reorderings done in this search.
+std::uint64_t reorderings = 0;
+
+void onReorder(int before) {
+  if (!before)
+    ++reorderings;
+}
+
 // The BDD table of one search: set up with the limit, closed at the end.
 // Every bdd object lives inside one session.
 class Session {
 public:
-  Session(std::uint64_t maxNodes, int vars) {
+  Session(std::uint64_t maxNodes, int vars, bool reorder) {
     const int limit = static_cast<int>(std::min<std::uint64_t>(maxNodes, maxBddNodes));
     const int initial = std::max(64, std::min(1 << 18, limit / 2));
     bddFailure = 0;
+    reorderings = 0;
     bdd_init(initial, 1 << 16);
     bdd_error_hook(onBddError);
     bdd_gbc_hook(nullptr);
@@ -44,6 +53,16 @@ public:
     bdd_setmaxincrease(1 << 22);
     bdd_setmaxnodenum(limit);
     bdd_setvarnum(std::max(vars, 2));
+    if (reorder) {
+      // Each node's two variables move as one block.
+      for (int v = 0; v + 1 < vars; v += 2)
+        bdd_intaddvarblock(v, v + 1, BDD_REORDER_FIXED);
+      bdd_autoreorder(BDD_REORDER_SIFT);
+      bdd_reorder_verbose(0);
+      bdd_reorder_hook(onReorder);
+    } else {
+      bdd_autoreorder(BDD_REORDER_NONE);
+    }
   }
   ~Session() {
     bdd_done();
@@ -304,12 +323,28 @@ public:
 
   // The colours of X: its projection on the inputs.
   bdd colours(const bdd &X) const { return bdd_exist(X, restVars_); }
-  // Per colour of nonempty X, its smallest state (by code), as a set.
+  // Per colour of X, its smallest state (by code), as a set. The nodes
+  // from the most significant down: node k is set to 0 wherever that
+  // leaves a state of X with the nodes set so far (the nodes after it
+  // quantified), else to 1. This holds whatever the BDD order.
   bdd smallestPerColour(const bdd &X) const {
-    std::unordered_map<int, bdd> memo;
-    return pick(X, memo);
+    std::vector<int> open;
+    for (std::size_t k = 0; k < m_; ++k)
+      if (level_[k] >= inputs_)
+        open.push_back(xVar(k));
+    bdd r = X;
+    for (std::size_t k = m_; k-- > 0 && !failed();) {
+      if (level_[k] < inputs_)
+        continue;
+      open.pop_back();
+      const bdd later = bdd_makeset(open.data(), static_cast<int>(open.size()));
+      const bdd low = r & (!x(k));
+      const bdd lowPossible = bdd_exist(bdd_exist(low, later), bdd_ithvar(xVar(k)));
+      r = low | (r & x(k) & (!lowPossible));
+    }
+    return r;
   }
-  // The states of X (one byte per node, model order), when at most `most`.
+  // The states of X, one byte per node, model order.
   std::vector<std::vector<std::uint8_t>> states(const bdd &X) const {
     std::vector<std::vector<std::uint8_t>> out;
     Lister l{&out, moving_, held_, vars()};
@@ -385,29 +420,6 @@ private:
       v[k] = xVar(k);
     return v;
   }
-  // smallestPerColour: down the input levels as X does, and below them the
-  // smallest state of what is left.
-  bdd pick(const bdd &X, std::unordered_map<int, bdd> &memo) const {
-    if (X == bddfalse)
-      return X;
-    if (X == bddtrue || bdd_var(X) >= static_cast<int>(2 * inputs_)) {
-      bdd r = X;
-      for (std::size_t k = m_; k-- > 0 && !failed();) {
-        if (level_[k] < inputs_)
-          continue;
-        const bdd low = r & (!x(k));
-        r = low != bddfalse ? low : r & x(k);
-      }
-      return r;
-    }
-    const auto it = memo.find(X.id());
-    if (it != memo.end())
-      return it->second;
-    const bdd r = bdd_ite(bdd_ithvar(bdd_var(X)), pick(bdd_high(X), memo), pick(bdd_low(X), memo));
-    memo.emplace(X.id(), r);
-    return r;
-  }
-
   bdd build(const Expr &e) const {
     switch (e.op) {
     case Expr::Op::Const:
@@ -574,7 +586,8 @@ SymbolicResult symbolicAttractors(const Network &net, const std::vector<Init> &s
     if (start[i] == Init::Random)
       starts *= 2;
   result.starts = starts;
-  Session session(options.maxNodes, static_cast<int>(2 * m));
+  Session session(options.maxNodes, static_cast<int>(2 * m),
+                  options.reorder && options.scheme != Scheme::Sync);
   {
     Dynamics d(net, start, space, options.scheme != Scheme::Sync);
     if (options.scheme == Scheme::Sync)
@@ -593,6 +606,7 @@ SymbolicResult symbolicAttractors(const Network &net, const std::vector<Init> &s
             d.describe(found[o.second], options.listStates, s == Scheme::Sync, s));
     }
     result.peakNodes = static_cast<std::uint64_t>(bdd_getnodenum());
+    result.reorderings = reorderings;
   }
   if (failed()) {
     result.attractors.clear();

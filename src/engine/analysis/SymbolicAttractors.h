@@ -65,6 +65,9 @@ struct SymbolicOptions {
   std::uint64_t maxNodes = defaultBddNodes;
   // An attractor of at most this many states has them listed.
   std::uint64_t listStates = 0;
+  // single and async: the BDD variables reordered by sifting as the
+  // tables grow (R. Rudell, ICCAD 1993), each node's two variables one block.
+  bool reorder = true;
   // The option named in the error when maxNodes is reached.
   std::string nodesOption = "--bdd-nodes";
 };
@@ -85,6 +88,7 @@ struct SymbolicResult {
   std::vector<SymbolicAttractor> attractors; // by smallest state (code order)
   double starts = 0;                         // start states
   std::uint64_t peakNodes = 0;               // BDD nodes in use at the end
+  std::uint64_t reorderings = 0;             // variable reorderings done
   std::optional<std::string> error;          // the node limit was reached
 };
 
