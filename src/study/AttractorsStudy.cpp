@@ -8,6 +8,7 @@
 #include "AttractorsStudy.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "SymbolicAttractors.h"
 #include "SyncAttractors.h"
 #include "TerminalSccs.h"
+#include "TrapSpaces.h"
 
 namespace smc::cli {
 
@@ -140,7 +142,27 @@ bool findAttractors(const engine::Network &net, const std::vector<engine::Init> 
     }
   }
   const bool symbolic = !steady && r.samples == 0 && moving > exactLimit;
-  if (symbolic) {
+  if (r.trapSpaces) {
+    l.method = "trap-spaces";
+    analysis::TrapSpaceResult t = analysis::minimalTrapSpaces(net, space, r.maxStates);
+    if (t.error) {
+      error = *t.error;
+      return false;
+    }
+    for (const std::string &p : t.spaces) {
+      const auto free = static_cast<double>(std::count(p.begin(), p.end(), '*'));
+      l.rows.push_back(
+          AttractorRow{"trap space", {}, std::nullopt, std::nullopt, std::pow(2.0, free), p});
+    }
+    l.complete = t.complete;
+    l.caveats.push_back("the minimal trap spaces (subspaces that no update leaves, none inside "
+                        "another) with the nodes the start states hold at their values, by SAT; "
+                        "under single and async updates each holds at least one attractor, and "
+                        "an attractor may lie outside all of them");
+    if (!t.complete)
+      l.caveats.push_back("more minimal trap spaces exist than --max-states (" +
+                          std::to_string(r.maxStates) + ") lets through");
+  } else if (symbolic) {
     l.method = "symbolic";
     analysis::SymbolicOptions so;
     so.scheme = r.scheme;
@@ -155,8 +177,12 @@ bool findAttractors(const engine::Network &net, const std::vector<engine::Init> 
     }
     l.symbolicStarts = s.starts;
     for (const auto &a : s.attractors) {
-      AttractorRow row{kindOf(r.scheme, a.size == 1 ? 1 : 2), a.states, std::nullopt,
-                       std::nullopt, a.size, a.pattern};
+      AttractorRow row{kindOf(r.scheme, a.size == 1 ? 1 : 2),
+                       a.states,
+                       std::nullopt,
+                       std::nullopt,
+                       a.size,
+                       a.pattern};
       l.rows.push_back(std::move(row));
     }
     l.caveats.push_back(std::to_string(moving) + " nodes can change, more than the exact " +
@@ -170,7 +196,8 @@ bool findAttractors(const engine::Network &net, const std::vector<engine::Init> 
     l.method = "steady";
     analysis::SteadyResult s = analysis::steadyStates(net, space, r.maxStates);
     for (const auto &state : s.states)
-      l.rows.push_back(AttractorRow{"steady", {stateText(state)}, std::nullopt, std::nullopt, std::nullopt, {}});
+      l.rows.push_back(
+          AttractorRow{"steady", {stateText(state)}, std::nullopt, std::nullopt, std::nullopt, {}});
     l.complete = false;
     l.caveats.push_back(
         "steady states only (every state with f(x) = x in which the nodes the start "
@@ -206,7 +233,8 @@ bool findAttractors(const engine::Network &net, const std::vector<engine::Init> 
     l.unsettled = s.unsettled;
     l.complete = false;
     for (const auto &a : s.attractors) {
-      AttractorRow row{kindOf(r.scheme, a.states.size()), {}, std::nullopt, a.reached, std::nullopt, {}};
+      AttractorRow row{
+          kindOf(r.scheme, a.states.size()), {}, std::nullopt, a.reached, std::nullopt, {}};
       for (analysis::Code x : a.states)
         row.states.push_back(space.text(x));
       l.rows.push_back(std::move(row));
@@ -238,7 +266,8 @@ bool findAttractors(const engine::Network &net, const std::vector<engine::Init> 
     }
     l.starts = s.starts;
     for (const auto &a : s.attractors) {
-      AttractorRow row{kindOf(r.scheme, a.cycle.size()), {}, a.basin, std::nullopt, std::nullopt, {}};
+      AttractorRow row{
+          kindOf(r.scheme, a.cycle.size()), {}, a.basin, std::nullopt, std::nullopt, {}};
       for (analysis::Code x : a.cycle)
         row.states.push_back(space.text(x));
       l.rows.push_back(std::move(row));
@@ -252,7 +281,8 @@ bool findAttractors(const engine::Network &net, const std::vector<engine::Init> 
     }
     l.starts = s.starts;
     for (const auto &a : s.sccs.attractors) {
-      AttractorRow row{kindOf(r.scheme, a.size()), {}, std::nullopt, std::nullopt, std::nullopt, {}};
+      AttractorRow row{
+          kindOf(r.scheme, a.size()), {}, std::nullopt, std::nullopt, std::nullopt, {}};
       for (analysis::Code x : a)
         row.states.push_back(space.text(x));
       l.rows.push_back(std::move(row));

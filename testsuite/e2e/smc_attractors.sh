@@ -217,6 +217,34 @@ run "$SMC" attractors "$EXAMPLES/yeast.bnet" --json
 grep -o '"states":\[[^]]*\]' out.txt > exact.txt
 cmp -s steady.txt exact.txt || e2e_mismatch "SAT and the exact search differ"
 
+begin "--trap-spaces: the minimal trap spaces as patterns, any size"
+# Yeast's seven are its steady states; the eight negative loops have the
+# whole space as their one minimal trap space, and with a0 fixed on the
+# subspace of a0 and b0 on; --max-states bounds the count.
+run "$SMC" attractors "$EXAMPLES/yeast.bnet" --trap-spaces --json
+expect_rc 0
+expect_err < /dev/null
+head -1 out.txt | grep -q '"complete":true,.*"method":"trap-spaces"' || e2e_mismatch "$(head -1 out.txt)"
+{
+  echo "targets, factors"
+  for i in 0 1 2 3 4 5 6 7; do echo "a$i, !b$i"; echo "b$i, a$i"; done
+} > loops.bnet
+[ "$(grep -c '"kind":"trap space","size":1}$' out.txt)" = 7 ] || e2e_mismatch "not seven trap spaces of one state"
+run "$SMC" attractors loops.bnet --trap-spaces --json
+[ "$(sed -n 2p out.txt)" = '{"constant":{},"index":1,"kind":"trap space","size":65536}' ] ||
+  e2e_mismatch "loops: $(sed -n 2p out.txt)"
+run "$SMC" attractors loops.bnet --trap-spaces --fix a0=1 --json
+[ "$(sed -n 2p out.txt)" = '{"constant":{"a0":1,"b0":1},"index":1,"kind":"trap space","size":16384}' ] ||
+  e2e_mismatch "loops, a0 fixed: $(sed -n 2p out.txt)"
+run "$SMC" attractors "$EXAMPLES/yeast.bnet" --trap-spaces --max-states 3
+expect_rc 0
+expect_line '^smc attractors: .*yeast.bnet, scheme sync, minimal trap spaces by SAT: 3 trap spaces$'
+expect_line '^note: more minimal trap spaces exist than --max-states \(3\) lets through$'
+expect_line '^#  kind        size  Cln3  MBF  SBF  Cln12  Cdh1  Swi5  Cdc20  Clb56  Sic1  Clb12  Mcm1$'
+[ "$(grep -cE '^[1-3]  trap space     1(  [01] *){11}$' out.txt)" = 3 ] || e2e_mismatch "not three rows of states"
+run "$SMC" attractors "$EXAMPLES/yeast.bnet" --trap-spaces --max-states 3 --json
+head -1 out.txt | grep -q '"complete":false,' || e2e_mismatch "a cut list says it is complete"
+
 begin "sampled runs: fractions with intervals, the same for any number of threads"
 run "$SMC" attractors "$EXAMPLES/yeast.bnet" --samples 2000 --seed 1 --threads 1 --json
 expect_rc 0
@@ -292,6 +320,8 @@ net.bnet --samples x|smc: --samples: Value x is not a decimal whole number
 net.bnet --seed 3|smc: --seed is for --samples
 net.bnet --samples 5 --seed -1|smc: --seed: Value -1 is not a decimal whole number
 net.bnet --steady --samples 5|smc: --steady and --samples exclude each other
+net.bnet --trap-spaces --steady|smc: --trap-spaces and --steady exclude each other
+net.bnet --trap-spaces --samples 5|smc: --trap-spaces and --samples exclude each other
 net.bnet --threads 0|smc: --threads: Value 0 not in range 1 to 4096
 net.bnet --max-states 0|smc: --max-states: Value 0 not in range 1 to 4294967295
 net.bnet --bdd-nodes 999|smc: --bdd-nodes: Value 999 not in range 1000 to 2147483647

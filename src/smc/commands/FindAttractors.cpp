@@ -143,6 +143,8 @@ void writeTable(const engine::Network &net, const AttractorRequest &r, const Att
     out << "exact, " << l.starts << " start state" << (l.starts == 1 ? "" : "s");
   else if (l.method == "steady")
     out << "steady states by SAT";
+  else if (l.method == "trap-spaces")
+    out << "minimal trap spaces by SAT";
   else if (l.method == "symbolic")
     out << "symbolic, " << countText(l.symbolicStarts) << " start state"
         << (l.symbolicStarts == 1 ? "" : "s");
@@ -150,13 +152,19 @@ void writeTable(const engine::Network &net, const AttractorRequest &r, const Att
     out << l.starts << " sampled runs (seed " << r.seed << "), " << confidence * 100
         << "% Clopper-Pearson intervals";
   // Steady states by SAT leave cycles and complex attractors out: the count is of steady states.
-  out << ": " << l.rows.size() << (l.method == "steady" ? " steady state" : " attractor")
+  const bool traps = l.method == "trap-spaces";
+  out << ": " << l.rows.size()
+      << (l.method == "steady" ? " steady state"
+          : traps              ? " trap space"
+                               : " attractor")
       << (l.rows.size() == 1 ? "" : "s") << std::endl;
   for (const std::string &c : l.caveats)
     out << "note: " << c << std::endl;
 
   const bool sampled = l.method == "samples";
-  std::vector<std::string> head{"#", "kind", "size", sampled ? "fraction" : "basin"};
+  std::vector<std::string> head{"#", "kind", "size"};
+  if (!traps)
+    head.push_back(sampled ? "fraction" : "basin");
   if (sampled)
     head.push_back("interval");
   std::vector<std::vector<std::string>> cells;
@@ -167,7 +175,7 @@ void writeTable(const engine::Network &net, const AttractorRequest &r, const Att
     if (sampled) {
       c.push_back(fraction(*row.reached, l.starts));
       c.push_back(intervalText(*row.reached, l.starts));
-    } else {
+    } else if (!traps) {
       c.push_back(row.basin ? std::to_string(*row.basin) : "-");
     }
     cells.push_back(std::move(c));
@@ -183,8 +191,8 @@ void writeTable(const engine::Network &net, const AttractorRequest &r, const Att
     for (std::size_t k = 0; k < width.size(); ++k) {
       // Numbers to the right, words to the left.
       const bool left = k == 1;
-      o << (k ? "  " : "") << (left ? std::left : std::right) << std::setw(static_cast<int>(width[k]))
-        << (k < c.size() ? c[k] : "");
+      o << (k ? "  " : "") << (left ? std::left : std::right)
+        << std::setw(static_cast<int>(width[k])) << (k < c.size() ? c[k] : "");
     }
     o << std::right;
   };
@@ -211,7 +219,7 @@ void writeTable(const engine::Network &net, const AttractorRequest &r, const Att
           }
         if (!any)
           out << " (none)";
-        out << "; oscillating:";
+        out << (traps ? "; free:" : "; oscillating:");
         for (std::size_t n = 0; n < net.nodes.size(); ++n)
           if (p[n] == '*')
             out << " " << net.nodes[n].name;
@@ -271,8 +279,7 @@ CLI::App *addAttractors(CLI::App &app, AttractorsOptions &o) {
          "sample N runs from random start states instead of the exact search")
       ->transform(decimal())
       ->check(range(1, maxSeed, "2^63-1"));
-  addSeedOption(*cmd, o.seed,
-                "seed of the sampled runs (default: a fresh seed, shown)");
+  addSeedOption(*cmd, o.seed, "seed of the sampled runs (default: a fresh seed, shown)");
   cmd->add_option_function<std::uint64_t>(
          "--max-states", [&o](const std::uint64_t &v) { o.maxStates = v; },
          "states a sampled run's reachable set may hold, steady states listed, and attractor "
@@ -287,7 +294,10 @@ CLI::App *addAttractors(CLI::App &app, AttractorsOptions &o) {
       ->check(range(1000, 2147483647ull, "2^31-1"));
   addThreadsOption(*cmd, o.threads, "threads");
   cmd->add_flag("--steady", o.steady, "only the steady states, by SAT, for networks of any size");
-  cmd->add_flag("--json", o.json, "write JSON Lines: the nodes and scheme, then one line per attractor");
+  cmd->add_flag("--trap-spaces", o.trapSpaces,
+                "the minimal trap spaces, by SAT, for networks of any size (at most --max-states)");
+  cmd->add_flag("--json", o.json,
+                "write JSON Lines: the nodes and scheme, then one line per attractor");
   return cmd;
 }
 
@@ -301,6 +311,10 @@ int attractors(const AttractorsOptions &o, const Distribution &d) {
     r.samples = *o.samples;
   if (o.samples && o.steady)
     return d.fail("--steady and --samples exclude each other");
+  if (o.trapSpaces && (o.steady || o.samples))
+    return d.fail(std::string("--trap-spaces and ") + (o.steady ? "--steady" : "--samples") +
+                  " exclude each other");
+  r.trapSpaces = o.trapSpaces;
   if (o.seed && !o.samples)
     return d.fail("--seed is for --samples");
   r.seed = resolveSeed(o.seed, d);
