@@ -168,7 +168,7 @@ bool findAttractors(const engine::Network &net, const std::vector<engine::Init> 
     so.scheme = r.scheme;
     if (r.bddNodes)
       so.maxNodes = r.bddNodes;
-    so.listStates = symbolicListedStates;
+    so.listStates = r.allStates ? r.maxStates : listedStates;
     so.nodesOption = "--bdd-nodes";
     analysis::SymbolicResult s = analysis::symbolicAttractors(net, start, so);
     if (s.error) {
@@ -189,9 +189,11 @@ bool findAttractors(const engine::Network &net, const std::vector<engine::Init> 
                         engine::schemeName(r.scheme) + " search takes (" +
                         std::to_string(exactLimit) +
                         "): every attractor found symbolically (BDDs), without basins");
-    l.caveats.push_back("an attractor of more than " + std::to_string(symbolicListedStates) +
+    l.caveats.push_back("an attractor of more than " +
+                        std::to_string(r.allStates ? r.maxStates : listedStates) +
                         " states is shown by its constant nodes (* or oscillating: the nodes "
-                        "that take both values)");
+                        "that take both values)" +
+                        (r.allStates ? "" : "; --states lists the states"));
   } else if (steady) {
     l.method = "steady";
     analysis::SteadyResult s = analysis::steadyStates(net, space, r.maxStates);
@@ -287,6 +289,26 @@ bool findAttractors(const engine::Network &net, const std::vector<engine::Init> 
         row.states.push_back(space.text(x));
       l.rows.push_back(std::move(row));
     }
+  }
+  if (!r.allStates && l.method != "symbolic" && l.method != "trap-spaces") {
+    // A large attractor as its size and pattern.
+    bool compacted = false;
+    for (AttractorRow &row : l.rows) {
+      if (row.states.size() <= listedStates)
+        continue;
+      row.pattern = row.states[0];
+      for (const std::string &s : row.states)
+        for (std::size_t i = 0; i < s.size(); ++i)
+          if (s[i] != row.pattern[i])
+            row.pattern[i] = '*';
+      row.size = static_cast<double>(row.states.size());
+      row.states.clear();
+      compacted = true;
+    }
+    if (compacted)
+      l.caveats.push_back("an attractor of more than " + std::to_string(listedStates) +
+                          " states is shown by its constant nodes (* or oscillating: the nodes "
+                          "that take both values); --states lists the states");
   }
   return true;
 }

@@ -24,7 +24,11 @@ constexpr double attractorConfidence = 0.95;
 struct AttractorRequest {
   engine::Scheme scheme = engine::Scheme::Sync;
   bool steady = false;
-  bool trapSpaces = false;   // the minimal trap spaces instead of the attractors
+  bool trapSpaces = false; // the minimal trap spaces instead of the attractors
+  // Every attractor's states listed (the symbolic search: up to maxStates
+  // states each); else one of more than listedStates states is given by
+  // its size and its constant and oscillating nodes.
+  bool allStates = false;
   std::uint64_t samples = 0; // 0: exact (or steady states beyond the exact size)
   std::uint64_t seed = 0;
   std::uint64_t maxStates = 100000;
@@ -52,9 +56,10 @@ struct AttractorRow {
   std::string pattern;
 };
 
-// The symbolic search lists the states of attractors up to this size; a
-// larger one is shown by its constant and oscillating nodes.
-constexpr std::uint64_t symbolicListedStates = 16;
+// The states of attractors up to this size are listed; a larger one is
+// shown by its size and its constant and oscillating nodes (unless every
+// state is asked for).
+constexpr std::uint64_t listedStates = 16;
 
 struct AttractorListing {
   std::string method; // exact, steady, samples, symbolic, trap-spaces

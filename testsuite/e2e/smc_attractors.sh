@@ -133,17 +133,34 @@ begin "the mammalian cell cycle: the synchronous 7-cycle, the asynchronous compl
 # Faure et al. 2006: with the growth signal CycD a cycle of seven states
 # (sync) or a complex attractor (BoolNet's 112 states under single
 # updates; 70 under async, where every node is updated once per step);
-# without it the quiescent steady state.
+# without it the quiescent steady state. Every state with --states; by
+# default an attractor of more than 16 states is its size and constant
+# nodes (CycD on, Rb and p27 off in both complex ones).
 for pair in "sync cycle 7" "single complex 112" "async complex 70"; do
   set -- $pair
-  run "$SMC" attractors "$EXAMPLES/cellcycle.bn" --scheme "$1" --json
+  run "$SMC" attractors "$EXAMPLES/cellcycle.bn" --scheme "$1" --json --states
   expect_rc 0
   expect_err < /dev/null
   [ "$(wc -l < out.txt)" = 3 ] || e2e_mismatch "$1: not two attractors"
   grep -q "\"index\":1,\"kind\":\"$2\",\"size\":$3," out.txt || e2e_mismatch "$1: no $2 of $3 states"
   grep -q '"index":2,"kind":"steady","size":1,"states":\["0100010100"\]' out.txt ||
     e2e_mismatch "$1: no quiescent steady state"
+  [ "$(grep -o '"[01]\{10\}"' out.txt | wc -l)" = $(($3 + 1)) ] || e2e_mismatch "$1: not $3 + 1 states"
 done
+for scheme in single async; do
+  run "$SMC" attractors "$EXAMPLES/cellcycle.bn" --scheme $scheme --json
+  [ "$(sed -n 2p out.txt)" = '{"constant":{"CycD":1,"Rb":0,"p27":0},"index":1,"kind":"complex","size":'$([ $scheme = single ] && echo 112 || echo 70)'}' ] ||
+    e2e_mismatch "$scheme: the compact row is $(sed -n 2p out.txt)"
+done
+run "$SMC" attractors "$EXAMPLES/cellcycle.bn" --scheme single
+cat > expected <<'TABLE'
+note: an attractor of more than 16 states is shown by its constant nodes (* or oscillating: the nodes that take both values); --states lists the states
+#  kind     size  basin  CycD  Rb  E2F  CycE  CycA  p27  Cdc20  Cdh1  UbcH10  CycB
+1  complex   112      -  1     0   *    *     *     0    *      *     *       *
+2  steady      1      -  0     1   0    0     0     1    0      1     0       0
+TABLE
+sed 1d out.txt | sed 's/ *$//' > table.txt
+diff -u expected table.txt || e2e_mismatch "the compact table differs"
 
 begin "T-LGL beyond the exact size: its attractors symbolically (BDDs), without basins"
 run "$SMC" attractors "$EXAMPLES/tlgl.sbml"
@@ -359,7 +376,7 @@ while IFS='|' read -r args header; do
       e2e_mismatch "counter17: not one cycle of 2^17 states: $(tail -n 1 out.txt | cut -c1-80)"
   esac
 done <<'CASES'
-counter17.bn --max-states 131072 --json|"method":"exact"
+counter17.bn --max-states 131072 --json --states|"method":"exact"
 loops17.bn --max-states 131072 --threads 3|exact, 131072 start states: 131072 attractors$
 "$EXAMPLES/yeast.bnet" --samples 10 --seed 1 --max-states 4294967295|: [0-9]+ attractors?$
 CASES

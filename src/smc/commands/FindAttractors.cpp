@@ -294,6 +294,9 @@ CLI::App *addAttractors(CLI::App &app, AttractorsOptions &o) {
       ->check(range(1000, 2147483647ull, "2^31-1"));
   addThreadsOption(*cmd, o.threads, "threads");
   cmd->add_flag("--steady", o.steady, "only the steady states, by SAT, for networks of any size");
+  cmd->add_flag("--states", o.states,
+                "list every state of every attractor (symbolic: up to --max-states each); "
+                "else one of more than 16 states is its constant and oscillating nodes");
   cmd->add_flag("--trap-spaces", o.trapSpaces,
                 "the minimal trap spaces, by SAT, for networks of any size (at most --max-states)");
   cmd->add_flag("--json", o.json,
@@ -315,6 +318,7 @@ int attractors(const AttractorsOptions &o, const Distribution &d) {
     return d.fail(std::string("--trap-spaces and ") + (o.steady ? "--steady" : "--samples") +
                   " exclude each other");
   r.trapSpaces = o.trapSpaces;
+  r.allStates = o.states;
   if (o.seed && !o.samples)
     return d.fail("--seed is for --samples");
   r.seed = resolveSeed(o.seed, d);
