@@ -282,6 +282,9 @@ bool findAttractors(const engine::Network &net, const std::vector<engine::Init> 
       return false;
     }
     l.starts = s.starts;
+    l.caveats.push_back("basin -: under " + std::string(engine::schemeName(r.scheme)) +
+                        " updates a start state may reach several attractors, so the start "
+                        "states do not split into basins; none are computed");
     for (const auto &a : s.sccs.attractors) {
       AttractorRow row{
           kindOf(r.scheme, a.size()), {}, std::nullopt, std::nullopt, std::nullopt, {}};

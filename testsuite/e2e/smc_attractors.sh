@@ -154,6 +154,7 @@ for scheme in single async; do
 done
 run "$SMC" attractors "$EXAMPLES/cellcycle.bn" --scheme single
 cat > expected <<'TABLE'
+note: basin -: under single updates a start state may reach several attractors, so the start states do not split into basins; none are computed
 note: an attractor of more than 16 states is shown by its constant nodes (* or oscillating: the nodes that take both values); --states lists the states
 #  kind     size  basin  CycD  Rb  E2F  CycE  CycA  p27  Cdc20  Cdh1  UbcH10  CycB
 1  complex   112      -  1     0   *    *     *     0    *      *     *       *
