@@ -235,6 +235,25 @@ run "$SMC" attractors "$EXAMPLES/yeast.bnet" --json
 grep -o '"states":\[[^]]*\]' out.txt > exact.txt
 cmp -s steady.txt exact.txt || e2e_mismatch "SAT and the exact search differ"
 
+begin "--svg: a column per attractor, a row per node, the basin's share above"
+run "$SMC" attractors "$EXAMPLES/yeast.bnet"
+cp out.txt plain.txt
+run "$SMC" attractors "$EXAMPLES/yeast.bnet" --svg yeast.svg
+expect_rc 0
+cmp -s plain.txt out.txt || e2e_mismatch "--svg changed the table"
+[ "$(grep -c '<g class="attractor"' yeast.svg)" = 7 ] || e2e_mismatch "not seven columns"
+# Li et al.'s largest basin, 1764 of 2048 (attractor 6); Cdh1 on in attractors 3, 6 and 7.
+grep -q '>0.8613<' yeast.svg || e2e_mismatch "no basin share 0.8613"
+[ "$(grep -c '<title>Cdh1 on</title>' yeast.svg)" = 3 ] || e2e_mismatch "Cdh1 is not on in three attractors (3, 6, 7)"
+run "$SMC" attractors "$EXAMPLES/cellcycle.bn" --scheme single --svg cc.svg
+[ "$(grep -c '<title>E2F oscillating</title>' cc.svg)" = 1 ] || e2e_mismatch "E2F does not oscillate in the complex attractor"
+run "$SMC" attractors "$EXAMPLES/yeast.bnet" --svg nowhere/y.svg
+expect_rc 1
+expect_out < /dev/null
+expect_err <<'ERR'
+smc: cannot write drawing 'nowhere/y.svg': No such file or directory
+ERR
+
 begin "--trap-spaces: the minimal trap spaces as patterns, any size"
 # Yeast's seven are its steady states; the eight negative loops have the
 # whole space as their one minimal trap space, and with a0 fixed on the

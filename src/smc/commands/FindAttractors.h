@@ -33,6 +33,7 @@ struct AttractorsOptions {
   std::optional<std::uint64_t> maxStates, samples, seed; // checked by the command line
   std::optional<std::uint64_t> bddNodes;
   std::optional<unsigned> threads;
+  std::optional<std::string> svg; // --svg FILE
   bool json = false, steady = false, trapSpaces = false, states = false;
 };
 
