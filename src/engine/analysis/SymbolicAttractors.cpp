@@ -314,10 +314,20 @@ public:
       state[moving_[k]] ^= 1u;
     }
   }
-  bdd cube(const std::vector<std::uint8_t> &state) const {
+  // The state as a cube over every node, or over the inputs alone (its
+  // colour); built from the bottom of the current order up, so that each
+  // step adds one node.
+  bdd cube(const std::vector<std::uint8_t> &state, bool coloursOnly = false) const {
+    std::vector<std::pair<int, std::size_t>> at;
+    for (std::size_t k = 0; k < m_; ++k)
+      if (!coloursOnly || level_[k] < inputs_)
+        at.emplace_back(bdd_var2level(xVar(k)), k);
+    std::sort(at.begin(), at.end());
     bdd c = bddtrue;
-    for (std::size_t l = m_; l-- > 0;)
-      c &= state[moving_[byLevel_[l]]] ? x(byLevel_[l]) : (!x(byLevel_[l]));
+    for (std::size_t i = at.size(); i-- > 0;) {
+      const std::size_t k = at[i].second;
+      c &= state[moving_[k]] ? x(k) : (!x(k));
+    }
     return c;
   }
 
@@ -544,7 +554,7 @@ std::vector<bdd> bottomComponents(const Dynamics &d, Scheme s, const bdd &U) {
       continue;
     }
     for (const auto &c : d.states(d.smallestPerColour(D)))
-      split.push_back(D & d.colours(d.cube(c)));
+      split.push_back(D & d.cube(c, true));
   }
   return split;
 }
