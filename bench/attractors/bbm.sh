@@ -2,12 +2,13 @@
 # The attractors of the Biodivine Boolean Models benchmark (../shared/networks/bbm, Pastva et
 # al. 2023; each model's publication is in its .json file) as `smc attractors` finds them: every
 # model of at most MAX_NODES nodes under SCHEME, one thread each, at most LIMIT seconds each
-# (GNU timeout), JOBS models at a time pinned one per core from cores 2 up (0 and 1 are kept
-# for timing runs). Writes a Markdown table (model, nodes, method, attractors, seconds or
+# (GNU timeout), JOBS models at a time pinned one per core from FIRST_CORE (default 2) up (0
+# and 1 are kept for timing runs); MIN_NODES (default 0) leaves out the smaller models, so two
+# builds can be run side by side on disjoint cores. Writes a Markdown table (model, nodes, method, attractors, seconds or
 # "timeout"/"error") on standard output and a count of the models answered on standard error.
 # Nothing here asserts on a time.
 #
-#   bbm.sh [BUILD_DIR] [SCHEME] [MAX_NODES] [LIMIT] [JOBS] [BBM_DIR]
+#   bbm.sh [BUILD_DIR] [SCHEME] [MAX_NODES] [LIMIT] [JOBS] [BBM_DIR] [FIRST_CORE] [MIN_NODES]
 #   bbm.sh build single 100 60 12 > single.md
 #   bbm.sh build async 60 60 12 > async.md
 set -eu
@@ -19,6 +20,8 @@ limit=${4:-60}
 jobs=${5:-12}
 # Default: ../shared/networks/bbm beside the checkout (or beside its worktree folder).
 bbm=${6:-}
+first=${7:-2}
+min=${8:-0}
 if [ -z "$bbm" ]; then
   for d in "$here/../../../shared/networks/bbm" "$here/../../../../shared/networks/bbm"; do
     [ -d "$d" ] && { bbm=$d; break; }
@@ -62,8 +65,8 @@ export smc scheme limit work
 i=0
 for model in "$bbm"/*.bnet; do
   nodes=$(count "$model")
-  [ "$nodes" -le "$max" ] || continue
-  echo "$model $((2 + i % jobs))"
+  [ "$nodes" -le "$max" ] && [ "$nodes" -ge "$min" ] || continue
+  echo "$model $((first + i % jobs))"
   i=$((i + 1))
 done > "$work/list"
 xargs -P "$jobs" -L 1 bash -c 'one "$0" "$1"' < "$work/list"
@@ -75,4 +78,4 @@ sort -k2,2n -k1,1 "$work"/*.row | awk '{
   t = $5; if (t != "timeout" && t != "error") t = sprintf("%.2f", t)
   printf "| %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, t }'
 answered=$(cat "$work"/*.row | grep -vc 'timeout\|error')
-echo "bbm.sh: $scheme: $answered of $total models of at most $max nodes answered within $limit s" >&2
+echo "bbm.sh: $scheme: $answered of $total models of $min to $max nodes answered within $limit s" >&2

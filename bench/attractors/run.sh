@@ -39,9 +39,9 @@ for r in $(seq "$REPEATS"); do
     b <- sort(sapply(a$attractors, function(x) x$basinSize), decreasing = TRUE)
     writeLines(format(b, scientific = FALSE, trim = TRUE), "boolnet.basins")' > /dev/null
   t1=$(now)
-  "$SMC" attractors net25.txt --json --threads 1 > ours1.json
+  "$SMC" attractors net25.txt --json --states --threads 1 > ours1.json
   t2=$(now)
-  "$SMC" attractors net25.txt --json --threads "$CORES" > oursT.json
+  "$SMC" attractors net25.txt --json --states --threads "$CORES" > oursT.json
   t3=$(now)
   boolnet+=("$(echo "$t1 - $t0" | bc)") ours1+=("$(echo "$t2 - $t1" | bc)") oursT+=("$(echo "$t3 - $t2" | bc)")
 done

@@ -8,6 +8,7 @@
 #include "AttractorsStudy.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "SymbolicAttractors.h"
 #include "SyncAttractors.h"
 #include "TerminalSccs.h"
+#include "TrapSpaces.h"
 
 namespace smc::cli {
 
@@ -140,13 +142,33 @@ bool findAttractors(const engine::Network &net, const std::vector<engine::Init> 
     }
   }
   const bool symbolic = !steady && r.samples == 0 && moving > exactLimit;
-  if (symbolic) {
+  if (r.trapSpaces) {
+    l.method = "trap-spaces";
+    analysis::TrapSpaceResult t = analysis::minimalTrapSpaces(net, space, r.maxStates);
+    if (t.error) {
+      error = *t.error;
+      return false;
+    }
+    for (const std::string &p : t.spaces) {
+      const auto free = static_cast<double>(std::count(p.begin(), p.end(), '*'));
+      l.rows.push_back(
+          AttractorRow{"trap space", {}, std::nullopt, std::nullopt, std::pow(2.0, free), p});
+    }
+    l.complete = t.complete;
+    l.caveats.push_back("the minimal trap spaces (subspaces that no update leaves, none inside "
+                        "another) with the nodes the start states hold at their values, by SAT; "
+                        "under single and async updates each holds at least one attractor, and "
+                        "an attractor may lie outside all of them");
+    if (!t.complete)
+      l.caveats.push_back("more minimal trap spaces exist than --max-states (" +
+                          std::to_string(r.maxStates) + ") lets through");
+  } else if (symbolic) {
     l.method = "symbolic";
     analysis::SymbolicOptions so;
     so.scheme = r.scheme;
     if (r.bddNodes)
       so.maxNodes = r.bddNodes;
-    so.listStates = symbolicListedStates;
+    so.listStates = r.allStates ? r.maxStates : listedStates;
     so.nodesOption = "--bdd-nodes";
     analysis::SymbolicResult s = analysis::symbolicAttractors(net, start, so);
     if (s.error) {
@@ -155,22 +177,29 @@ bool findAttractors(const engine::Network &net, const std::vector<engine::Init> 
     }
     l.symbolicStarts = s.starts;
     for (const auto &a : s.attractors) {
-      AttractorRow row{kindOf(r.scheme, a.size == 1 ? 1 : 2), a.states, std::nullopt,
-                       std::nullopt, a.size, a.pattern};
+      AttractorRow row{kindOf(r.scheme, a.size == 1 ? 1 : 2),
+                       a.states,
+                       std::nullopt,
+                       std::nullopt,
+                       a.size,
+                       a.pattern};
       l.rows.push_back(std::move(row));
     }
     l.caveats.push_back(std::to_string(moving) + " nodes can change, more than the exact " +
                         engine::schemeName(r.scheme) + " search takes (" +
                         std::to_string(exactLimit) +
                         "): every attractor found symbolically (BDDs), without basins");
-    l.caveats.push_back("an attractor of more than " + std::to_string(symbolicListedStates) +
+    l.caveats.push_back("an attractor of more than " +
+                        std::to_string(r.allStates ? r.maxStates : listedStates) +
                         " states is shown by its constant nodes (* or oscillating: the nodes "
-                        "that take both values)");
+                        "that take both values)" +
+                        (r.allStates ? "" : "; --states lists the states"));
   } else if (steady) {
     l.method = "steady";
     analysis::SteadyResult s = analysis::steadyStates(net, space, r.maxStates);
     for (const auto &state : s.states)
-      l.rows.push_back(AttractorRow{"steady", {stateText(state)}, std::nullopt, std::nullopt, std::nullopt, {}});
+      l.rows.push_back(
+          AttractorRow{"steady", {stateText(state)}, std::nullopt, std::nullopt, std::nullopt, {}});
     l.complete = false;
     l.caveats.push_back(
         "steady states only (every state with f(x) = x in which the nodes the start "
@@ -206,7 +235,8 @@ bool findAttractors(const engine::Network &net, const std::vector<engine::Init> 
     l.unsettled = s.unsettled;
     l.complete = false;
     for (const auto &a : s.attractors) {
-      AttractorRow row{kindOf(r.scheme, a.states.size()), {}, std::nullopt, a.reached, std::nullopt, {}};
+      AttractorRow row{
+          kindOf(r.scheme, a.states.size()), {}, std::nullopt, a.reached, std::nullopt, {}};
       for (analysis::Code x : a.states)
         row.states.push_back(space.text(x));
       l.rows.push_back(std::move(row));
@@ -238,7 +268,8 @@ bool findAttractors(const engine::Network &net, const std::vector<engine::Init> 
     }
     l.starts = s.starts;
     for (const auto &a : s.attractors) {
-      AttractorRow row{kindOf(r.scheme, a.cycle.size()), {}, a.basin, std::nullopt, std::nullopt, {}};
+      AttractorRow row{
+          kindOf(r.scheme, a.cycle.size()), {}, a.basin, std::nullopt, std::nullopt, {}};
       for (analysis::Code x : a.cycle)
         row.states.push_back(space.text(x));
       l.rows.push_back(std::move(row));
@@ -251,12 +282,36 @@ bool findAttractors(const engine::Network &net, const std::vector<engine::Init> 
       return false;
     }
     l.starts = s.starts;
+    l.caveats.push_back("basin -: under " + std::string(engine::schemeName(r.scheme)) +
+                        " updates a start state may reach several attractors, so the start "
+                        "states do not split into basins; none are computed");
     for (const auto &a : s.sccs.attractors) {
-      AttractorRow row{kindOf(r.scheme, a.size()), {}, std::nullopt, std::nullopt, std::nullopt, {}};
+      AttractorRow row{
+          kindOf(r.scheme, a.size()), {}, std::nullopt, std::nullopt, std::nullopt, {}};
       for (analysis::Code x : a)
         row.states.push_back(space.text(x));
       l.rows.push_back(std::move(row));
     }
+  }
+  if (!r.allStates && l.method != "symbolic" && l.method != "trap-spaces") {
+    // A large attractor as its size and pattern.
+    bool compacted = false;
+    for (AttractorRow &row : l.rows) {
+      if (row.states.size() <= listedStates)
+        continue;
+      row.pattern = row.states[0];
+      for (const std::string &s : row.states)
+        for (std::size_t i = 0; i < s.size(); ++i)
+          if (s[i] != row.pattern[i])
+            row.pattern[i] = '*';
+      row.size = static_cast<double>(row.states.size());
+      row.states.clear();
+      compacted = true;
+    }
+    if (compacted)
+      l.caveats.push_back("an attractor of more than " + std::to_string(listedStates) +
+                          " states is shown by its constant nodes (* or oscillating: the nodes "
+                          "that take both values); --states lists the states");
   }
   return true;
 }

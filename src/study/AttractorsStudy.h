@@ -1,9 +1,8 @@
 // The attractors study: the attractors of a network's noise-free dynamics
 // from given start states, by the exact search of its scheme (symbolic, on
-// BDDs, beyond its exact size), the steady states by SAT, or sampled runs (their fractions with Clopper-Pearson
-// intervals), into a listing; nothing printed. smc attractors (and
-// smc_mpi's) is its front end, which writes the listing as a table or as
-// JSON Lines.
+// BDDs, beyond its exact size), the steady states by SAT, or sampled runs (their fractions with
+// Clopper-Pearson intervals), into a listing; nothing printed. smc attractors (and smc_mpi's) is
+// its front end, which writes the listing as a table or as JSON Lines.
 #ifndef SMC_ATTRACTORSSTUDY_H
 #define SMC_ATTRACTORSSTUDY_H
 
@@ -25,6 +24,11 @@ constexpr double attractorConfidence = 0.95;
 struct AttractorRequest {
   engine::Scheme scheme = engine::Scheme::Sync;
   bool steady = false;
+  bool trapSpaces = false; // the minimal trap spaces instead of the attractors
+  // Every attractor's states listed (the symbolic search: up to maxStates
+  // states each); else one of more than listedStates states is given by
+  // its size and its constant and oscillating nodes.
+  bool allStates = false;
   std::uint64_t samples = 0; // 0: exact (or steady states beyond the exact size)
   std::uint64_t seed = 0;
   std::uint64_t maxStates = 100000;
@@ -46,17 +50,19 @@ struct AttractorRow {
   std::optional<std::uint64_t> basin;
   std::optional<std::uint64_t> reached; // sampled: runs that reached it
   // symbolic: its size and pattern (0/1 constant, * oscillating per node);
-  // states then only when it is small.
+  // states then only when it is small. A trap space: its size and pattern
+  // (0/1 fixed, * free), no states.
   std::optional<double> size;
   std::string pattern;
 };
 
-// The symbolic search lists the states of attractors up to this size; a
-// larger one is shown by its constant and oscillating nodes.
-constexpr std::uint64_t symbolicListedStates = 16;
+// The states of attractors up to this size are listed; a larger one is
+// shown by its size and its constant and oscillating nodes (unless every
+// state is asked for).
+constexpr std::uint64_t listedStates = 16;
 
 struct AttractorListing {
-  std::string method; // exact, steady, samples, symbolic
+  std::string method; // exact, steady, samples, symbolic, trap-spaces
   double symbolicStarts = 0;
   std::vector<AttractorRow> rows;
   std::uint64_t starts = 0; // exact: start states; samples: runs

@@ -56,11 +56,11 @@ PY
 count=0
 for net in *.sync; do
   name=${net%.sync}
-  "$SMC" attractors "$name.txt" --json > "$name.ours-sync"
+  "$SMC" attractors "$name.txt" --json --states > "$name.ours-sync"
   canon json-sync "$name.ours-sync" > a
   canon sync "$name.sync" > b
   diff -u b a || { echo "$name: synchronous attractors differ from BoolNet's"; exit 1; }
-  "$SMC" attractors "$name.txt" --scheme single --json > "$name.ours-single"
+  "$SMC" attractors "$name.txt" --scheme single --json --states > "$name.ours-single"
   canon json-async "$name.ours-single" > a
   if [ -f "$name.all" ]; then
     canon async "$name.all" > b

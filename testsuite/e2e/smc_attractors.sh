@@ -133,17 +133,35 @@ begin "the mammalian cell cycle: the synchronous 7-cycle, the asynchronous compl
 # Faure et al. 2006: with the growth signal CycD a cycle of seven states
 # (sync) or a complex attractor (BoolNet's 112 states under single
 # updates; 70 under async, where every node is updated once per step);
-# without it the quiescent steady state.
+# without it the quiescent steady state. Every state with --states; by
+# default an attractor of more than 16 states is its size and constant
+# nodes (CycD on, Rb and p27 off in both complex ones).
 for pair in "sync cycle 7" "single complex 112" "async complex 70"; do
   set -- $pair
-  run "$SMC" attractors "$EXAMPLES/cellcycle.bn" --scheme "$1" --json
+  run "$SMC" attractors "$EXAMPLES/cellcycle.bn" --scheme "$1" --json --states
   expect_rc 0
   expect_err < /dev/null
   [ "$(wc -l < out.txt)" = 3 ] || e2e_mismatch "$1: not two attractors"
   grep -q "\"index\":1,\"kind\":\"$2\",\"size\":$3," out.txt || e2e_mismatch "$1: no $2 of $3 states"
   grep -q '"index":2,"kind":"steady","size":1,"states":\["0100010100"\]' out.txt ||
     e2e_mismatch "$1: no quiescent steady state"
+  [ "$(grep -o '"[01]\{10\}"' out.txt | wc -l)" = $(($3 + 1)) ] || e2e_mismatch "$1: not $3 + 1 states"
 done
+for scheme in single async; do
+  run "$SMC" attractors "$EXAMPLES/cellcycle.bn" --scheme $scheme --json
+  [ "$(sed -n 2p out.txt)" = '{"constant":{"CycD":1,"Rb":0,"p27":0},"index":1,"kind":"complex","size":'$([ $scheme = single ] && echo 112 || echo 70)'}' ] ||
+    e2e_mismatch "$scheme: the compact row is $(sed -n 2p out.txt)"
+done
+run "$SMC" attractors "$EXAMPLES/cellcycle.bn" --scheme single
+cat > expected <<'TABLE'
+note: basin -: under single updates a start state may reach several attractors, so the start states do not split into basins; none are computed
+note: an attractor of more than 16 states is shown by its constant nodes (* or oscillating: the nodes that take both values); --states lists the states
+#  kind     size  basin  CycD  Rb  E2F  CycE  CycA  p27  Cdc20  Cdh1  UbcH10  CycB
+1  complex   112      -  1     0   *    *     *     0    *      *     *       *
+2  steady      1      -  0     1   0    0     0     1    0      1     0       0
+TABLE
+sed 1d out.txt | sed 's/ *$//' > table.txt
+diff -u expected table.txt || e2e_mismatch "the compact table differs"
 
 begin "T-LGL beyond the exact size: its attractors symbolically (BDDs), without basins"
 run "$SMC" attractors "$EXAMPLES/tlgl.sbml"
@@ -216,6 +234,53 @@ grep -o '"states":\[[^]]*\]' out.txt > steady.txt
 run "$SMC" attractors "$EXAMPLES/yeast.bnet" --json
 grep -o '"states":\[[^]]*\]' out.txt > exact.txt
 cmp -s steady.txt exact.txt || e2e_mismatch "SAT and the exact search differ"
+
+begin "--svg: a column per attractor, a row per node, the basin's share above"
+run "$SMC" attractors "$EXAMPLES/yeast.bnet"
+cp out.txt plain.txt
+run "$SMC" attractors "$EXAMPLES/yeast.bnet" --svg yeast.svg
+expect_rc 0
+cmp -s plain.txt out.txt || e2e_mismatch "--svg changed the table"
+[ "$(grep -c '<g class="attractor"' yeast.svg)" = 7 ] || e2e_mismatch "not seven columns"
+# Li et al.'s largest basin, 1764 of 2048 (attractor 6); Cdh1 on in attractors 3, 6 and 7.
+grep -q '>0.8613<' yeast.svg || e2e_mismatch "no basin share 0.8613"
+[ "$(grep -c '<title>Cdh1 on</title>' yeast.svg)" = 3 ] || e2e_mismatch "Cdh1 is not on in three attractors (3, 6, 7)"
+run "$SMC" attractors "$EXAMPLES/cellcycle.bn" --scheme single --svg cc.svg
+[ "$(grep -c '<title>E2F oscillating</title>' cc.svg)" = 1 ] || e2e_mismatch "E2F does not oscillate in the complex attractor"
+run "$SMC" attractors "$EXAMPLES/yeast.bnet" --svg nowhere/y.svg
+expect_rc 1
+expect_out < /dev/null
+expect_err <<'ERR'
+smc: cannot write drawing 'nowhere/y.svg': No such file or directory
+ERR
+
+begin "--trap-spaces: the minimal trap spaces as patterns, any size"
+# Yeast's seven are its steady states; the eight negative loops have the
+# whole space as their one minimal trap space, and with a0 fixed on the
+# subspace of a0 and b0 on; --max-states bounds the count.
+run "$SMC" attractors "$EXAMPLES/yeast.bnet" --trap-spaces --json
+expect_rc 0
+expect_err < /dev/null
+head -1 out.txt | grep -q '"complete":true,.*"method":"trap-spaces"' || e2e_mismatch "$(head -1 out.txt)"
+{
+  echo "targets, factors"
+  for i in 0 1 2 3 4 5 6 7; do echo "a$i, !b$i"; echo "b$i, a$i"; done
+} > loops.bnet
+[ "$(grep -c '"kind":"trap space","size":1}$' out.txt)" = 7 ] || e2e_mismatch "not seven trap spaces of one state"
+run "$SMC" attractors loops.bnet --trap-spaces --json
+[ "$(sed -n 2p out.txt)" = '{"constant":{},"index":1,"kind":"trap space","size":65536}' ] ||
+  e2e_mismatch "loops: $(sed -n 2p out.txt)"
+run "$SMC" attractors loops.bnet --trap-spaces --fix a0=1 --json
+[ "$(sed -n 2p out.txt)" = '{"constant":{"a0":1,"b0":1},"index":1,"kind":"trap space","size":16384}' ] ||
+  e2e_mismatch "loops, a0 fixed: $(sed -n 2p out.txt)"
+run "$SMC" attractors "$EXAMPLES/yeast.bnet" --trap-spaces --max-states 3
+expect_rc 0
+expect_line '^smc attractors: .*yeast.bnet, scheme sync, minimal trap spaces by SAT: 3 trap spaces$'
+expect_line '^note: more minimal trap spaces exist than --max-states \(3\) lets through$'
+expect_line '^#  kind        size  Cln3  MBF  SBF  Cln12  Cdh1  Swi5  Cdc20  Clb56  Sic1  Clb12  Mcm1$'
+[ "$(grep -cE '^[1-3]  trap space     1(  [01] *){11}$' out.txt)" = 3 ] || e2e_mismatch "not three rows of states"
+run "$SMC" attractors "$EXAMPLES/yeast.bnet" --trap-spaces --max-states 3 --json
+head -1 out.txt | grep -q '"complete":false,' || e2e_mismatch "a cut list says it is complete"
 
 begin "sampled runs: fractions with intervals, the same for any number of threads"
 run "$SMC" attractors "$EXAMPLES/yeast.bnet" --samples 2000 --seed 1 --threads 1 --json
@@ -292,6 +357,8 @@ net.bnet --samples x|smc: --samples: Value x is not a decimal whole number
 net.bnet --seed 3|smc: --seed is for --samples
 net.bnet --samples 5 --seed -1|smc: --seed: Value -1 is not a decimal whole number
 net.bnet --steady --samples 5|smc: --steady and --samples exclude each other
+net.bnet --trap-spaces --steady|smc: --trap-spaces and --steady exclude each other
+net.bnet --trap-spaces --samples 5|smc: --trap-spaces and --samples exclude each other
 net.bnet --threads 0|smc: --threads: Value 0 not in range 1 to 4096
 net.bnet --max-states 0|smc: --max-states: Value 0 not in range 1 to 4294967295
 net.bnet --bdd-nodes 999|smc: --bdd-nodes: Value 999 not in range 1000 to 2147483647
@@ -329,7 +396,7 @@ while IFS='|' read -r args header; do
       e2e_mismatch "counter17: not one cycle of 2^17 states: $(tail -n 1 out.txt | cut -c1-80)"
   esac
 done <<'CASES'
-counter17.bn --max-states 131072 --json|"method":"exact"
+counter17.bn --max-states 131072 --json --states|"method":"exact"
 loops17.bn --max-states 131072 --threads 3|exact, 131072 start states: 131072 attractors$
 "$EXAMPLES/yeast.bnet" --samples 10 --seed 1 --max-states 4294967295|: [0-9]+ attractors?$
 CASES

@@ -5,6 +5,7 @@
 #include <climits>
 #include <mutex>
 #include <random>
+#include <unordered_map>
 
 #include <bdd.h>
 
@@ -27,14 +28,23 @@ void onBddError(int code) {
     bddFailure = code;
 }
 
+// The reorderings done in this search.
+std::uint64_t reorderings = 0;
+
+void onReorder(int before) {
+  if (!before)
+    ++reorderings;
+}
+
 // The BDD table of one search: set up with the limit, closed at the end.
 // Every bdd object lives inside one session.
 class Session {
 public:
-  Session(std::uint64_t maxNodes, int vars) {
+  Session(std::uint64_t maxNodes, int vars, bool reorder) {
     const int limit = static_cast<int>(std::min<std::uint64_t>(maxNodes, maxBddNodes));
     const int initial = std::max(64, std::min(1 << 18, limit / 2));
     bddFailure = 0;
+    reorderings = 0;
     bdd_init(initial, 1 << 16);
     bdd_error_hook(onBddError);
     bdd_gbc_hook(nullptr);
@@ -43,6 +53,16 @@ public:
     bdd_setmaxincrease(1 << 22);
     bdd_setmaxnodenum(limit);
     bdd_setvarnum(std::max(vars, 2));
+    if (reorder) {
+      // Each node's two variables move as one block.
+      for (int v = 0; v + 1 < vars; v += 2)
+        bdd_intaddvarblock(v, v + 1, BDD_REORDER_FIXED);
+      bdd_autoreorder(BDD_REORDER_SIFT);
+      bdd_reorder_verbose(0);
+      bdd_reorder_hook(onReorder);
+    } else {
+      bdd_autoreorder(BDD_REORDER_NONE);
+    }
   }
   ~Session() {
     bdd_done();
@@ -60,6 +80,7 @@ struct Lister {
   std::vector<std::vector<std::uint8_t>> *into = nullptr;
   std::vector<std::uint32_t> moving;
   std::vector<std::uint8_t> base; // the held values, model order
+  std::vector<int> var;           // moving node k's state variable
 };
 Lister *lister = nullptr;
 
@@ -67,7 +88,7 @@ void expandProfile(char *profile, int) {
   std::vector<std::size_t> dontCare;
   std::vector<std::uint8_t> s = lister->base;
   for (std::size_t k = 0; k < lister->moving.size(); ++k) {
-    const char v = profile[2 * k];
+    const char v = profile[lister->var[k]];
     if (v < 0)
       dontCare.push_back(k);
     else
@@ -81,24 +102,43 @@ void expandProfile(char *profile, int) {
   }
 }
 
-// The dynamics of the moving nodes as BDDs: node k's state variable is
-// 2k, its second variable (async: updated; sync: next value) 2k + 1.
+// The dynamics of the moving nodes as BDDs. Moving node k has level
+// level_[k] in the BDD order: its state variable is 2 level, its second
+// one (async: updated; sync: next value) 2 level + 1. With colours (single
+// and async), the inputs (moving nodes whose rule is themselves, which no
+// update changes) come first, in model order, then the others: the inputs'
+// values are the colours, and a set splits by them into independent parts.
 class Dynamics {
 public:
-  Dynamics(const Network &net, const std::vector<Init> &start, const StateSpace &space)
+  Dynamics(const Network &net, const std::vector<Init> &start, const StateSpace &space,
+           bool colours)
       : net_(net), moving_(space.moving()), held_(space.held()), m_(moving_.size()),
-        index_(net.nodes.size(), -1) {
+        index_(net.nodes.size(), -1), level_(m_), byLevel_(m_) {
     for (std::size_t k = 0; k < m_; ++k)
       index_[moving_[k]] = static_cast<int>(k);
-    std::vector<int> xs, us;
+    std::vector<std::size_t> order;
+    for (int pass = colours ? 0 : 1; pass < 2; ++pass)
+      for (std::size_t k = 0; k < m_; ++k)
+        if (!colours || isInput(k) == (pass == 0))
+          order.push_back(k);
+    for (std::size_t l = 0; l < m_; ++l) {
+      byLevel_[l] = order[l];
+      level_[order[l]] = l;
+      if (colours && isInput(order[l]))
+        inputs_ = l + 1;
+    }
+    std::vector<int> xs, us, rest;
     for (std::size_t k = 0; k < m_; ++k) {
       const Node &node = net.nodes[moving_[k]];
       f_.push_back(node.rule ? build(*node.rule) : x(k));
-      xs.push_back(static_cast<int>(2 * k));
-      us.push_back(static_cast<int>(2 * k + 1));
+      xs.push_back(xVar(k));
+      us.push_back(xVar(k) + 1);
+      if (level_[k] >= inputs_)
+        rest.push_back(xVar(k));
     }
     xVars_ = bdd_makeset(xs.data(), static_cast<int>(xs.size()));
     uVars_ = bdd_makeset(us.data(), static_cast<int>(us.size()));
+    restVars_ = bdd_makeset(rest.data(), static_cast<int>(rest.size()));
     starts_ = bddtrue;
     noneUpdated_ = bddtrue;
     allUpdated_ = bddtrue;
@@ -114,11 +154,14 @@ public:
   }
 
   std::size_t moving() const { return m_; }
+  // The inputs taken as colours (the first levels).
+  std::size_t colourNodes() const { return inputs_; }
   const bdd &starts() const { return starts_; }
   const bdd &stateVars() const { return xVars_; }
 
-  bdd x(std::size_t k) const { return bdd_ithvar(static_cast<int>(2 * k)); }
-  bdd u(std::size_t k) const { return bdd_ithvar(static_cast<int>(2 * k + 1)); }
+  int xVar(std::size_t k) const { return static_cast<int>(2 * level_[k]); }
+  bdd x(std::size_t k) const { return bdd_ithvar(xVar(k)); }
+  bdd u(std::size_t k) const { return bdd_ithvar(xVar(k) + 1); }
 
   // single: the states that node k's update moves out of X, moved.
   bdd post(std::size_t k, const bdd &X) const {
@@ -138,7 +181,7 @@ public:
     bdd r = X & noneUpdated_;
     saturate(r, [&](std::size_t k, const bdd &R) {
       const bdd t = R & (!u(k));
-      int vars[2] = {static_cast<int>(2 * k), static_cast<int>(2 * k + 1)};
+      int vars[2] = {xVar(k), xVar(k) + 1};
       const bdd both = bdd_makeset(vars, 2);
       return ((bdd_appex(t, f_[k], bddop_and, both) & x(k)) |
               (bdd_appex(t, (!f_[k]), bddop_and, both) & (!x(k)))) &
@@ -170,8 +213,7 @@ public:
     std::vector<int> unused;
     std::vector<std::vector<int>> after(m_);
     for (std::size_t j = 0; j < m_; ++j)
-      (lastUse[j] < 0 ? unused : after[static_cast<std::size_t>(lastUse[j])])
-          .push_back(static_cast<int>(2 * j));
+      (lastUse[j] < 0 ? unused : after[static_cast<std::size_t>(lastUse[j])]).push_back(xVar(j));
     unusedVars_ = bdd_makeset(unused.data(), static_cast<int>(unused.size()));
     for (std::size_t k = 0; k < m_; ++k) {
       parts_.push_back(bdd_biimp(u(k), f_[k]));
@@ -180,8 +222,8 @@ public:
     rename_ = bdd_newpair();
     compose_ = bdd_newpair();
     for (std::size_t k = 0; k < m_; ++k) {
-      bdd_setpair(rename_, static_cast<int>(2 * k + 1), static_cast<int>(2 * k));
-      bdd_setbddpair(compose_, static_cast<int>(2 * k), f_[k]);
+      bdd_setpair(rename_, xVar(k) + 1, xVar(k));
+      bdd_setbddpair(compose_, xVar(k), f_[k]);
     }
   }
   ~Dynamics() {
@@ -242,12 +284,12 @@ public:
     }
     return r;
   }
-  // The state (a cube) reached by a random walk of at most `steps` steps
-  // from the state x under s (single or async), on the rules themselves: a
-  // walk that long mostly ends inside an attractor, whose forward set is
-  // then small, so the search starts there.
-  bdd walk(Scheme s, const bdd &from, std::size_t steps, std::mt19937_64 &rng) const {
-    std::vector<std::uint8_t> state = this->state(from);
+  // The state reached by a random walk of at most `steps` steps from the
+  // state `state` (one byte per node, model order) under s (single or
+  // async), on the rules themselves: a walk that long mostly ends inside an
+  // attractor, whose forward set is then small, so the search starts there.
+  void walk(Scheme s, std::vector<std::uint8_t> &state, std::size_t steps,
+            std::mt19937_64 &rng) const {
     std::vector<std::size_t> order(m_), changing;
     for (std::size_t k = 0; k < m_; ++k)
       order[k] = k;
@@ -271,10 +313,62 @@ public:
       const std::size_t k = changing[rng() % changing.size()];
       state[moving_[k]] ^= 1u;
     }
-    bdd cube = bddtrue;
+  }
+  // The state as a cube over every node, or over the inputs alone (its
+  // colour); built from the bottom of the current order up, so that each
+  // step adds one node.
+  bdd cube(const std::vector<std::uint8_t> &state, bool coloursOnly = false) const {
+    std::vector<std::pair<int, std::size_t>> at;
     for (std::size_t k = 0; k < m_; ++k)
-      cube &= state[moving_[k]] ? x(k) : (!x(k));
-    return cube;
+      if (!coloursOnly || level_[k] < inputs_)
+        at.emplace_back(bdd_var2level(xVar(k)), k);
+    std::sort(at.begin(), at.end());
+    bdd c = bddtrue;
+    for (std::size_t i = at.size(); i-- > 0;) {
+      const std::size_t k = at[i].second;
+      c &= state[moving_[k]] ? x(k) : (!x(k));
+    }
+    return c;
+  }
+
+  // The colours of X: its projection on the inputs.
+  bdd colours(const bdd &X) const { return bdd_exist(X, restVars_); }
+  // Per colour of X, its smallest state (by code), as a set. The nodes
+  // from the most significant down: node k is set to 0 wherever that
+  // leaves a state of X with the nodes set so far (the nodes after it
+  // quantified), else to 1. This holds whatever the BDD order.
+  bdd smallestPerColour(const bdd &X) const {
+    std::vector<int> open;
+    for (std::size_t k = 0; k < m_; ++k)
+      if (level_[k] >= inputs_)
+        open.push_back(xVar(k));
+    bdd r = X;
+    for (std::size_t k = m_; k-- > 0 && !failed();) {
+      if (level_[k] < inputs_)
+        continue;
+      open.pop_back();
+      const bdd later = bdd_makeset(open.data(), static_cast<int>(open.size()));
+      const bdd low = r & (!x(k));
+      const bdd lowPossible = bdd_exist(bdd_exist(low, later), bdd_ithvar(xVar(k)));
+      r = low | (r & x(k) & (!lowPossible));
+    }
+    return r;
+  }
+  // The states of X, one byte per node, model order.
+  std::vector<std::vector<std::uint8_t>> states(const bdd &X) const {
+    std::vector<std::vector<std::uint8_t>> out;
+    Lister l{&out, moving_, held_, vars()};
+    lister = &l;
+    bdd_allsat(X, expandProfile);
+    lister = nullptr;
+    return out;
+  }
+  // Count of the states of X (over the state variables).
+  double count(const bdd &X) const { return m_ ? bdd_satcountset(X, xVars_) : 1.0; }
+  double colourCount(const bdd &X) const {
+    if (inputs_ == 0)
+      return X == bddfalse ? 0 : 1;
+    return bdd_satcountset(colours(X), bdd_exist(xVars_, restVars_));
   }
 
   // A cube of the state variables as one 0/1 byte per node, model order.
@@ -296,7 +390,7 @@ public:
       const bool canZero = (A & (!x(k))) != bddfalse;
       a.pattern[moving_[k]] = canOne && canZero ? '*' : canOne ? '1' : '0';
     }
-    a.size = m_ ? bdd_satcountset(A, xVars_) : 1.0;
+    a.size = count(A);
     if (a.size > static_cast<double>(listStates))
       return a;
     a.listed = true;
@@ -309,7 +403,7 @@ public:
         y = image(s, y);
       } while (y != first && y != bddfalse && !failed());
     } else {
-      Lister l{&states, moving_, held_};
+      Lister l{&states, moving_, held_, vars()};
       lister = &l;
       bdd_allsat(A, expandProfile);
       lister = nullptr;
@@ -325,6 +419,17 @@ public:
   }
 
 private:
+  bool isInput(std::size_t k) const {
+    const Node &node = net_.nodes[moving_[k]];
+    return !node.rule ||
+           (node.rule->op == Expr::Op::Var && node.rule->var == static_cast<int>(moving_[k]));
+  }
+  std::vector<int> vars() const {
+    std::vector<int> v(m_);
+    for (std::size_t k = 0; k < m_; ++k)
+      v[k] = xVar(k);
+    return v;
+  }
   bdd build(const Expr &e) const {
     switch (e.op) {
     case Expr::Op::Const:
@@ -358,11 +463,11 @@ private:
   // after each addition, so the steps near the leaves, which are cheap,
   // saturate before those above.
   template <class Step> void saturate(bdd &r, Step &&step) const {
-    for (std::size_t k = m_; k-- > 0 && !failed();) {
-      const bdd added = step(k, r) - r;
+    for (std::size_t l = m_; l-- > 0 && !failed();) {
+      const bdd added = step(byLevel_[l], r) - r;
       if (added != bddfalse) {
         r |= added;
-        k = m_;
+        l = m_;
       }
     }
   }
@@ -380,42 +485,78 @@ private:
   std::vector<std::uint8_t> held_;
   std::size_t m_;
   std::vector<int> index_;
+  std::vector<std::size_t> level_, byLevel_;
+  std::size_t inputs_ = 0;
   std::vector<bdd> f_;
-  bdd xVars_, uVars_, starts_, noneUpdated_, allUpdated_;
+  bdd xVars_, uVars_, restVars_, starts_, noneUpdated_, allUpdated_;
   bdd unusedVars_;
   std::vector<bdd> parts_, quantify_;
   bddPair *rename_ = nullptr, *compose_ = nullptr;
 };
 
-// The terminal components of the forward-closed set U (see the header).
+// The pivots of X: per colour its smallest state, each moved by a walk
+// while the walks are few (at most 2^20 steps in all).
+bdd pivots(const Dynamics &d, Scheme s, const bdd &X, std::mt19937_64 &rng) {
+  const std::size_t steps = 8 * d.moving() + 64;
+  const bdd smallest = d.smallestPerColour(X);
+  if (d.colourCount(X) * static_cast<double>(steps) > static_cast<double>(1u << 20))
+    return smallest;
+  bdd p = bddfalse;
+  for (std::vector<std::uint8_t> &state : d.states(smallest)) {
+    d.walk(s, state, steps, rng);
+    p |= d.cube(state);
+  }
+  return p;
+}
+
+// The terminal components of the forward-closed set U (see the header),
+// every colour at once: per colour one pivot, so each set below holds one
+// state set per colour, and each colour's part is a terminal component.
 std::vector<bdd> bottomComponents(const Dynamics &d, Scheme s, const bdd &U) {
   std::vector<bdd> found;
   // The walks only choose where the search starts; a fixed seed keeps the
   // work the same from run to run.
   std::mt19937_64 rng(1);
-  const std::size_t steps = 8 * d.moving() + 64;
   bdd universe = U;
   while (universe != bddfalse && !failed()) {
     // Down to a terminal component inside the pivot's forward set: while
     // the forward set F of v leaves v's backward set inside F, the states
-    // of F that cannot reach v are forward-closed and hold one.
-    bdd v = d.walk(s, d.smallest(universe), steps, rng);
+    // of F that cannot reach v are forward-closed and hold one. The
+    // colours where F stays inside the backward set are done.
+    bdd v = pivots(d, s, universe, rng);
     bdd F = d.forward(s, v, universe);
+    bdd terminal = bddfalse;
     for (;;) {
       const bdd escaped = F - d.backward(s, v, F);
-      if (escaped == bddfalse || failed())
+      if (failed())
         break;
-      v = d.walk(s, d.smallest(escaped), steps, rng);
+      const bdd done = escaped == bddfalse ? F : F - d.colours(escaped);
+      if (done != bddfalse) {
+        found.push_back(done);
+        terminal |= done;
+      }
+      if (escaped == bddfalse)
+        break;
+      v = pivots(d, s, escaped, rng);
       F = d.forward(s, v, escaped);
     }
     if (failed())
       break;
-    found.push_back(F);
-    // Its basin holds no other terminal component, and what is left is
+    // Their basins hold no other terminal component, and what is left is
     // forward-closed again.
-    universe -= d.backward(s, F, universe);
+    universe -= d.backward(s, terminal, universe);
   }
-  return found;
+  // One set per colour.
+  std::vector<bdd> split;
+  for (const bdd &D : found) {
+    if (d.colourNodes() == 0) {
+      split.push_back(D);
+      continue;
+    }
+    for (const auto &c : d.states(d.smallestPerColour(D)))
+      split.push_back(D & d.cube(c, true));
+  }
+  return split;
 }
 
 // The cycles of the synchronous map reached from the start states.
@@ -455,9 +596,10 @@ SymbolicResult symbolicAttractors(const Network &net, const std::vector<Init> &s
     if (start[i] == Init::Random)
       starts *= 2;
   result.starts = starts;
-  Session session(options.maxNodes, static_cast<int>(2 * m));
+  Session session(options.maxNodes, static_cast<int>(2 * m),
+                  options.reorder && options.scheme != Scheme::Sync);
   {
-    Dynamics d(net, start, space);
+    Dynamics d(net, start, space, options.scheme != Scheme::Sync);
     if (options.scheme == Scheme::Sync)
       d.prepareSync();
     const Scheme s = options.scheme;
@@ -474,6 +616,7 @@ SymbolicResult symbolicAttractors(const Network &net, const std::vector<Init> &s
             d.describe(found[o.second], options.listStates, s == Scheme::Sync, s));
     }
     result.peakNodes = static_cast<std::uint64_t>(bdd_getnodenum());
+    result.reorderings = reorderings;
   }
   if (failed()) {
     result.attractors.clear();

@@ -20,6 +20,19 @@
 //           composition. The attractors are the cycles of the limit set:
 //           the reachable set mapped forward until it no longer shrinks.
 //
+// Colours (single, async): an input (a moving node whose rule is itself)
+// never changes, so the space splits into one independent part per
+// combination of the inputs' values, its colour, as in AEON's coloured
+// sets (Beneš et al., below). The inputs come first in the initial BDD
+// order, and the search below runs on every colour at once: one pivot per
+// colour (its smallest state, found by quantification, which holds in any
+// variable order), and a colour is done once its pivot's forward set stays
+// inside its backward set. Each colour's terminal component is split off
+// at the end, so the result is the same list as a colour-by-colour search.
+// The variables are reordered by sifting (R. Rudell, "Dynamic variable
+// ordering for ordered binary decision diagrams", ICCAD 1993) as the table
+// grows, each node's two variables one block.
+//
 // Terminal components (single, async): the decomposition of Xie and
 // Beerel (A. Xie, P. A. Beerel, "Implicit enumeration of strongly
 // connected components and an application to formal verification", IEEE
@@ -35,7 +48,9 @@
 // what is left is forward-closed again. Each pivot is first moved by a
 // random walk of 8n + 64 steps on the rules (a fixed seed): a walk that
 // long mostly ends inside an attractor, whose forward set is small, where
-// the forward set of an arbitrary state is costly to build. The walk only
+// the forward set of an arbitrary state is costly to build (with colours:
+// each colour's pivot, while the walks take at most 2^20 steps in all;
+// beyond, the smallest states unwalked). The walk only
 // chooses where the search looks; the attractors found do not depend on
 // it, and they are listed by their smallest state.
 //
@@ -65,6 +80,9 @@ struct SymbolicOptions {
   std::uint64_t maxNodes = defaultBddNodes;
   // An attractor of at most this many states has them listed.
   std::uint64_t listStates = 0;
+  // single and async: the BDD variables reordered by sifting as the
+  // tables grow (R. Rudell, ICCAD 1993), each node's two variables one block.
+  bool reorder = true;
   // The option named in the error when maxNodes is reached.
   std::string nodesOption = "--bdd-nodes";
 };
@@ -85,6 +103,7 @@ struct SymbolicResult {
   std::vector<SymbolicAttractor> attractors; // by smallest state (code order)
   double starts = 0;                         // start states
   std::uint64_t peakNodes = 0;               // BDD nodes in use at the end
+  std::uint64_t reorderings = 0;             // variable reorderings done
   std::optional<std::string> error;          // the node limit was reached
 };
 

@@ -13,11 +13,15 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstring>
+
 #include "BinomialInterval.h"
 #include "BnReader.h"
 #include "CommandLine.h"
 #include "Model.h"
 #include "Options.h"
+#include "OutputFile.h"
+#include "Plot.h"
 #include "StateSpace.h"
 #include "Status.h"
 #include "TableWriter.h"
@@ -143,6 +147,8 @@ void writeTable(const engine::Network &net, const AttractorRequest &r, const Att
     out << "exact, " << l.starts << " start state" << (l.starts == 1 ? "" : "s");
   else if (l.method == "steady")
     out << "steady states by SAT";
+  else if (l.method == "trap-spaces")
+    out << "minimal trap spaces by SAT";
   else if (l.method == "symbolic")
     out << "symbolic, " << countText(l.symbolicStarts) << " start state"
         << (l.symbolicStarts == 1 ? "" : "s");
@@ -150,13 +156,19 @@ void writeTable(const engine::Network &net, const AttractorRequest &r, const Att
     out << l.starts << " sampled runs (seed " << r.seed << "), " << confidence * 100
         << "% Clopper-Pearson intervals";
   // Steady states by SAT leave cycles and complex attractors out: the count is of steady states.
-  out << ": " << l.rows.size() << (l.method == "steady" ? " steady state" : " attractor")
+  const bool traps = l.method == "trap-spaces";
+  out << ": " << l.rows.size()
+      << (l.method == "steady" ? " steady state"
+          : traps              ? " trap space"
+                               : " attractor")
       << (l.rows.size() == 1 ? "" : "s") << std::endl;
   for (const std::string &c : l.caveats)
     out << "note: " << c << std::endl;
 
   const bool sampled = l.method == "samples";
-  std::vector<std::string> head{"#", "kind", "size", sampled ? "fraction" : "basin"};
+  std::vector<std::string> head{"#", "kind", "size"};
+  if (!traps)
+    head.push_back(sampled ? "fraction" : "basin");
   if (sampled)
     head.push_back("interval");
   std::vector<std::vector<std::string>> cells;
@@ -167,7 +179,7 @@ void writeTable(const engine::Network &net, const AttractorRequest &r, const Att
     if (sampled) {
       c.push_back(fraction(*row.reached, l.starts));
       c.push_back(intervalText(*row.reached, l.starts));
-    } else {
+    } else if (!traps) {
       c.push_back(row.basin ? std::to_string(*row.basin) : "-");
     }
     cells.push_back(std::move(c));
@@ -183,8 +195,8 @@ void writeTable(const engine::Network &net, const AttractorRequest &r, const Att
     for (std::size_t k = 0; k < width.size(); ++k) {
       // Numbers to the right, words to the left.
       const bool left = k == 1;
-      o << (k ? "  " : "") << (left ? std::left : std::right) << std::setw(static_cast<int>(width[k]))
-        << (k < c.size() ? c[k] : "");
+      o << (k ? "  " : "") << (left ? std::left : std::right)
+        << std::setw(static_cast<int>(width[k])) << (k < c.size() ? c[k] : "");
     }
     o << std::right;
   };
@@ -211,7 +223,7 @@ void writeTable(const engine::Network &net, const AttractorRequest &r, const Att
           }
         if (!any)
           out << " (none)";
-        out << "; oscillating:";
+        out << (traps ? "; free:" : "; oscillating:");
         for (std::size_t n = 0; n < net.nodes.size(); ++n)
           if (p[n] == '*')
             out << " " << net.nodes[n].name;
@@ -250,6 +262,66 @@ void writeTable(const engine::Network &net, const AttractorRequest &r, const Att
         << std::endl;
 }
 
+// The listing as a picture: one column per attractor (or trap space), one
+// row per node, each cell on (dark), off (light) or oscillating / free
+// (orange); above each column its index and its basin's share of the
+// start states, its sampled fraction, or its size.
+std::string drawing(const engine::Network &net, const AttractorListing &l) {
+  constexpr double cell = 18, left = 12, top = 44;
+  double nameWidth = 0;
+  for (const engine::Node &node : net.nodes)
+    nameWidth = std::max(nameWidth, 7.0 * static_cast<double>(node.name.size()));
+  const double x0 = left + nameWidth + 8;
+  const double columnWidth = 3 * cell;
+  const double width = x0 + columnWidth * static_cast<double>(l.rows.size()) + left;
+  const double height = top + cell * static_cast<double>(net.nodes.size()) + 40;
+  plot::Document doc(width, height);
+  for (std::size_t n = 0; n < net.nodes.size(); ++n)
+    doc.text(x0 - 6, top + cell * (static_cast<double>(n) + 0.7), net.nodes[n].name, "end");
+  for (std::size_t i = 0; i < l.rows.size(); ++i) {
+    const AttractorRow &row = l.rows[i];
+    std::string pattern = row.pattern;
+    if (pattern.empty() && !row.states.empty()) {
+      pattern = row.states[0];
+      for (const std::string &s : row.states)
+        for (std::size_t n = 0; n < s.size(); ++n)
+          if (s[n] != pattern[n])
+            pattern[n] = '*';
+    }
+    const double x = x0 + columnWidth * static_cast<double>(i);
+    std::string above;
+    if (row.basin && l.starts)
+      above = fraction(*row.basin, l.starts);
+    else if (row.reached && l.starts)
+      above = fraction(*row.reached, l.starts);
+    else
+      above = countText(row.size ? *row.size : static_cast<double>(row.states.size())) + " states";
+    doc.begin("attractor", row.kind + " " + std::to_string(i + 1));
+    doc.text(x + columnWidth / 2, top - 22, "#" + std::to_string(i + 1), "middle");
+    doc.text(x + columnWidth / 2, top - 8, above, "middle", 10);
+    for (std::size_t n = 0; n < net.nodes.size() && n < pattern.size(); ++n) {
+      const char v = pattern[n];
+      doc.rect(x + 4, top + cell * static_cast<double>(n), columnWidth - 8, cell - 2,
+               v == '1'   ? "#1f4e79"
+               : v == '0' ? "#e6e6e6"
+                          : "#f0a030",
+               "none", 1,
+               net.nodes[n].name + (v == '1'   ? " on"
+                                    : v == '0' ? " off"
+                                               : " oscillating"));
+    }
+    doc.end();
+  }
+  const double y = top + cell * static_cast<double>(net.nodes.size()) + 20;
+  doc.rect(left, y - 10, 12, 12, "#1f4e79");
+  doc.text(left + 16, y, "on");
+  doc.rect(left + 50, y - 10, 12, 12, "#e6e6e6");
+  doc.text(left + 66, y, "off");
+  doc.rect(left + 100, y - 10, 12, 12, "#f0a030");
+  doc.text(left + 116, y, l.method == "trap-spaces" ? "free" : "oscillating");
+  return doc.finish();
+}
+
 } // namespace
 
 CLI::App *addAttractors(CLI::App &app, AttractorsOptions &o) {
@@ -272,8 +344,7 @@ CLI::App *addAttractors(CLI::App &app, AttractorsOptions &o) {
          "sample N runs from random start states instead of the exact search")
       ->transform(decimal())
       ->check(range(1, maxSeed, "2^63-1"));
-  addSeedOption(*cmd, o.seed,
-                "seed of the sampled runs (default: a fresh seed, shown)");
+  addSeedOption(*cmd, o.seed, "seed of the sampled runs (default: a fresh seed, shown)");
   cmd->add_option_function<std::uint64_t>(
          "--max-states", [&o](const std::uint64_t &v) { o.maxStates = v; },
          "states a sampled run's reachable set may hold, steady states listed, and attractor "
@@ -288,7 +359,16 @@ CLI::App *addAttractors(CLI::App &app, AttractorsOptions &o) {
       ->check(range(1000, 2147483647ull, "2^31-1"));
   addThreadsOption(*cmd, o.threads, "threads");
   cmd->add_flag("--steady", o.steady, "only the steady states, by SAT, for networks of any size");
-  cmd->add_flag("--json", o.json, "write JSON Lines: the nodes and scheme, then one line per attractor");
+  cmd->add_option_function<std::string>(
+      "--svg", [&o](const std::string &v) { o.svg = v; },
+      "also draw the attractors as SVG into FILE: a column each, a row per node");
+  cmd->add_flag("--states", o.states,
+                "list every state of every attractor (symbolic: up to --max-states each); "
+                "else one of more than 16 states is its constant and oscillating nodes");
+  cmd->add_flag("--trap-spaces", o.trapSpaces,
+                "the minimal trap spaces, by SAT, for networks of any size (at most --max-states)");
+  cmd->add_flag("--json", o.json,
+                "write JSON Lines: the nodes and scheme, then one line per attractor");
   return cmd;
 }
 
@@ -302,6 +382,11 @@ int attractors(const AttractorsOptions &o, const Distribution &d) {
     r.samples = *o.samples;
   if (o.samples && o.steady)
     return d.fail("--steady and --samples exclude each other");
+  if (o.trapSpaces && (o.steady || o.samples))
+    return d.fail(std::string("--trap-spaces and ") + (o.steady ? "--steady" : "--samples") +
+                  " exclude each other");
+  r.trapSpaces = o.trapSpaces;
+  r.allStates = o.states;
   if (o.seed && !o.samples)
     return d.fail("--seed is for --samples");
   r.seed = resolveSeed(o.seed, d);
@@ -336,6 +421,19 @@ int attractors(const AttractorsOptions &o, const Distribution &d) {
     std::cerr << "smc: note: " << note << std::endl;
   if (!found)
     return d.fail(error);
+  OutputFile svgFile;
+  if (o.svg) {
+    auto svgError = [&o, &d](int e) {
+      return d.fail("cannot write drawing '" + *o.svg + "': " + std::strerror(e));
+    };
+    if (int e = svgFile.open(*o.svg))
+      return svgError(e);
+    svgFile.write(drawing(net, listing));
+    if (int e = svgFile.close())
+      return svgError(e);
+    if (int e = svgFile.commit())
+      return svgError(e);
+  }
   if (o.json)
     writeJson(net, r, listing, std::cout);
   else

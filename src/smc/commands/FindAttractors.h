@@ -33,7 +33,8 @@ struct AttractorsOptions {
   std::optional<std::uint64_t> maxStates, samples, seed; // checked by the command line
   std::optional<std::uint64_t> bddNodes;
   std::optional<unsigned> threads;
-  bool json = false, steady = false;
+  std::optional<std::string> svg; // --svg FILE
+  bool json = false, steady = false, trapSpaces = false, states = false;
 };
 
 // Declares the subcommand `attractors` and its options on app.

@@ -46,11 +46,15 @@ Sets explicitAttractors(const Network &net, const std::vector<Init> &start, Sche
 
 // The symbolic attractors with every state listed; each one's pattern and
 // size checked against its states.
-Sets symbolic(const Network &net, const std::vector<Init> &start, Scheme scheme) {
+Sets symbolic(const Network &net, const std::vector<Init> &start, Scheme scheme,
+              std::uint64_t *reorderings = nullptr, std::uint64_t maxNodes = defaultBddNodes) {
   SymbolicOptions o;
   o.scheme = scheme;
   o.listStates = ~std::uint64_t{0};
+  o.maxNodes = maxNodes;
   SymbolicResult r = symbolicAttractors(net, start, o);
+  if (reorderings)
+    *reorderings += r.reorderings;
   EXPECT_FALSE(r.error) << *r.error;
   Sets out;
   for (const SymbolicAttractor &a : r.attractors) {
@@ -78,6 +82,8 @@ struct Case {
 const Case cases[] = {
     {6, 2, 1, 0.0, "", "small, every start"},
     {8, 2, 7, 0.2, "", "inputs (nodes without a rule)"},
+    {10, 2, 13, 0.5, "", "half the nodes inputs: many colours"},
+    {10, 2, 17, 0.4, "0rrrrr1rrr", "inputs, some of them held by their start values"},
     {9, 3, 3, 0.0, "", "denser rules"},
     {10, 2, 11, 0.0, "rr01rrrrrr", "some starts fixed: attractors reached from them only"},
     {10, 3, 5, 0.1, "0101010101", "one start state"},
@@ -106,6 +112,24 @@ TEST(SymbolicAttractors, SameAsTheExplicitSearchesOnATableOfNetworks) {
       EXPECT_EQ(symbolic(net, start, scheme), explicitAttractors(net, start, scheme))
           << c.why << ", scheme " << static_cast<int>(scheme);
     }
+}
+
+// A small node table makes the tables collect often, and sifting reorders
+// the variables then (inputs included, so the colours are no longer the
+// first levels): the same attractors.
+TEST(SymbolicAttractors, SameAttractorsWhenTheVariablesAreReordered) {
+  std::uint64_t reorderings = 0;
+  for (const Case &c : cases)
+    for (Scheme scheme : {Scheme::Single, Scheme::Async}) {
+      if (scheme == Scheme::Async && c.n > 10)
+        continue;
+      Network net = test::randomNetwork(c.n, c.k, c.seed, c.noRule, initsOf(c));
+      const auto start = StateSpace::modelStarts(net);
+      EXPECT_EQ(symbolic(net, start, scheme, &reorderings, 6000),
+                explicitAttractors(net, start, scheme))
+          << c.why << ", scheme " << static_cast<int>(scheme);
+    }
+  EXPECT_GT(reorderings, 0u);
 }
 
 TEST(SymbolicAttractors, SameAsTheExplicitSearchesOnRandomNetworks) {
