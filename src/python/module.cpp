@@ -475,7 +475,7 @@ py::dict sweepCommand(std::vector<std::string> args) {
   const std::vector<SweepRow> &rows = study.rows();
   py::list value;
   std::vector<std::string> shown, test;
-  std::vector<py::object> decision, estimate, lower, upper, successes;
+  std::vector<py::object> decision, estimate, lower, upper, successes, fraction;
   std::vector<std::uint64_t> samples;
   // Collected on the worker thread as plain values, turned into Python
   // values after it.
@@ -516,6 +516,11 @@ py::dict sweepCommand(std::vector<std::string> args) {
     successes.push_back(l.line.successes ? py::object(py::int_(*l.line.successes))
                                          : py::object(py::none()));
     samples.push_back(l.line.samples);
+    // The observed fraction, where the line counts successes (as the CSV).
+    fraction.push_back(l.line.successes && l.line.samples > 0
+                           ? py::object(py::float_(static_cast<double>(*l.line.successes) /
+                                                   static_cast<double>(l.line.samples)))
+                           : py::object(py::none()));
   }
   ModelRun run;
   if (!loadRun(o.request.model, run, error))
@@ -530,6 +535,7 @@ py::dict sweepCommand(std::vector<std::string> args) {
   table["decision"] = decision;
   table["successes"] = successes;
   table["samples"] = samples;
+  table["fraction"] = fraction;
   py::dict report = modelReport(o.request.model.path, run);
   report["vary"] = o.request.vary;
   report["parameter"] = kinds[static_cast<int>(vary.kind)];
@@ -559,6 +565,11 @@ py::dict attractorsCommand(std::vector<std::string> args) {
     r.samples = *o.samples;
   if (o.samples && o.steady)
     raiseLine("--steady and --samples exclude each other");
+  if (o.trapSpaces && (o.steady || o.samples))
+    raiseLine(std::string("--trap-spaces and ") + (o.steady ? "--steady" : "--samples") +
+              " exclude each other");
+  r.trapSpaces = o.trapSpaces;
+  r.allStates = o.states;
   if (o.seed && !o.samples)
     raiseLine("--seed is for --samples");
   r.seed = resolveSeed(o.seed, d);

@@ -110,12 +110,16 @@ def test_timecourse_gives_the_command_lines_table():
     ("noise=0,0.01", ["CS 0.1 0.9", "SPRT 0.5 100 0.05"]),
     ("knockout=CycD,Rb,CycE", ["CS 0.1 0.9"]),
     ("steps=10:30:3", ["CHB 0.1 0.9"]),
+    ("knockout=CycD,Rb --decide --diff-delta 0.1", ["CS 0.1 0.9"]),
 ])
 def test_sweep_gives_the_command_lines_table(vary, tests):
     words = [w for t in tests for w in ("-t", t)]
-    out, _ = cli("sweep", CELL, "-e", "F<=40 CycE", "--vary", vary, "--seed", "1", "--json", *words)
+    vary, *more = vary.split(" ")
+    keywords = dict(decide=True, diff_delta=0.1) if more else {}
+    out, _ = cli("sweep", CELL, "-e", "F<=40 CycE", "--vary", vary, "--seed", "1", "--json",
+                 *words, *more)
     expected = records(out)
-    got = smc.load(CELL).sweep("F<=40 CycE", vary=vary, tests=tests, seed=1)
+    got = smc.load(CELL).sweep("F<=40 CycE", vary=vary, tests=tests, seed=1, **keywords)
     assert list(got.columns) == list(expected[0].keys())
     assert len(got) == len(expected)
     for (_, row), e in zip(got.iterrows(), expected):
@@ -134,6 +138,8 @@ def test_sweep_gives_the_command_lines_table(vary, tests):
     (dict(scheme="async", samples=200, seed=4), ["--scheme", "async", "--samples", "200",
                                                  "--seed", "4"]),
     (dict(steady=True), ["--steady"]),
+    (dict(scheme="async", states=True), ["--scheme", "async", "--states"]),
+    (dict(trap_spaces=True), ["--trap-spaces"]),
 ])
 def test_attractors_give_the_command_lines_listing(keywords, words):
     out, _ = cli("attractors", CELL, "--json", *words)
@@ -142,8 +148,10 @@ def test_attractors_give_the_command_lines_listing(keywords, words):
     assert (got.report["method"], got.report["scheme"]) == (head["method"], head["scheme"])
     assert len(got) == len(expected)
     for a, e in zip(got, expected):
+        # A large attractor is its size and constant nodes, without states.
         assert (a.index, a.kind, a.size, a.states) == (e["index"], e["kind"], e["size"],
-                                                       e["states"])
+                                                       e.get("states", []))
+        assert a.constant == e.get("constant", a.constant)
         assert (a.basin, a.reached, a.fraction) == (e.get("basin"), e.get("reached"),
                                                     e.get("fraction"))
         assert a.interval == (tuple(e["interval"]) if "interval" in e else None)

@@ -222,8 +222,8 @@ class Model:
         return frame
 
     def sweep(self, property=None, *, property_file=None, vary, tests=None, test_files=None,
-              simultaneous=False, diff_confidence=None, seed=None, threads=None,
-              max_samples=None):
+              simultaneous=False, diff_confidence=None, decide=False, diff_delta=None,
+              seed=None, threads=None, max_samples=None):
         """Checks the property over variants of the model (smc sweep).
 
         vary: 'noise=0,0.01,0.05', 'noise NODE=...', 'steps=10:40:4',
@@ -231,43 +231,50 @@ class Model:
         itself). tests and test_files as in check(); simultaneous splits
         the error levels over the rows; diff_confidence (default 0.95) is
         the coverage of a screen row's difference from row '-' (its 'B - A'
-        line). property or property_file, seed, threads and max_samples
-        (per row) as in check(). Returns a DataFrame with the CSV's columns
-        (value, test, estimate, lower, upper, decision, successes,
-        samples); attrs["report"] holds the report.
+        line); decide samples each screen row on until that difference lies
+        above 0 (raises), below 0 (lowers) or within +-diff_delta (within).
+        property or property_file, seed, threads and max_samples (per row)
+        as in check(). Returns a DataFrame with the CSV's columns (value,
+        test, estimate, lower, upper, decision, successes, samples,
+        fraction: successes/samples); attrs["report"] holds the report.
         """
         import pandas as pd
         prop, propfile = _property(property, property_file)
         words = self._words("sweep", prop + _tests(tests, test_files) + _options(
-            vary=vary, simultaneous=simultaneous, diff_confidence=diff_confidence, seed=seed,
-            threads=threads, max_samples=max_samples))
+            vary=vary, simultaneous=simultaneous, diff_confidence=diff_confidence,
+            decide=decide, diff_delta=diff_delta, seed=seed, threads=threads,
+            max_samples=max_samples))
         out = _smc.sweep(words + ["--", self.path] + propfile)
         table = out["table"]
         if out["report"]["parameter"] in ("knockout", "overexpress"):
             table["value"] = out["shown"]
         frame = pd.DataFrame(table, columns=["value", "test", "estimate", "lower", "upper",
-                                             "decision", "successes", "samples"])
+                                             "decision", "successes", "samples", "fraction"])
         frame["successes"] = frame["successes"].astype("Int64")
         frame.attrs["report"] = out["report"]
         return frame
 
     def attractors(self, *, scheme=None, steady=False, samples=None, seed=None,
-                   max_states=None, bdd_nodes=None, threads=None):
+                   max_states=None, bdd_nodes=None, threads=None, states=False,
+                   trap_spaces=False):
         """The attractors of the noise-free dynamics (smc attractors).
 
         scheme (default: the model's), steady (steady states only, by SAT),
         samples (sample that many runs instead of the exact search; seed for
         them), max_states (the exact search's size, default 100000),
-        bdd_nodes (the symbolic search's node table), threads. Returns
-        Attractors: a list of Attractor (.kind, .size, .constant, .states,
-        .basin, .fraction, .interval) with .report.
+        bdd_nodes (the symbolic search's node table), threads, states (list
+        every state of an attractor of more than 16, which is otherwise its
+        size and constant nodes alone), trap_spaces (the minimal trap spaces
+        instead, as patterns). Returns Attractors: a list of Attractor
+        (.kind, .size, .constant, .states, .basin, .fraction, .interval)
+        with .report.
         """
         if scheme is None:
             scheme = self.scheme if any(w.startswith("--scheme=") for w in self._settings) \
                 else None
         words = ["attractors"] + self._conditions + _options(
             scheme=scheme, steady=steady, samples=samples, seed=seed, max_states=max_states,
-            bdd_nodes=bdd_nodes, threads=threads)
+            bdd_nodes=bdd_nodes, threads=threads, states=states, trap_spaces=trap_spaces)
         out = _smc.attractors(words + ["--", self.path])
         return Attractors([Attractor(a) for a in out["attractors"]], out["report"])
 
