@@ -2,6 +2,7 @@
 // (CheckStudy.h): the options, the warnings and the closing lines.
 #include "Check.h"
 
+#include "Commands.h"
 #include "RunFields.h"
 #include "Status.h"
 
@@ -101,4 +102,13 @@ int check(const CheckOptions &o, const Distribution &d) {
   return exitStatus;
 }
 
+} // namespace smc::cli
+
+// Its row of the command table (Commands.h).
+namespace smc::cli {
+namespace {
+const CommandRegistration checkRow{
+    {30, 20, "check estimates or tests the probability that a BLTL property holds",
+     [] { return tableRow("check", addCheckCommand, check, true); }}};
+} // namespace
 } // namespace smc::cli

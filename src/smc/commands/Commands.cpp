@@ -1,63 +1,79 @@
-// The command table and the programs' skeleton (see Commands.h).
+// The command table, gathered from the subcommands' registrations, and
+// the programs' skeleton (see Commands.h).
 #include "Commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
-#include "Check.h"
 #include "CommandLine.h"
-#include "Compare.h"
-#include "Convert.h"
-#include "FindAttractors.h"
 #include "Formats.h"
-#include "Simulate.h"
-#include "Sweep.h"
-#include "Timecourse.h"
 
 namespace smc::cli {
 
 namespace {
 
-// A row whose options are an Options value shared by its add and its run.
-template <class Options>
-Command row(const char *name, CLI::App *(*add)(CLI::App &, Options &),
-            int (*run)(const Options &, const Distribution &), bool distributed) {
-  auto options = std::make_shared<Options>();
-  return {name, [options, add](CLI::App &app) { return add(app, *options); },
-          [options, run](const Distribution &d) { return run(*options, d); }, distributed};
+// The registered rows; a function's static, so that it exists before the
+// first registration whatever the order of the files' initialisation.
+std::vector<CommandRow> &registeredRows() {
+  static std::vector<CommandRow> rows;
+  return rows;
 }
 
-// The commands that run in this process alone take no Distribution.
-template <class Options>
-Command local(const char *name, CLI::App *(*add)(CLI::App &, Options &),
-              int (*run)(const Options &)) {
-  auto options = std::make_shared<Options>();
-  return {name, [options, add](CLI::App &app) { return add(app, *options); },
-          [options, run](const Distribution &) { return run(*options); }, false};
+// The rows in the order of key, refused when two share it.
+std::vector<CommandRow> rowsBy(int CommandRow::*key, const char *what) {
+  std::vector<CommandRow> rows = registeredRows();
+  std::stable_sort(rows.begin(), rows.end(),
+                   [key](const CommandRow &a, const CommandRow &b) { return a.*key < b.*key; });
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    if (rows[i].*key == rows[i - 1].*key)
+      throw std::logic_error(std::string("two commands of one ") + what + ": " +
+                             std::to_string(rows[i].*key));
+  return rows;
 }
 
 } // namespace
 
+CommandRegistration::CommandRegistration(const CommandRow &row) { registeredRows().push_back(row); }
+
 std::vector<Command> commandTable() {
-  return {local("simulate", addSimulateCommand, simulate),
-          local("convert", addConvert, convert),
-          row("check", addCheckCommand, check, true),
-          row("attractors", addAttractors, attractors, true),
-          row("timecourse", addTimecourseCommand, timecourse, true),
-          row("compare", addCompareCommand, compare, true),
-          row("sweep", addSweepCommand, sweep, true)};
+  std::vector<Command> table;
+  std::set<std::string> names;
+  for (const CommandRow &row : rowsBy(&CommandRow::order, "order")) {
+    table.push_back(row.make());
+    if (!names.insert(table.back().name).second)
+      throw std::logic_error("two commands named " + table.back().name);
+  }
+  return table;
 }
 
 std::string programSummary() {
-  return "simulate runs a model once and writes its trace, check estimates or tests the\n"
-         "probability that a BLTL property holds, compare estimates it on two models and\n"
-         "their difference, convert writes a model in another format, attractors lists\n"
-         "the attractors of its noise-free dynamics, timecourse the probability that each\n"
-         "node is on at each step, sweep checks a property over noise rates, horizons or\n"
-         "knock-outs;\n"
-         "smc SUBCOMMAND --help lists the options of each.\n" +
+  // The clauses joined by ", " into one sentence ending in ";", wrapped at
+  // the last space that keeps a line within 79 columns.
+  std::string sentence;
+  for (const CommandRow &row : rowsBy(&CommandRow::clauseOrder, "clause order"))
+    sentence += (sentence.empty() ? "" : ", ") + std::string(row.clause);
+  sentence += ';';
+  std::string text, line;
+  std::size_t from = 0;
+  while (from < sentence.size()) {
+    std::size_t end = sentence.find(' ', from);
+    if (end == std::string::npos)
+      end = sentence.size();
+    const std::string word = sentence.substr(from, end - from);
+    if (!line.empty() && line.size() + 1 + word.size() > 79) {
+      text += line + '\n';
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    from = end + 1;
+  }
+  text += line + '\n';
+  return text + "smc SUBCOMMAND --help lists the options of each.\n" +
          engine::formats::programModelHelp();
 }
 

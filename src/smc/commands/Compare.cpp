@@ -11,6 +11,7 @@
 
 #include "BnReader.h"
 #include "CommandLine.h"
+#include "Commands.h"
 #include "Options.h"
 #include "ResultWriter.h"
 #include "Run.h"
@@ -175,4 +176,13 @@ int compare(const CompareOptions &o, const Distribution &d) {
   return exitStatus;
 }
 
+} // namespace smc::cli
+
+// Its row of the command table (Commands.h).
+namespace smc::cli {
+namespace {
+const CommandRegistration compareRow{
+    {60, 30, "compare estimates it on two models and their difference",
+     [] { return tableRow("compare", addCompareCommand, compare, true); }}};
+} // namespace
 } // namespace smc::cli

@@ -1,15 +1,23 @@
-// `smc convert` (see Convert.h): the convert study, which reads the input
+// `smc convert`: the command line of the convert study (ConvertStudy.h):
+// a model from one format into another (.bn, .bnet, BoolNet text,
+// SBML-qual), each chosen by its file's suffix or named, with --init and
+// --fix. The command line checks the format names and the conditions'
+// form (CLI11); the rest is checked by the study, which reads the input
 // once and finds its format as every smc command finds it (a .bn that
 // names its model with @model converts that model, under the .bn's
 // settings and conditions), and the output's format by its suffix; the
 // help texts and the names of --from and --to come from the format table.
-#include "Convert.h"
-
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "CommandLine.h"
+#include "Commands.h"
+#include "ConvertStudy.h"
 #include "Formats.h"
 #include "Model.h"
 #include "Options.h"
@@ -23,6 +31,10 @@ namespace formats = smc::engine::formats;
 
 namespace {
 
+struct ConvertOptions {
+  ConvertRequest request;
+};
+
 // The output written to a new file beside it and renamed over it once
 // complete (OutputFile.h): a failed write keeps the old file.
 std::optional<std::string> writeBeside(const std::string &path, const std::string &text) {
@@ -35,8 +47,7 @@ std::optional<std::string> writeBeside(const std::string &path, const std::strin
   return std::nullopt;
 }
 
-} // namespace
-
+// Declares the subcommand and its options (filled into options) on app.
 CLI::App *addConvert(CLI::App &app, ConvertOptions &o) {
   CLI::App *cmd =
       app.add_subcommand("convert", "Convert a model between " + formats::formatTitles());
@@ -58,6 +69,8 @@ CLI::App *addConvert(CLI::App &app, ConvertOptions &o) {
   return cmd;
 }
 
+// Runs the command; returns the exit status (0, or 1 after one error line
+// on standard error). Nothing is written on failure.
 int convert(const ConvertOptions &o) {
   const std::string &output = o.request.output;
   // The output never replaces an input: the model, or the model that a
@@ -79,5 +92,10 @@ int convert(const ConvertOptions &o) {
     return fail(error);
   return 0;
 }
+
+// Its row of the command table (Commands.h).
+const CommandRegistration convertRow{{20, 40, "convert writes a model in another format",
+                                      [] { return localRow("convert", addConvert, convert); }}};
+} // namespace
 
 } // namespace smc::cli

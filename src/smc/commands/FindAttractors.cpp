@@ -18,6 +18,7 @@
 #include "BinomialInterval.h"
 #include "BnReader.h"
 #include "CommandLine.h"
+#include "Commands.h"
 #include "Model.h"
 #include "Options.h"
 #include "OutputFile.h"
@@ -441,4 +442,13 @@ int attractors(const AttractorsOptions &o, const Distribution &d) {
   return 0;
 }
 
+} // namespace smc::cli
+
+// Its row of the command table (Commands.h).
+namespace smc::cli {
+namespace {
+const CommandRegistration attractorsRow{
+    {40, 50, "attractors lists the attractors of its noise-free dynamics",
+     [] { return tableRow("attractors", addAttractors, attractors, true); }}};
+} // namespace
 } // namespace smc::cli

@@ -14,6 +14,7 @@
 #include <CLI/CLI.hpp>
 
 #include "CommandLine.h"
+#include "Commands.h"
 #include "Model.h"
 #include "Options.h"
 #include "OutputFile.h"
@@ -174,4 +175,13 @@ int simulate(const SimulateOptions &o) {
   return 0;
 }
 
+} // namespace smc::cli
+
+// Its row of the command table (Commands.h).
+namespace smc::cli {
+namespace {
+const CommandRegistration simulateRow{
+    {10, 10, "simulate runs a model once and writes its trace",
+     [] { return localRow("simulate", addSimulateCommand, simulate); }}};
+} // namespace
 } // namespace smc::cli

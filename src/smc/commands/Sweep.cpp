@@ -16,6 +16,7 @@
 
 #include "BnReader.h"
 #include "CommandLine.h"
+#include "Commands.h"
 #include "Options.h"
 #include "OutputFile.h"
 #include "Outputs.h"
@@ -362,4 +363,13 @@ int sweep(const SweepOptions &o, const Distribution &d) {
   return anyUndecided ? statusUndecided : statusDecided;
 }
 
+} // namespace smc::cli
+
+// Its row of the command table (Commands.h).
+namespace smc::cli {
+namespace {
+const CommandRegistration sweepRow{
+    {70, 70, "sweep checks a property over noise rates, horizons or knock-outs",
+     [] { return tableRow("sweep", addSweepCommand, sweep, true); }}};
+} // namespace
 } // namespace smc::cli

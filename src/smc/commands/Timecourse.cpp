@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "CommandLine.h"
+#include "Commands.h"
 #include "Options.h"
 #include "OutputFile.h"
 #include "Outputs.h"
@@ -272,4 +273,13 @@ int timecourse(const TimecourseOptions &o, const Distribution &d) {
   return status;
 }
 
+} // namespace smc::cli
+
+// Its row of the command table (Commands.h).
+namespace smc::cli {
+namespace {
+const CommandRegistration timecourseRow{
+    {50, 60, "timecourse the probability that each node is on at each step",
+     [] { return tableRow("timecourse", addTimecourseCommand, timecourse, true); }}};
+} // namespace
 } // namespace smc::cli
