@@ -134,8 +134,7 @@ std::string TextWriter::decision(const Result &result) {
   return std::string();
 }
 
-void TextWriter::undecided(const Result &result, unsigned long samples,
-                           unsigned long successes) {
+void TextWriter::undecided(const Result &result, unsigned long samples, unsigned long successes) {
   out << result.label << ": undecided, successes = " << successes << ", samples = " << samples
       << std::endl;
 }
@@ -148,7 +147,7 @@ void TextWriter::interval(const Result &result) {
 }
 
 void TextWriter::report(const SessionReport &report) {
-  if (style == ReportStyle::Summary) {
+  if (style == ReportStyle::Summary && report.sampled) {
     out << "Samples: " << report.samples << "\n";
     if (!report.paired)
       out << "Successes: " << report.successes << "\n";

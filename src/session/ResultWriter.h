@@ -66,6 +66,9 @@ struct SessionReport {
   // A comparison's report: its successes are those of two models, given in
   // its result lines, so the report gives the samples alone.
   bool paired = false;
+  // A run of SPLIT tests alone draws no samples: its report counts the
+  // repetitions and steps (in extra) instead of "Samples:"/"Successes:".
+  bool sampled = true;
 };
 
 // How a comparison of two models ended: its interval narrow enough, one of
@@ -85,7 +88,7 @@ struct Comparison {
 // importance splitting, over independent repetitions; decided once the
 // second stage of its rule is complete, undecided at the repetition cap.
 struct SplitResult {
-  std::string label;  // "SPLIT 0.2 0.95"
+  std::string label; // "SPLIT 0.2 0.95"
   double r = 0, c = 0;
   bool decided = false;
   double estimate = 0, lower = 0, upper = 0;

@@ -72,7 +72,7 @@ int check(const CheckOptions &o, const Distribution &d) {
     return exitStatus;
   if (!r.writeError.empty()) {
     if (!o.json)
-      std::cout << std::endl;  // the result line stopped after its counts
+      std::cout << std::endl; // the result line stopped after its counts
     return d.fail(r.writeError);
   }
   if (exitStatus == statusError && r.splitCancelled)
@@ -98,8 +98,18 @@ int check(const CheckOptions &o, const Distribution &d) {
                        {"processes", several ? "Processes" : "", d.processes},
                        {"threads", several ? "Threads per process" : "Threads", study.threads()},
                        {"wall_milliseconds", "", static_cast<long long>(r.wallSeconds * 1000)}});
-  if (study.hasSplits())
+  if (study.hasSplits() && r.tests.empty()) {
+    // SPLIT tests alone: their repetitions and steps in place of the samples.
+    unsigned long long runs = 0;
+    for (const SplitResult &e : r.splits)
+      runs += e.runs;
+    report.sampled = false;
+    report.extra.insert(
+        report.extra.begin(),
+        {{"runs", "Runs", runs}, {"simulated_steps", "Simulated steps", r.simulatedSteps}});
+  } else if (study.hasSplits()) {
     report.extra.push_back({"simulated_steps", "Simulated steps", r.simulatedSteps});
+  }
   writer.report(report);
   return exitStatus;
 }
