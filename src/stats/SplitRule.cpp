@@ -70,8 +70,10 @@ double relativeVarianceBound(std::uint64_t n, double m, double s2, double gamma)
   return s2 / (m * m) * df / gsl_cdf_chisq_Pinv(1 - gamma, df);
 }
 
-SplitRule::SplitRule(const SplitParameters &parameters, std::uint64_t cap)
-    : p_(parameters), cap_(cap), z_(gsl_cdf_ugaussian_Pinv((1 + parameters.c) / 2)) {}
+SplitRule::SplitRule(const SplitParameters &parameters, std::uint64_t cap, std::uint32_t particles,
+                     std::uint32_t mostParticles)
+    : p_(parameters), cap_(cap), z_(gsl_cdf_ugaussian_Pinv((1 + parameters.c) / 2)),
+      particles_(particles), mostParticles_(mostParticles) {}
 
 std::uint64_t SplitRule::wanted() const {
   const std::uint64_t done = runs();
@@ -88,6 +90,13 @@ std::uint64_t SplitRule::wanted() const {
 void SplitRule::add(double estimate, std::uint32_t levels) {
   if (stage_ == Stage::Pilot) {
     pilot_.add(estimate, levels);
+    if (pilot_.n == pilotRuns && pilot_.hits < sparseHits && particles_ < mostParticles_) {
+      discarded_ += pilot_.n;
+      pilot_ = Moments{};
+      particles_ = static_cast<std::uint32_t>(
+          std::min<std::uint64_t>(std::uint64_t{particles_} * particleGrowth, mostParticles_));
+      return;
+    }
     if (pilot_.n % pilotRuns == 0 && pilot_.hits >= pilotHits) {
       variance_ =
           relativeVarianceBound(pilot_.n, pilot_.mean, pilot_.sd() * pilot_.sd(), boundConfidence);

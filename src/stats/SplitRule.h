@@ -30,8 +30,16 @@
 // second stage's spread can make it so, the upper end is m (1 + e)).
 // A pilot with fewer than `pilotHits` non-zero estimates cannot size the
 // second stage (its mean and spread say nothing yet): it grows by
-// `pilotRuns` repetitions at a time until it has them. The cap on
-// repetitions ends either stage undecided.
+// `pilotRuns` repetitions at a time until it has them. Where most
+// repetitions end at 0 (fewer than `sparseHits` of a block of `pilotRuns`
+// non-zero), the particles die out at a level that nearly no path passes
+// (paths that no noise has moved yet all tie at their start), and more
+// particles are what helps: if the rule may (up to `mostParticles`), such a
+// block makes it start the pilot afresh with `particleGrowth` times the
+// particles. Every repetition of the second stage has the same N, fixed
+// by the pilot alone, so its mean stays unbiased. The discarded blocks
+// count towards the runs and the cap. The cap on repetitions ends either
+// stage undecided.
 #ifndef SMC_SPLITRULE_H
 #define SMC_SPLITRULE_H
 
@@ -66,9 +74,16 @@ public:
   static constexpr std::uint64_t pilotRuns = 30;
   static constexpr std::uint64_t pilotHits = 3;
   static constexpr double boundConfidence = 0.9;
+  static constexpr std::uint64_t sparseHits = 10;
+  static constexpr std::uint32_t particleGrowth = 10;
 
-  // cap: the most repetitions in all.
-  SplitRule(const SplitParameters &parameters, std::uint64_t cap);
+  // cap: the most repetitions in all; particles: the first N, which may
+  // grow up to mostParticles (no growth where it is not larger).
+  SplitRule(const SplitParameters &parameters, std::uint64_t cap, std::uint32_t particles = 100,
+            std::uint32_t mostParticles = 0);
+
+  // The particles N of the next repetitions.
+  std::uint32_t particles() const { return particles_; }
 
   // The repetitions wanted next (0: the rule has ended, decided or at the
   // cap).
@@ -78,7 +93,7 @@ public:
 
   bool decided() const { return stage_ == Stage::Done; }
   bool ended() const { return wanted() == 0; }
-  std::uint64_t runs() const { return pilot_.n + final_.n; }
+  std::uint64_t runs() const { return discarded_ + pilot_.n + final_.n; }
   // The estimate: the second stage's mean once it has begun, else the
   // pilot's.
   double estimate() const;
@@ -111,6 +126,8 @@ private:
   Moments pilot_, final_;
   std::uint64_t planned_ = 0;
   double variance_ = 0;
+  std::uint32_t particles_, mostParticles_;
+  std::uint64_t discarded_ = 0; // pilot repetitions with fewer particles
 };
 
 // The upper bound at confidence gamma of one repetition's relative

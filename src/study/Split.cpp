@@ -138,7 +138,7 @@ engine::Look TargetJudge::look(std::uint64_t t, const std::uint8_t *state) {
 
 bool runSplit(const SplitLine &line, const SplitTarget &target, const engine::Program &program,
               std::uint64_t seed, std::uint64_t ordinal, std::uint64_t cap, std::uint32_t particles,
-              const engine::RepetitionMap &map, const std::atomic<bool> *cancel,
+              bool grow, const engine::RepetitionMap &map, const std::atomic<bool> *cancel,
               SplitResult &result) {
   engine::SplitSettings settings;
   settings.particles = particles;
@@ -151,7 +151,7 @@ bool runSplit(const SplitLine &line, const SplitTarget &target, const engine::Pr
     auto splitter = std::make_shared<engine::Splitter>(program, *judge, settings, key, cancel);
     return [judge, splitter](std::uint64_t r) { return splitter->run(r); };
   };
-  SplitRule rule(line.parameters, cap);
+  SplitRule rule(line.parameters, cap, particles, grow ? splitMostParticles : particles);
   std::vector<engine::Repetition> out;
   result = SplitResult{};
   result.label = line.label;
@@ -159,6 +159,8 @@ bool runSplit(const SplitLine &line, const SplitTarget &target, const engine::Pr
   result.c = line.parameters.c;
   bool whole = true;
   while (std::uint64_t want = rule.wanted()) {
+    settings.particles = rule.particles();
+    settings.killed = splitKilled(settings.particles);
     if (!map(rule.runs(), want, factory, out)) {
       whole = false;
       break;

@@ -38,7 +38,7 @@ CLI::App *addCheckCommand(CLI::App &app, CheckOptions &o) {
   c->add_option_function<unsigned>(
        "--particles", [&o](const unsigned &v) { o.request.particles = v; },
        "SPLIT's particles per repetition, a tenth of them (at least 1) killed per level "
-       "(default: 100)")
+       "(default: 100, ten times more, up to 100000, while most repetitions end at 0)")
       ->transform(decimal())
       ->check(range(2, 100000, "100000"));
   c->add_flag("--json", o.json, "write JSON Lines (default: text)");

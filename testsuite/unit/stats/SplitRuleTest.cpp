@@ -185,6 +185,46 @@ TEST(SplitRuleStages, PilotWithoutEnoughHitsGrowsUntilTheCap) {
   EXPECT_NEAR(rule.estimate(), 3e-9 / 100, 1e-20);
 }
 
+// A first pilot block with fewer than sparseHits non-zero estimates starts
+// the pilot afresh with ten times the particles, up to the most allowed;
+// the discarded block counts as runs but enters neither the bound nor the
+// estimate. At sparseHits, or without room to grow, the pilot goes on.
+TEST(SplitRuleStages, SparsePilotGrowsTheParticles) {
+  // hits non-zero estimates (2e-6) in a block of 30, the rest 0.
+  auto block = [](SplitRule &rule, std::uint64_t hits, double value) {
+    for (std::uint64_t i = 0; i < SplitRule::pilotRuns; ++i)
+      rule.add(i < hits ? value : 0, 1);
+  };
+  struct Case {
+    std::uint32_t most;
+    std::uint64_t hits;
+    std::uint32_t particles; // after the first block
+  } cases[] = {{10000, 9, 1000}, {10000, 10, 100}, {100, 9, 100}, {500, 0, 500}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << k.most << " " << k.hits);
+    SplitRule rule({0.2, 0.95}, 100000, 100, k.most);
+    EXPECT_EQ(rule.particles(), 100u);
+    block(rule, k.hits, 2e-6);
+    EXPECT_EQ(rule.particles(), k.particles);
+    EXPECT_EQ(rule.runs(), SplitRule::pilotRuns);
+    EXPECT_EQ(rule.planned() > 0, k.particles == 100 && k.hits >= SplitRule::pilotHits);
+  }
+  // Two growths, then a block that sizes the second stage from itself alone.
+  SplitRule rule({0.2, 0.95}, 100000, 100, 10000);
+  block(rule, 2, 1e-3);
+  block(rule, 5, 1e-3);
+  EXPECT_EQ(rule.particles(), 10000u);
+  EXPECT_EQ(rule.planned(), 0u);
+  feed(rule, 30, 1e-6, 3e-6);
+  EXPECT_EQ(rule.particles(), 10000u) << "no growth beyond the most";
+  const double v = (30.0 / 29 / 4) * 29 / gsl_cdf_chisq_Pinv(1 - SplitRule::boundConfidence, 29);
+  EXPECT_NEAR(rule.boundedVariance(), v, 1e-9) << "the discarded blocks must not enter the bound";
+  EXPECT_EQ(rule.runs(), 90u);
+  feed(rule, rule.planned(), 2e-6, 2e-6);
+  ASSERT_TRUE(rule.decided());
+  EXPECT_NEAR(rule.estimate(), 2e-6, 1e-18);
+}
+
 TEST(SplitRuleStages, CapInTheSecondStageLeavesItUndecided) {
   SplitRule rule({0.01, 0.99}, 200);
   feed(rule, 30, 1e-6, 3e-6);
