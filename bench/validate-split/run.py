@@ -52,6 +52,7 @@ ROWS = [
     ("ladder sync F 1e-2", "ladder5.bn", "sync", "1e-2", None, LADDER, 0, 100, []),
     ("ladder async F[50,100] 1e-2", "ladder5.bn", "async", "1e-2", None, LADDER, 50, 100, []),
     ("tree single U 3e-3", "tree4.bn", "single", "3e-3", "!M2", TREE, 0, 100, []),
+    ("pairs single U 1e-3", "pairs2.bn", "single", "1e-3", "!(A1 & B1)", PAIRS, 0, 100, []),
     ("pairs sync F 1e-3", "pairs2.bn", "sync", "1e-3", None, PAIRS, 0, 100, []),
     ("pairs async U 1e-4", "pairs2.bn", "async", "1e-4", "!(A1 & B1)", PAIRS, 0, 100, []),
     ("tree sync F[50,100] 1e-3", "tree4.bn", "sync", "1e-3", None, TREE, 50, 100, []),
@@ -63,9 +64,9 @@ ROWS = [
     ("ladder single F 5e-4", "ladder5.bn", "single", "5e-4", None, LADDER, 0, 100, []),
 ]
 
-# The reduced rows of --check: every scheme and form, p near 1e-3 to 1e-5,
-# cheap enough for a few minutes on two cores.
-CHECK_ROWS = ["ladder sync F 1e-2", "ladder async F[50,100] 1e-2", "tree single U 3e-3"]
+# The reduced rows of --check: every scheme and form once, p near 1e-3,
+# cheap enough (with --r 0.3) for a few minutes on two cores.
+CHECK_ROWS = ["ladder sync F 1e-2", "ladder async F[50,100] 1e-2", "pairs single U 1e-3"]
 
 # More smc options for every run (--options).
 OPTIONS = []
