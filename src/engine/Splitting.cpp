@@ -54,19 +54,20 @@ std::uint64_t Splitter::extend(Particle &p, FastRandom &rng) {
   const std::uint64_t from = settings_.from, until = settings_.until;
   auto visit = [&](std::uint64_t t, const std::uint8_t *state) {
     const Look l = judge_.look(t, state);
-    if (t >= from) {
-      double score = l.target ? infinity : l.score;
-      if (std::isnan(score))
-        score = -infinity;
-      else if (!l.target && score == infinity)
-        score = std::numeric_limits<double>::max();
-      if (score > p.best()) {
-        p.records.push_back({t, score, !l.target && l.guard && t < until});
-        p.states.insert(p.states.end(), state, state + n);
-      }
-      if (l.target)
-        return false;
+    // Before the window the target counts for nothing, but the importance
+    // still ranks the states, so the levels see the way there.
+    const bool reached = l.target && t >= from;
+    double score = reached ? infinity : l.score;
+    if (std::isnan(score))
+      score = -infinity;
+    else if (!reached && score == infinity)
+      score = std::numeric_limits<double>::max();
+    if (score > p.best()) {
+      p.records.push_back({t, score, !reached && l.guard && t < until});
+      p.states.insert(p.states.end(), state, state + n);
     }
+    if (reached)
+      return false;
     if (!l.guard || t >= until)
       return false;
     if ((t & 4095u) == 4095u && cancel_ && cancel_->load(std::memory_order_relaxed)) {
@@ -129,7 +130,8 @@ Repetition Splitter::run(std::uint64_t repetition) {
       while (s.records[m].score <= level)
         ++m;
       p.records.assign(s.records.begin(), s.records.begin() + static_cast<std::ptrdiff_t>(m + 1));
-      p.states.assign(s.states.begin(), s.states.begin() + static_cast<std::ptrdiff_t>((m + 1) * n));
+      p.states.assign(s.states.begin(),
+                      s.states.begin() + static_cast<std::ptrdiff_t>((m + 1) * n));
       FastRandom rng = splitStream(key_, repetition, iteration, i);
       r.steps += extend(p, rng);
     }

@@ -7,8 +7,10 @@
 // The chain's state is the network state and the step, plus whether the
 // guard (the φ of φ U ψ) held at every step before. A path ends at the first
 // step where the target holds (its score is then +∞), where the guard fails,
-// or at the last step `until`; steps before `from` (F[a,b]) are never scored.
-// A path's score is the highest importance of its scored states.
+// or at the last step `until`. Steps before `from` (F[a,b]) are scored by
+// their importance alone, never +∞ (the target does not count there yet):
+// the levels then follow the way towards the target before the window
+// opens. A path's score is the highest importance of its states.
 //
 // One repetition: N particles run from step 0 on their own generators. At
 // each iteration the level Z is the k-th lowest score; every particle whose
@@ -45,9 +47,10 @@ namespace smc::engine {
 
 // What the property says of one state at step t.
 struct Look {
-  bool target = false;  // the target formula holds
-  bool guard = true;    // the guard holds (always for F)
-  double score = 0;     // the importance: higher is closer to the target
+  bool target = false; // the target formula holds
+  bool guard = true;   // the guard holds (always for F)
+  double score = 0;    // the importance: higher is closer to the target
+                       // (finite, also where the target holds)
 };
 
 // One thread's judge of states (it may own scratch).
@@ -58,18 +61,18 @@ public:
 };
 
 struct SplitSettings {
-  std::uint32_t particles = 100;  // N
-  std::uint32_t killed = 10;      // k
-  std::uint64_t from = 0;         // the first step that counts
-  std::uint64_t until = 0;        // the last step that counts
+  std::uint32_t particles = 100; // N
+  std::uint32_t killed = 10;     // k
+  std::uint64_t from = 0;        // the first step that counts
+  std::uint64_t until = 0;       // the last step that counts
 };
 
 // One repetition's outcome.
 struct Repetition {
   double estimate = 0;
-  std::uint32_t levels = 0;     // the iterations (levels) it went through
-  std::uint64_t steps = 0;      // the steps it simulated
-  bool cancelled = false;       // abandoned: meaningless
+  std::uint32_t levels = 0; // the iterations (levels) it went through
+  std::uint64_t steps = 0;  // the steps it simulated
+  bool cancelled = false;   // abandoned: meaningless
 };
 
 // The stream of (key, repetition, iteration, slot). Iteration 0 is the
@@ -92,11 +95,11 @@ public:
   struct Record {
     std::uint64_t step;
     double score;
-    bool alive;  // the path goes on after it (the guard held, not the last step)
+    bool alive; // the path goes on after it (the guard held, not the last step)
   };
   struct Particle {
     std::vector<Record> records;
-    std::vector<std::uint8_t> states;  // one network state per record
+    std::vector<std::uint8_t> states; // one network state per record
     double best() const {
       return records.empty() ? -std::numeric_limits<double>::infinity() : records.back().score;
     }
@@ -129,9 +132,9 @@ double splitLevel(const std::vector<double> &scores, std::uint32_t k);
 // processes supplies its own; the results never depend on it.
 using RepetitionFunction = std::function<Repetition(std::uint64_t repetition)>;
 using RepetitionFactory = std::function<RepetitionFunction()>;
-using RepetitionMap = std::function<bool(std::uint64_t first, std::uint64_t count,
-                                         const RepetitionFactory &factory,
-                                         std::vector<Repetition> &out)>;
+using RepetitionMap =
+    std::function<bool(std::uint64_t first, std::uint64_t count, const RepetitionFactory &factory,
+                       std::vector<Repetition> &out)>;
 
 // The map on `threads` threads of this process: each claims the next
 // repetition index in turn; cancel, when set, stops them.

@@ -157,7 +157,7 @@ void TextWriter::interval(const Result &result) {
 }
 
 void TextWriter::report(const SessionReport &report) {
-  if (style == ReportStyle::Summary) {
+  if (style == ReportStyle::Summary && report.sampled) {
     out << "Samples: " << report.samples << "\n";
     if (!report.paired)
       out << "Successes: " << report.successes << "\n";

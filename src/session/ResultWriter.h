@@ -66,6 +66,9 @@ struct SessionReport {
   // A comparison's report: its successes are those of two models, given in
   // its result lines, so the report gives the samples alone.
   bool paired = false;
+  // A run of SPLIT tests alone draws no samples: its report counts the
+  // repetitions and steps (in extra) instead of "Samples:"/"Successes:".
+  bool sampled = true;
 };
 
 // How a comparison of two models ended: its interval narrow enough, one of

@@ -51,29 +51,29 @@ std::optional<SplitLine> parseSplitLine(const std::string &line, std::string &er
 
 void SplitRule::Moments::add(double x, std::uint32_t l) {
   ++n;
+  const double k = static_cast<double>(n);
+  const double d = x - mean;
+  mean += d / k;
+  m2 += d * (x - mean);
   hits += x > 0;
-  const double k = static_cast<double>(n);
-  const double d = x - mean, dn = d / k, term = d * dn * (k - 1);
-  mean += dn;
-  m3 += term * dn * (k - 2) - 3 * dn * m2;
-  m2 += term;
   levels += l;
-}
-
-double SplitRule::Moments::skewness() const {
-  if (n < 3 || m2 <= 0)
-    return 0;
-  const double k = static_cast<double>(n);
-  const double k3 = k * m3 / ((k - 1) * (k - 2));
-  return k3 / std::pow(sd(), 3);
 }
 
 double SplitRule::Moments::sd() const {
   return n > 1 ? std::sqrt(std::max(m2, 0.0) / static_cast<double>(n - 1)) : 0;
 }
 
-SplitRule::SplitRule(const SplitParameters &parameters, std::uint64_t cap)
-    : p_(parameters), cap_(cap), z_(gsl_cdf_ugaussian_Pinv((1 + parameters.c) / 2)) {}
+double relativeVarianceBound(std::uint64_t n, double m, double s2, double gamma) {
+  if (n < 2 || !(m > 0))
+    return std::numeric_limits<double>::infinity();
+  const double df = static_cast<double>(n - 1);
+  return s2 / (m * m) * df / gsl_cdf_chisq_Pinv(1 - gamma, df);
+}
+
+SplitRule::SplitRule(const SplitParameters &parameters, std::uint64_t cap, std::uint32_t particles,
+                     std::uint32_t mostParticles)
+    : p_(parameters), cap_(cap), z_(gsl_cdf_ugaussian_Pinv((1 + parameters.c) / 2)),
+      particles_(particles), mostParticles_(mostParticles) {}
 
 std::uint64_t SplitRule::wanted() const {
   const std::uint64_t done = runs();
@@ -90,12 +90,21 @@ std::uint64_t SplitRule::wanted() const {
 void SplitRule::add(double estimate, std::uint32_t levels) {
   if (stage_ == Stage::Pilot) {
     pilot_.add(estimate, levels);
+    if (pilot_.n == pilotRuns && pilot_.hits < sparseHits && particles_ < mostParticles_) {
+      discarded_ += pilot_.n;
+      pilot_ = Moments{};
+      particles_ = static_cast<std::uint32_t>(
+          std::min<std::uint64_t>(std::uint64_t{particles_} * particleGrowth, mostParticles_));
+      return;
+    }
     if (pilot_.n % pilotRuns == 0 && pilot_.hits >= pilotHits) {
-      const double need = std::ceil(std::pow(z_ * pilot_.sd() / (p_.r * pilot_.mean), 2));
+      variance_ =
+          relativeVarianceBound(pilot_.n, pilot_.mean, pilot_.sd() * pilot_.sd(), boundConfidence);
+      const double need = std::ceil(z_ * z_ * variance_ / (p_.r * p_.r));
       const double most = static_cast<double>(std::numeric_limits<std::uint64_t>::max() / 2);
       planned_ = std::max<std::uint64_t>(
-          pilotRuns, need >= most ? std::numeric_limits<std::uint64_t>::max() / 2
-                                  : static_cast<std::uint64_t>(need));
+          pilotRuns, !(need < most) ? std::numeric_limits<std::uint64_t>::max() / 2
+                                    : static_cast<std::uint64_t>(need));
       stage_ = Stage::Final;
     }
   } else if (stage_ == Stage::Final) {
@@ -109,23 +118,14 @@ double SplitRule::estimate() const { return final_.n ? final_.mean : pilot_.mean
 
 std::pair<double, double> SplitRule::interval() const {
   const double m = estimate();
-  if (final_.n < 2 || final_.sd() <= 0)
+  if (stage_ != Stage::Done || !(m > 0))
     return {std::max(0.0, m), m};
-  const double root = std::sqrt(static_cast<double>(final_.n));
-  const double se = final_.sd() / root, g = final_.skewness();
-  const double a = g / (6 * root), b = g / (3 * root);
-  // The t where t + a + b t² = c, on the branch through 0.
-  auto solve = [&](double c) {
-    if (std::fabs(b) < 1e-12)
-      return c - a;
-    const double disc = 1 - 4 * b * (a - c);
-    return disc < 0 ? -1 / (2 * b) : (-1 + std::sqrt(disc)) / (2 * b);
-  };
-  // Johnson's shift (a standard errors up) exceeds the half-width z at a low
-  // confidence: the interval then starts at the estimate, so that it holds
-  // the value it reports (a wider interval, so no less coverage).
-  const double low = std::min(m, m - solve(z_) * se), high = std::max(m, m - solve(-z_) * se);
-  return {std::max(0.0, low), high};
+  const double n = static_cast<double>(final_.n);
+  const double own = final_.sd() * final_.sd() / (m * m);
+  const double e = z_ * std::sqrt(std::max(variance_, own) / n);
+  if (e < 1)
+    return {m / (1 + e), m / (1 - e)};
+  return {m / (1 + e), m * (1 + e)};
 }
 
 std::uint64_t SplitRule::levels() const {

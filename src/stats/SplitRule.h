@@ -4,28 +4,42 @@
 // algorithm. The simulation is the engine's; here are only the numbers.
 //
 // Stopping on a CLT interval of the repetitions seen so far undercovers
-// (repetitions that happen to come out low also look precise), so the rule
-// is two-stage (C. Stein, Ann. Math. Statist. 16, 1945, in its large-sample
-// form): a pilot of at least `pilotRuns` repetitions gives the mean m and
-// standard deviation s, which fix the number of further repetitions
-//   M = max(pilotRuns, ceil((z s / (r m))^2)),   z = Φ^{-1}((1 + c) / 2)
-// (GSL's gsl_cdf_ugaussian_Pinv); the estimate and the interval come from
-// those M repetitions alone: an asymptotic interval, its lower end at 0 at
-// the least. The repetitions' estimates are skewed to the right (a rare
-// repetition far above the rest), and then a low mean comes with a low
-// spread, so the plain mean ± z s / sqrt(M) misses low more often than
-// 1 - c. The interval is therefore Johnson's skewness-corrected one
-// (N. J. Johnson, Modified t tests and confidence intervals for asymmetrical
-// populations, JASA 73(363), 1978): with t = (mean - μ) sqrt(M) / s and g
-// the sample skewness, the μ where |t + g/(6 sqrt M) + g t²/(3 sqrt M)| <= z,
-// on the branch through t = 0 (the root of the quadratic; where it has none,
-// the branch's end). With g = 0 it is the plain interval. The shift of its
-// centre, g / (6 sqrt M) standard errors up, exceeds z at a low confidence
-// (c = 0.01), where the interval would lie wholly above the mean: it is
-// widened to hold the estimate it is reported with. A pilot with fewer than
-// `pilotHits` non-zero estimates cannot size the second stage (its mean
-// and spread say nothing yet): it grows by `pilotRuns` repetitions at a time
-// until it has them. The cap on repetitions ends either stage undecided.
+// (repetitions that happen to come out low also look precise), and so does
+// an interval from the second stage's own spread: the repetitions' estimates
+// are skewed to the right, so a low mean comes with a low spread. The rule is
+// therefore two-stage in Stein's way (C. Stein, Ann. Math. Statist. 16,
+// 1945): the pilot alone fixes both the size M of the second stage and the
+// spread its interval states, so the interval's width is independent of the
+// second stage's mean, and the estimate is that mean alone (unbiased, as
+// each repetition is; M depends on the pilot only).
+//
+// The spread is the relative variance v = Var(X)/p² of one repetition X,
+// bounded from above on the pilot: s²/m² (n-1)/χ²_{1-γ}(n-1) at
+// γ = `boundConfidence`, the chi-square upper bound of a variance
+// (W. G. Cochran, Sampling Techniques, 3rd ed., Wiley 1977, §4.7; GSL's
+// gsl_cdf_chisq_Pinv). A right-skewed law's s from 30 repetitions is low
+// more often than not; the bound makes the second stage large enough that
+// its realised relative half-width is about r (docs/validation.md).
+//   M = max(pilotRuns, ceil((z / r)² v)),   z = Φ^{-1}((1 + c) / 2)
+// (gsl_cdf_ugaussian_Pinv). With m the second stage's mean and
+// e = z sqrt(max(v, v_M) / M) (v_M: the second stage's own s²/m², which
+// can only widen it), the interval is the set of p where
+// |m - p| <= e p, the inversion of a normal mean whose standard deviation is
+// proportional to p: [m / (1 + e), m / (1 - e)], relative half-width about
+// r, leaning up as a right-skewed estimate needs (where e >= 1, only the
+// second stage's spread can make it so, the upper end is m (1 + e)).
+// A pilot with fewer than `pilotHits` non-zero estimates cannot size the
+// second stage (its mean and spread say nothing yet): it grows by
+// `pilotRuns` repetitions at a time until it has them. Where most
+// repetitions end at 0 (fewer than `sparseHits` of a block of `pilotRuns`
+// non-zero), the particles die out at a level that nearly no path passes
+// (paths that no noise has moved yet all tie at their start), and more
+// particles are what helps: if the rule may (up to `mostParticles`), such a
+// block makes it start the pilot afresh with `particleGrowth` times the
+// particles. Every repetition of the second stage has the same N, fixed
+// by the pilot alone, so its mean stays unbiased. The discarded blocks
+// count towards the runs and the cap. The cap on repetitions ends either
+// stage undecided.
 #ifndef SMC_SPLITRULE_H
 #define SMC_SPLITRULE_H
 
@@ -59,9 +73,17 @@ class SplitRule {
 public:
   static constexpr std::uint64_t pilotRuns = 30;
   static constexpr std::uint64_t pilotHits = 3;
+  static constexpr double boundConfidence = 0.9;
+  static constexpr std::uint64_t sparseHits = 10;
+  static constexpr std::uint32_t particleGrowth = 10;
 
-  // cap: the most repetitions in all.
-  SplitRule(const SplitParameters &parameters, std::uint64_t cap);
+  // cap: the most repetitions in all; particles: the first N, which may
+  // grow up to mostParticles (no growth where it is not larger).
+  SplitRule(const SplitParameters &parameters, std::uint64_t cap, std::uint32_t particles = 100,
+            std::uint32_t mostParticles = 0);
+
+  // The particles N of the next repetitions.
+  std::uint32_t particles() const { return particles_; }
 
   // The repetitions wanted next (0: the rule has ended, decided or at the
   // cap).
@@ -71,7 +93,7 @@ public:
 
   bool decided() const { return stage_ == Stage::Done; }
   bool ended() const { return wanted() == 0; }
-  std::uint64_t runs() const { return pilot_.n + final_.n; }
+  std::uint64_t runs() const { return discarded_ + pilot_.n + final_.n; }
   // The estimate: the second stage's mean once it has begun, else the
   // pilot's.
   double estimate() const;
@@ -83,16 +105,17 @@ public:
   std::uint64_t levels() const;
   // The second stage's planned size (0 before it is fixed).
   std::uint64_t planned() const { return planned_; }
+  // The pilot's upper bound of the relative variance (0 before it is
+  // fixed).
+  double boundedVariance() const { return variance_; }
 
 private:
   struct Moments {
     std::uint64_t n = 0, hits = 0;
-    // Running mean and sums of squared and cubed deviations (Welford;
-    // the third moment's update of T. Pébay, Sandia report SAND2008-6212).
-    double mean = 0, m2 = 0, m3 = 0, levels = 0;
+    // Running mean and sum of squared deviations (Welford).
+    double mean = 0, m2 = 0, levels = 0;
     void add(double x, std::uint32_t l);
     double sd() const;
-    double skewness() const;  // g = k3 / s^3, with the unbiased k3
   };
   enum class Stage { Pilot, Final, Done };
   std::pair<double, double> interval() const;
@@ -102,7 +125,15 @@ private:
   Stage stage_ = Stage::Pilot;
   Moments pilot_, final_;
   std::uint64_t planned_ = 0;
+  double variance_ = 0;
+  std::uint32_t particles_, mostParticles_;
+  std::uint64_t discarded_ = 0; // pilot repetitions with fewer particles
 };
+
+// The upper bound at confidence gamma of one repetition's relative
+// variance from n estimates with mean m and variance s2 (see above).
+// Infinite where nothing bounds it (n < 2, m = 0).
+double relativeVarianceBound(std::uint64_t n, double m, double s2, double gamma);
 
 } // namespace smc
 

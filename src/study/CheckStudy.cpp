@@ -201,7 +201,7 @@ CheckResult CheckStudy::run(const Distribution &d, ResultWriter &writer) {
     for (std::size_t i = 0; i < s.splits.size() && !splitCancelled; ++i) {
       SplitResult r;
       if (!runSplit(s.splits[i], *s.target, program, s.seed, i, cap,
-                    o.particles ? *o.particles : splitParticles, map, &interrupted, r)) {
+                    o.particles ? *o.particles : splitParticles, !o.particles, map, &interrupted, r)) {
         splitCancelled = true;
         break;
       }

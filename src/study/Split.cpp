@@ -96,8 +96,6 @@ engine::Look TargetJudge::look(std::uint64_t t, const std::uint8_t *state) {
   engine::Look l;
   l.target = v[static_cast<std::size_t>(t_.target)] != 0;
   l.guard = t_.guard < 0 || v[static_cast<std::size_t>(t_.guard)] != 0;
-  if (l.target)
-    return l;
   if (t_.score) {
     const std::vector<double> &s = score_.evaluate(t, state);
     l.score = t_.score->root >= 0 ? s[static_cast<std::size_t>(t_.score->root)] : 0;
@@ -139,8 +137,8 @@ engine::Look TargetJudge::look(std::uint64_t t, const std::uint8_t *state) {
 }
 
 bool runSplit(const SplitLine &line, const SplitTarget &target, const engine::Program &program,
-              std::uint64_t seed, std::uint64_t ordinal, std::uint64_t cap,
-              std::uint32_t particles, const engine::RepetitionMap &map, const std::atomic<bool> *cancel,
+              std::uint64_t seed, std::uint64_t ordinal, std::uint64_t cap, std::uint32_t particles,
+              bool grow, const engine::RepetitionMap &map, const std::atomic<bool> *cancel,
               SplitResult &result) {
   engine::SplitSettings settings;
   settings.particles = particles;
@@ -150,11 +148,10 @@ bool runSplit(const SplitLine &line, const SplitTarget &target, const engine::Pr
   const std::uint64_t key = engine::splitKey(seed, ordinal);
   const engine::RepetitionFactory factory = [&]() -> engine::RepetitionFunction {
     auto judge = std::make_shared<TargetJudge>(target);
-    auto splitter =
-        std::make_shared<engine::Splitter>(program, *judge, settings, key, cancel);
+    auto splitter = std::make_shared<engine::Splitter>(program, *judge, settings, key, cancel);
     return [judge, splitter](std::uint64_t r) { return splitter->run(r); };
   };
-  SplitRule rule(line.parameters, cap);
+  SplitRule rule(line.parameters, cap, particles, grow ? splitMostParticles : particles);
   std::vector<engine::Repetition> out;
   result = SplitResult{};
   result.label = line.label;
@@ -162,6 +159,8 @@ bool runSplit(const SplitLine &line, const SplitTarget &target, const engine::Pr
   result.c = line.parameters.c;
   bool whole = true;
   while (std::uint64_t want = rule.wanted()) {
+    settings.particles = rule.particles();
+    settings.killed = splitKilled(settings.particles);
     if (!map(rule.runs(), want, factory, out)) {
       whole = false;
       break;

@@ -32,10 +32,10 @@ namespace smc::cli {
 // The SPLIT form of a property: a target ψ reached at a step in
 // [from, until] with the guard φ (U only) holding at every step before.
 struct SplitTarget {
-  bltl::Formula formula;   // the property, names bound to time and the nodes
+  bltl::Formula formula; // the property, names bound to time and the nodes
   int target = -1, guard = -1;
   std::uint64_t from = 0, until = 0;
-  std::optional<bltl::Formula> score;  // --score
+  std::optional<bltl::Formula> score; // --score
 };
 
 // The one line that refuses any other form.
@@ -52,6 +52,7 @@ bool buildSplitTarget(const std::string &propertyText, const std::vector<std::st
 // without --max-samples, and the particles k killed per iteration at the
 // least: a tenth of N, at least 1 (10 of the default 100).
 constexpr std::uint32_t splitParticles = 100;
+constexpr std::uint32_t splitMostParticles = 100000; // growth from the default (SplitRule)
 constexpr std::uint64_t splitDefaultCap = 10000;
 constexpr std::uint32_t splitKilled(std::uint32_t particles) {
   return particles / 10 ? particles / 10 : 1;
@@ -73,10 +74,11 @@ private:
 
 // Runs one SPLIT test: repetitions in batches through map, in index order,
 // until the rule ends. ordinal: the test's place among the run's SPLIT
-// tests (its streams' tag); particles: N. False when cancelled.
+// tests (its streams' tag); particles: N, which grows (SplitRule) up to
+// splitMostParticles where grow is set. False when cancelled.
 bool runSplit(const SplitLine &line, const SplitTarget &target, const engine::Program &program,
-              std::uint64_t seed, std::uint64_t ordinal, std::uint64_t cap,
-              std::uint32_t particles, const engine::RepetitionMap &map, const std::atomic<bool> *cancel,
+              std::uint64_t seed, std::uint64_t ordinal, std::uint64_t cap, std::uint32_t particles,
+              bool grow, const engine::RepetitionMap &map, const std::atomic<bool> *cancel,
               SplitResult &result);
 
 } // namespace smc::cli

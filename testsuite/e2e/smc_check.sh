@@ -114,7 +114,7 @@ Options:
                               stop after N samples (SPLIT: N repetitions); undecided tests are reported so (exit status 3) (default: no limit; SPLIT: 10000)
   --score EXPR                SPLIT's importance function: an expression over the nodes, higher is closer to the target (default: the number of the target's literals that hold)
   --particles UINT:[2 - 100000]
-                              SPLIT's particles per repetition, a tenth of them (at least 1) killed per level (default: 100)
+                              SPLIT's particles per repetition, a tenth of them (at least 1) killed per level (default: 100, ten times more, up to 100000, while most repetitions end at 0)
   --json                      write JSON Lines (default: text)
   --steps UINT:[0 - 2^63-1]   horizon: runs of steps 0..H (default: the model's @steps; a model without it needs --steps)
   --scheme TEXT:{sync,async,single}

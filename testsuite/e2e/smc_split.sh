@@ -19,7 +19,10 @@ expect_rc 0
 expect_err < /dev/null
 expect_line "^SPLIT 0\.2 0\.95: estimate = $NUM, interval = \[$NUM, $NUM\], levels = [0-9]+, runs = [0-9]+$"
 expect_line '^Simulated steps: [1-9][0-9]*$'
-expect_line '^Samples: 0$'
+expect_line '^Runs: [1-9][0-9]*$'
+grep -q -E '^(Samples|Successes):' out.txt && e2e_mismatch "SPLIT alone draws no samples: no Samples/Successes lines"
+awk '/^SPLIT/ { split($0, f, "runs = "); runs = f[2] } /^Runs: / { if ($2 != runs) exit 1 }' out.txt ||
+  e2e_mismatch "the report's runs must be the result line's"
 mask_report < out.txt > one
 awk -F'[][,= ]+' '/^SPLIT/ { if (!($7 <= $5 && $5 <= $8 && $5 > 0.005 && $5 < 0.02)) exit 1 }' one ||
   e2e_mismatch "the estimate must lie in its interval, near 0.0094"
@@ -34,6 +37,7 @@ expect_rc 0
 expect_line '^\{"record":"split","label":"split 0\.2 0\.95","keyword":"SPLIT","parameters":\{"r":0\.2,"c":0\.95\},"verdict":"estimate","estimate":[0-9.e-]+,"interval":\[[0-9.e-]+,[0-9.e-]+\],"interval_kind":"asymptotic","levels":[0-9]+,"runs":[0-9]+,"simulated_steps":[0-9]+\}$'
 expect_line '"simulated_steps":[1-9][0-9]*,?.*\}$'
 [ "$(grep -c '"record":"report"' out.txt)" = 1 ] || e2e_mismatch "one report"
+expect_line '^\{"record":"report",.*"runs":[1-9][0-9]*,"simulated_steps":[1-9]'
 
 begin "SPLIT beside other tests: theirs unchanged, one after the other"
 run "$SMC" "${RARE[@]}" -t 'CHB 0.02 0.95' --seed 9
@@ -45,6 +49,8 @@ grep -E '^CHB' out.txt | diff -u alone - > diff.txt || { e2e_mismatch "CHB chang
 [ "$(grep -c '^SPLIT' out.txt)" = 2 ] || e2e_mismatch "two SPLIT lines"
 expect_line '^SPLIT 0\.5 0\.9: estimate = '
 expect_line '^Samples: [1-9]'
+expect_line '^Simulated steps: [1-9]'
+grep -q '^Runs:' out.txt && e2e_mismatch "beside sampled tests the report keeps its samples"
 
 begin "the cap on repetitions: undecided, exit status 3"
 run "$SMC" "${RARE[@]}" -t 'SPLIT 0.05 0.95' --seed 3 --max-samples 40

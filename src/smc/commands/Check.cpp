@@ -36,7 +36,7 @@ CLI::App *addCheckCommand(CLI::App &app, CheckOptions &o) {
   c->add_option_function<unsigned>(
        "--particles", [&o](const unsigned &v) { o.request.particles = v; },
        "SPLIT's particles per repetition, a tenth of them (at least 1) killed per level "
-       "(default: 100)")
+       "(default: 100, ten times more, up to 100000, while most repetitions end at 0)")
       ->transform(decimal())
       ->check(range(2, 100000, "100000"));
   c->add_flag("--json", o.json, "write JSON Lines (default: text)");
@@ -96,8 +96,18 @@ int check(const CheckOptions &o, const Distribution &d) {
                        {"processes", several ? "Processes" : "", d.processes},
                        {"threads", several ? "Threads per process" : "Threads", study.threads()},
                        {"wall_milliseconds", "", static_cast<long long>(r.wallSeconds * 1000)}});
-  if (study.hasSplits())
+  if (study.hasSplits() && r.tests.empty()) {
+    // SPLIT tests alone: their repetitions and steps in place of the samples.
+    unsigned long long runs = 0;
+    for (const SplitResult &e : r.splits)
+      runs += e.runs;
+    report.sampled = false;
+    report.extra.insert(
+        report.extra.begin(),
+        {{"runs", "Runs", runs}, {"simulated_steps", "Simulated steps", r.simulatedSteps}});
+  } else if (study.hasSplits()) {
     report.extra.push_back({"simulated_steps", "Simulated steps", r.simulatedSteps});
+  }
   writer.report(report);
   return exitStatus;
 }

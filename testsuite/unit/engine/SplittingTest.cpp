@@ -3,7 +3,8 @@
 // schedule with ties; the mean of the splitting estimates against exact
 // probabilities computed by dynamic programming over the chain (F<=b,
 // F[a,b] and U<=b, integer scores with many ties, k = 1 and k = 10); the
-// estimate 0 when every particle is at the level; and repetitions that are
+// estimate 0 when every particle is at the level; states before an F[a,b]
+// window ranked but never at the target; and repetitions that are
 // the same on any number of threads and in any batch.
 #include <gtest/gtest.h>
 
@@ -121,12 +122,12 @@ TEST(SplittingLevels, KthLowestScoreWithTies) {
     std::uint32_t k;
     double level;
   } cases[] = {
-      {{3, 1, 2, 2, 2}, 1, 1},     // the lowest alone
-      {{3, 1, 2, 2, 2}, 2, 2},     // the 2nd lowest is tied with two more: all go
-      {{3, 1, 2, 2, 2}, 5, 3},     // k = N: the highest
-      {{-inf, -inf, 5}, 1, -inf},  // particles that never scored
-      {{inf, inf, 1}, 2, inf},     // enough reached the target: the end
-      {{4, 4, 4, 4}, 1, 4},        // all tied: all at the level
+      {{3, 1, 2, 2, 2}, 1, 1},    // the lowest alone
+      {{3, 1, 2, 2, 2}, 2, 2},    // the 2nd lowest is tied with two more: all go
+      {{3, 1, 2, 2, 2}, 5, 3},    // k = N: the highest
+      {{-inf, -inf, 5}, 1, -inf}, // particles that never scored
+      {{inf, inf, 1}, 2, inf},    // enough reached the target: the end
+      {{4, 4, 4, 4}, 1, 4},       // all tied: all at the level
   };
   for (const Case &c : cases)
     EXPECT_EQ(splitLevel(c.scores, c.k), c.level);
@@ -214,6 +215,39 @@ TEST(SplittingEstimate, MeanOfRepetitionsMatchesTheExactProbability) {
     EXPECT_NEAR(mean, exact, 4 * sd / std::sqrt(reps)) << "exact " << exact;
     EXPECT_GT(levels, static_cast<std::uint64_t>(reps)) << "the scores must give levels";
   }
+}
+
+// Before an F[a,b] window the importance ranks the states, and a state at
+// the target there scores its finite closeness and goes on: +∞ only from
+// step a on. With noise 0.5 the target holds before step 6 on many paths.
+TEST(SplittingEstimate, StatesBeforeTheWindowAreRankedNeverReached) {
+  Program p = compile("A = False\nB = False\nC = False\nD = False\n@steps 30\n@noise 0.5\n");
+  FlipJudge judge(false);
+  SplitSettings settings;
+  settings.particles = 50;
+  settings.killed = 5;
+  settings.from = 6;
+  settings.until = 12;
+  Splitter splitter(p, judge, settings, splitKey(3, 0));
+  std::size_t earlyTargets = 0, early = 0;
+  for (std::uint64_t r = 0; r < 20; ++r) {
+    splitter.run(r);
+    for (const Splitter::Particle &q : splitter.particles())
+      for (const Splitter::Record &rec : q.records) {
+        if (rec.step < settings.from) {
+          ++early;
+          ASSERT_TRUE(std::isfinite(rec.score)) << "step " << rec.step;
+          if (rec.score == 3) {
+            ++earlyTargets;
+            EXPECT_TRUE(rec.alive) << "the target before the window does not end the path";
+          }
+        } else if (rec.score == std::numeric_limits<double>::infinity()) {
+          EXPECT_FALSE(rec.alive);
+        }
+      }
+  }
+  EXPECT_GT(early, 0u) << "states before the window must be scored";
+  EXPECT_GT(earlyTargets, 0u) << "the fixture must reach the target before the window";
 }
 
 class NeverJudge : public StateJudge {
