@@ -197,8 +197,28 @@ std::string baseName(const std::string &path) {
 SweepPicture pictureOf(const SweepRequest &request, const SweepStudy &study,
                        const std::string &varied) {
   SweepPicture p;
-  const std::string property =
-      request.expression ? *request.expression : baseName(request.property.value_or(""));
+  // The property's text without its comment lines, on one line; its file's
+  // name when that text cannot be read back.
+  std::string property;
+  PropertySource source;
+  std::string ignored;
+  if (readPropertySource(request.property, request.expression, source, ignored)) {
+    std::size_t start = 0;
+    while (start < source.text.size()) {
+      std::size_t end = source.text.find('\n', start);
+      if (end == std::string::npos)
+        end = source.text.size();
+      std::string line = source.text.substr(start, end - start);
+      start = end + 1;
+      const std::size_t first = line.find_first_not_of(" \t\r");
+      if (first == std::string::npos || line[first] == '#')
+        continue;
+      const std::size_t last = line.find_last_not_of(" \t\r");
+      property += (property.empty() ? "" : " ") + line.substr(first, last - first + 1);
+    }
+  }
+  if (property.empty())
+    property = baseName(request.property.value_or("-e"));
   std::string tests;
   for (const SweepLine &l : study.results()[0])
     tests += (tests.empty() ? "" : ", ") + l.test;
