@@ -113,9 +113,10 @@ std::string pointList(const std::vector<std::pair<double, double>> &points) {
 } // namespace
 
 void Document::polyline(const std::vector<std::pair<double, double>> &points, const char *stroke,
-                        double width) {
+                        double width, const std::string &dash) {
   out_ += "<polyline points=\"" + pointList(points) + "\" fill=\"none\" stroke=\"" + stroke +
-          "\" stroke-width=\"" + coord(width) + "\" stroke-linejoin=\"round\"/>\n";
+          "\" stroke-width=\"" + coord(width) + "\" stroke-linejoin=\"round\"" +
+          (dash.empty() ? "" : " stroke-dasharray=\"" + dash + "\"") + "/>\n";
 }
 
 void Document::polygon(const std::vector<std::pair<double, double>> &points, const char *fill,
@@ -151,41 +152,106 @@ double Frame::py(double v) const {
   return yhi > ylo ? y + height - (v - ylo) / (yhi - ylo) * height : y + height;
 }
 
+namespace {
+// Tick numbers are 10 px text: their baseline 15 px below the frame, their
+// descent about 3 px under it; a title is 11 px text (ascent about 9 px).
+constexpr double tickSize = 10, titleSize = 11, tickBaseline = 15, gap = 4;
+constexpr double ascent = 0.8, descent = 0.25; // of the font size
+
+std::vector<double> decades(double lo, double hi) {
+  std::vector<double> out;
+  for (double d = std::ceil(lo - 1e-9); std::isfinite(d) && d <= std::floor(hi + 1e-9); ++d)
+    out.push_back(d);
+  return out;
+}
+} // namespace
+
+double axesBelow(const AxisLabels &labels) {
+  const bool numbers = labels.xNumbers || labels.xLog;
+  double below = numbers ? tickBaseline + descent * tickSize : 4;
+  if (!labels.x.empty())
+    below += gap + (ascent + descent) * titleSize;
+  return below;
+}
+
 void axes(Document &doc, const Frame &f, const AxisLabels &labels) {
   doc.begin("axes");
   doc.rect(f.x, f.y, f.width, f.height, "none", "#444444");
-  for (double v : ticks(f.xlo, f.xhi, labels.xTicks)) {
-    const double x = f.px(v);
-    doc.line(x, f.y + f.height, x, f.y + f.height + 4, "#444444");
-    if (labels.xNumbers)
-      doc.text(x, f.y + f.height + 15, formatNumber(v), "middle", 10);
+  const double bottom = f.y + f.height;
+  if (labels.xLog) {
+    const std::vector<double> ds = decades(f.xlo, f.xhi);
+    for (double d : ds)
+      doc.line(f.px(d), bottom, f.px(d), bottom + 4, "#444444");
+    doc.begin("log-ticks");
+    for (double d : ds)
+      doc.text(f.px(d), bottom + tickBaseline, formatNumber(std::pow(10.0, d)), "middle", tickSize);
+    doc.end();
+  } else {
+    for (double v : ticks(f.xlo, f.xhi, labels.xTicks)) {
+      const double x = f.px(v);
+      doc.line(x, bottom, x, bottom + 4, "#444444");
+      if (labels.xNumbers)
+        doc.text(x, bottom + tickBaseline, formatNumber(v), "middle", tickSize);
+    }
   }
+  double widest = 0;
   for (double v : ticks(f.ylo, f.yhi, labels.yTicks)) {
     const double y = f.py(v);
     doc.line(f.x - 4, y, f.x, y, "#444444");
     doc.line(f.x, y, f.x + f.width, y, "#e4e4e4", 0.5);
-    if (labels.yNumbers)
-      doc.text(f.x - 6, y + 3.5, formatNumber(v), "end", 10);
+    if (labels.yNumbers) {
+      const std::string number = formatNumber(v);
+      widest = std::max(widest, textWidth(number, tickSize));
+      doc.text(f.x - 6, y + 3.5, number, "end", tickSize);
+    }
   }
-  if (!labels.x.empty())
-    doc.text(f.x + f.width / 2, f.y + f.height + (labels.xNumbers ? 30 : 16), labels.x, "middle",
-             11, "class=\"axis-label\"");
+  if (!labels.x.empty()) {
+    const double top = labels.xNumbers || labels.xLog
+                           ? bottom + tickBaseline + descent * tickSize + gap
+                           : bottom + gap + 4;
+    doc.text(f.x + f.width / 2, top + ascent * titleSize, labels.x, "middle", titleSize,
+             "class=\"axis-label\"");
+  }
   if (!labels.y.empty()) {
-    const double x = f.x - (labels.yNumbers ? 34 : 10), y = f.y + f.height / 2;
-    doc.text(x, y, labels.y, "middle", 11,
+    // Turned a quarter left, the title's glyphs stand left of its baseline
+    // (their ascent) and its descent reaches right of it.
+    const double right = f.x - (labels.yNumbers ? 6 + widest + gap : 10);
+    const double x = right - descent * titleSize, y = f.y + f.height / 2;
+    doc.text(x, y, labels.y, "middle", titleSize,
              "class=\"axis-label\" transform=\"rotate(-90 " + coord(x) + " " + coord(y) + ")\"");
   }
   doc.end();
 }
 
+std::string dash(std::size_t i) {
+  static const char *const patterns[] = {"",    "7 3",         "2 2",  "9 3 2 3", "4 4",
+                                         "1 3", "6 2 1 2 1 2", "10 4", "3 5",     "5 2 2 2"};
+  // Past the last, the cycle skips the solid pattern: only curve 0 hides what lies under it.
+  const std::size_t n = sizeof patterns / sizeof patterns[0];
+  return patterns[i < n ? i : 1 + (i - n) % (n - 1)];
+}
+
+const char *const bandShade = "#e8d9a8";
+
+void reference(Document &doc, const Frame &f, double value, const std::string &label) {
+  if (!std::isfinite(value) || value < f.ylo || value > f.yhi)
+    return;
+  doc.begin("reference", label);
+  const double y = f.py(value);
+  doc.polyline({{f.x, y}, {f.x + f.width, y}}, "#333333", 1, "5 3");
+  doc.text(f.x + f.width - 4, y - 4, label, "end", 10, "fill=\"#333333\"");
+  doc.end();
+}
+
 void series(Document &doc, const Frame &f, const std::vector<double> &xs,
-            const std::vector<double> &ys, const char *stroke, double width) {
+            const std::vector<double> &ys, const char *stroke, double width,
+            const std::string &dash) {
   std::vector<std::pair<double, double>> points;
   const std::size_t n = std::min(xs.size(), ys.size());
   points.reserve(n);
   for (std::size_t i = 0; i < n; ++i)
     points.emplace_back(f.px(xs[i]), f.py(ys[i]));
-  doc.polyline(points, stroke, width);
+  doc.polyline(points, stroke, width, dash);
 }
 
 void band(Document &doc, const Frame &f, const std::vector<double> &xs,
@@ -206,10 +272,12 @@ void legend(Document &doc, double x, double y, const std::vector<LegendEntry> &e
   doc.begin("legend");
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const double cy = y + static_cast<double>(i) * rowHeight;
-    if (entries[i].swatch)
-      doc.rect(x, cy - 5, 18, 10, entries[i].color, "none", 0.25);
+    if (entries[i].cell)
+      doc.rect(x + 4, cy - 5, 10, 10, entries[i].color, "#888888");
+    else if (entries[i].swatch)
+      doc.rect(x, cy - 5, 18, 10, entries[i].color, "#888888");
     else
-      doc.line(x, cy, x + 18, cy, entries[i].color, 2);
+      doc.polyline({{x, cy}, {x + 18, cy}}, entries[i].color, 2, entries[i].dash);
     doc.text(x + 24, cy + 4, entries[i].label, "start", 11);
   }
   doc.end();

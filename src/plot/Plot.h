@@ -41,8 +41,9 @@ public:
   void rect(double x, double y, double w, double h, const char *fill, const char *stroke = "none",
             double opacity = 1, const std::string &title = "");
   // An open line through the points.
+  // A non-empty dash is its stroke-dasharray ("6 3": 6 px drawn, 3 px gap).
   void polyline(const std::vector<std::pair<double, double>> &points, const char *stroke,
-                double width = 1.5);
+                double width = 1.5, const std::string &dash = "");
   // A closed, filled shape through the points.
   void polygon(const std::vector<std::pair<double, double>> &points, const char *fill,
                double opacity);
@@ -74,14 +75,37 @@ struct AxisLabels {
   bool xNumbers = true; // tick numbers under the x axis
   bool yNumbers = true; // tick numbers left of the y axis
   int xTicks = 5, yTicks = 5;
+  // The x data are log10 of the values: ticks at the decades inside the
+  // range, numbered with the values (0.01, 0.1, 1) in a "log-ticks" group.
+  bool xLog = false;
 };
 
-// The frame's border, ticks with their numbers and the axis titles.
+// The frame's border, ticks with their numbers and the axis titles. The x
+// title sits below the x tick numbers and the y title left of the widest y
+// tick number, whatever the axis kind and range.
 void axes(Document &doc, const Frame &frame, const AxisLabels &labels);
+
+// How far below the frame's bottom edge axes() draws: the page room the x
+// numbers and title take.
+double axesBelow(const AxisLabels &labels);
+
+// Dash pattern i for the curves that share a plot: solid first, then
+// patterns that leave gaps through which a curve lying under it shows.
+std::string dash(std::size_t i);
+
+// A shade of its own for the legend of the bands, apart from every colour of
+// the palette (the bands themselves are each drawn in their curve's colour).
+extern const char *const bandShade;
+
+// A horizontal dashed line across the frame at y = value (a reference, such
+// as the unmodified model's estimate), labelled at its right end, in a
+// "reference" group.
+void reference(Document &doc, const Frame &frame, double value, const std::string &label);
 
 // The curve (xs[i], ys[i]) in the frame.
 void series(Document &doc, const Frame &frame, const std::vector<double> &xs,
-            const std::vector<double> &ys, const char *stroke, double width = 1.5);
+            const std::vector<double> &ys, const char *stroke, double width = 1.5,
+            const std::string &dash = "");
 
 // The band between lower and upper over xs, shaded.
 void band(Document &doc, const Frame &frame, const std::vector<double> &xs,
@@ -89,9 +113,16 @@ void band(Document &doc, const Frame &frame, const std::vector<double> &xs,
           double opacity = 0.2);
 
 struct LegendEntry {
+  LegendEntry(std::string label_, const char *color_, bool swatch_ = false, std::string dash_ = "",
+              bool cell_ = false)
+      : label(std::move(label_)), color(color_), swatch(swatch_), dash(std::move(dash_)),
+        cell(cell_) {}
   std::string label;
   const char *color;
   bool swatch = false; // a shaded square (a band) instead of a line
+  std::string dash;    // the line's dash pattern, empty for solid
+  bool cell = false;   // a square cell filled with color ("on"), or
+                       // outlined only when color is "none" ("off")
 };
 
 // A legend at (x, y), one entry per row of `rowHeight` pixels.

@@ -18,11 +18,14 @@ double labelsLeft(const std::vector<std::string> &names) {
 }
 
 constexpr double gridTop = 34;
+// The key beside the "step" title: a filled cell is on, an empty one off.
+constexpr double keyLeft = 48, keyWidth = 96;
 } // namespace
 
 RunDrawing::RunDrawing(engine::Output &out, const std::vector<std::string> &names,
                        std::uint64_t steps)
-    : out_(out), doc_(labelsLeft(names) + (static_cast<double>(steps) + 1) * cell + 8,
+    : out_(out), doc_(labelsLeft(names) +
+                          std::max((static_cast<double>(steps) + 1) * cell + 8, keyLeft + keyWidth),
                       gridTop + static_cast<double>(names.size()) * cell + 8, "monospace"),
       nodes_(names.size()), left_(labelsLeft(names)), top_(gridTop) {
   const double columns = static_cast<double>(steps) + 1;
@@ -45,6 +48,8 @@ RunDrawing::RunDrawing(engine::Output &out, const std::vector<std::string> &name
     }
   }
   doc_.text(left_, 12, "step");
+  plot::legend(doc_, left_ + keyLeft, 8, {{"on", activeFill, false, "", true}});
+  plot::legend(doc_, left_ + keyLeft + keyWidth / 2, 8, {{"off", "none", false, "", true}});
   for (std::size_t i = 0; i < nodes_; ++i)
     doc_.text(left_ - 6, top_ + static_cast<double>(i) * cell + cell - 2, names[i], "end");
   for (std::uint64_t t = 0; t <= steps; t += every) {

@@ -276,7 +276,7 @@ run "$SMC" simulate model.bn --seed 3 --svg run.svg
 expect_rc 0
 grep -q '^<svg xmlns="http://www.w3.org/2000/svg"' run.svg || e2e_mismatch "run.svg is no SVG"
 ones=$(tail -n +2 out.txt | cut -d, -f2- | tr -cd 1 | wc -c)
-cells=$(grep -c 'fill="#1f5fa8"' run.svg)
+cells=$(grep -c 'fill="#1f5fa8" stroke="none"' run.svg)
 [ "$ones" = "$cells" ] || e2e_mismatch "$cells filled cells for $ones active values"
 for name in A B C; do
   grep -q "text-anchor=\"end\">$name</text>" run.svg || e2e_mismatch "no label $name"

@@ -226,8 +226,20 @@ diffs = [(t.text, t.get("class")) for t in g["differences"].iter(NS + "text")]
 assert diffs == [("?", "undecided"), ("\u2191", "raises"), ("\u2191", "raises")], diffs
 legend = " ".join(t.text for t in g["legend"].iter(NS + "text"))
 assert "CS 0.05 0.95" in legend and "WALD 0.3 0.05 0.05 0.05" in legend, legend
+def title(root):
+    return [t.text for t in root.iter(NS + "text") if t.get("class") == "title"][0]
+assert title(root) == ("tiny.bn: P(F<=10 C) over over-expression, CS 0.05 0.95, "
+                       "WALD 0.3 0.05 0.05 0.05"), title(root)
+# The unmodified model's estimate (row 0, 1/2) as a level line across the
+# plot, at the height of row 0's dot.
+ref = g["reference"].find(NS + "polyline").get("points").split()
+assert len(ref) == 2 and ref[0].split(",")[1] == ref[1].split(",")[1], ref
+row0 = g["estimates"].findall(NS + "circle")[0]
+assert abs(float(ref[0].split(",")[1]) - float(row0.get("cy"))) < 0.01, (ref, row0.get("cy"))
 root, g = groups(sys.argv[2])
 assert [t.text for t in g["log-ticks"].iter(NS + "text")] == ["0.001", "0.01", "0.1"]
+assert title(root).startswith("tiny.bn: P(F<=10 C) over noise, CS 0.05 0.95"), title(root)
+assert "reference" not in g
 assert len(g["estimates"].findall(NS + "circle")) == 3 and "differences" not in g
 PY
 

@@ -173,9 +173,22 @@ for g in series:
         x, y = map(float, p.split(','))
         assert 0 <= x <= w and 0 <= y <= h, p
 texts = [t.text for t in root.iter('{http://www.w3.org/2000/svg}text')]
-assert 'step' in texts and 'probability' in texts, texts
-assert any(g.get('class') == 'legend' for g in root.iter('{http://www.w3.org/2000/svg}g'))
+assert 'step' in texts and 'P(node on)' in texts, texts
+title = [t.text for t in root.iter('{http://www.w3.org/2000/svg}text') if t.get('class') == 'title']
+assert len(title) == 1 and 'P(node on)' in title[0] and 'Hoeffding' in title[0], title
+legends = [g for g in root.iter('{http://www.w3.org/2000/svg}g') if g.get('class') == 'legend']
+assert legends
 assert any(t and t.startswith('±') for t in texts), texts
+# Curves sharing a plot differ in colour and dash (one lying under another
+# shows through the gaps); the bands' swatch is none of the curves' colours.
+lines = [g.find('s:polyline', ns) for g in series]
+strokes = {l.get('stroke') for l in lines}
+if rows <= 10:
+    styles = [(l.get('stroke'), l.get('stroke-dasharray')) for l in lines]
+    assert len(set(styles)) == len(styles), styles
+    assert all(l.get('stroke-dasharray') for l in lines[1:]), styles
+swatches = [r.get('fill') for g in legends for r in g.findall('s:rect', ns)]
+assert len(swatches) == 1 and swatches[0] not in strokes, (swatches, strokes)
 PY
 }
 

@@ -52,10 +52,15 @@ std::optional<double> dotOf(const SweepLine &l) {
 // axis is the values (log10 of them, ticks at the decades, for a log-spaced
 // range), or for a screen the rows as categories, the unmodified model
 // first and the others by the first estimator's fraction (the effect),
-// lowest first.
+// lowest first. The title names the model, the property and the tests; a
+// screen draws the unmodified model's fraction (`reference`) as a line.
+struct SweepPicture {
+  std::string title, xTitle, yTitle;
+  std::optional<double> reference;
+};
 std::string sweepSvg(const Vary &vary, const std::vector<SweepRow> &rows,
                      const std::vector<std::vector<SweepLine>> &table,
-                     const std::vector<std::string> &readings, const std::string &xTitle,
+                     const std::vector<std::string> &readings, const SweepPicture &picture,
                      bool decide) {
   const bool screen = vary.kind == Vary::Kind::Knockout || vary.kind == Vary::Kind::Overexpress;
   const std::size_t k = rows.size();
@@ -119,16 +124,17 @@ std::string sweepSvg(const Vary &vary, const std::vector<SweepRow> &rows,
   f.height = 260;
   f.xlo = xlo;
   f.xhi = xhi;
-  const double bottom = screen ? catWidth * 0.75 + 40 : 52;
-  plot::Document doc(f.x + f.width + 40 + labelWidth + 30, f.y + f.height + bottom);
-  doc.text(f.x, 20, "smc sweep: " + xTitle, "start", 13, "class=\"title\"");
-  plot::axes(doc, f, {screen ? "" : xTitle, "probability", !screen && !vary.logSpaced, true, 6, 5});
-  if (vary.logSpaced) {
-    doc.begin("log-ticks");
-    for (double d = std::ceil(xlo - 1e-9); std::isfinite(d) && d <= std::floor(xhi + 1e-9); ++d)
-      doc.text(f.px(d), f.y + f.height + 16, formatNumber(std::pow(10.0, d)), "middle");
-    doc.end();
-  }
+  plot::AxisLabels labels{
+      screen ? "" : picture.xTitle, picture.yTitle, !screen && !vary.logSpaced, true, 6, 5};
+  labels.xLog = vary.logSpaced;
+  const double bottom = screen ? catWidth * 0.75 + 40 : plot::axesBelow(labels) + 12;
+  plot::Document doc(
+      std::max(f.x + f.width + 40 + labelWidth + 30, f.x + plot::textWidth(picture.title, 13) + 16),
+      f.y + f.height + bottom);
+  doc.text(f.x, 20, picture.title, "start", 13, "class=\"title\"");
+  plot::axes(doc, f, labels);
+  if (picture.reference)
+    plot::reference(doc, f, *picture.reference, "unmodified model");
   if (screen) {
     doc.begin("categories");
     for (std::size_t i = 0; i < k; ++i) {
@@ -196,6 +202,58 @@ std::string sweepSvg(const Vary &vary, const std::vector<SweepRow> &rows,
     entries.push_back({readingKey, "#000000"});
   plot::legend(doc, f.x + f.width + 24, f.y + 8, entries);
   return doc.finish();
+}
+
+std::string baseName(const std::string &path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The words of the picture: "MODEL: P(PROPERTY) over VARIED, TESTS", the y
+// axis the probability of the property, and for a screen the unmodified
+// model's (row 0's) estimate by the first test that gives one.
+SweepPicture pictureOf(const SweepRequest &request, const SweepStudy &study,
+                       const std::string &varied) {
+  SweepPicture p;
+  // The property's text without its comment lines, on one line; its file's
+  // name when that text cannot be read back.
+  std::string property;
+  PropertySource source;
+  std::string ignored;
+  if (readPropertySource(request.property, request.expression, source, ignored)) {
+    std::size_t start = 0;
+    while (start < source.text.size()) {
+      std::size_t end = source.text.find('\n', start);
+      if (end == std::string::npos)
+        end = source.text.size();
+      std::string line = source.text.substr(start, end - start);
+      start = end + 1;
+      const std::size_t first = line.find_first_not_of(" \t\r");
+      if (first == std::string::npos || line[first] == '#')
+        continue;
+      const std::size_t last = line.find_last_not_of(" \t\r");
+      property += (property.empty() ? "" : " ") + line.substr(first, last - first + 1);
+    }
+  }
+  if (property.empty())
+    property = baseName(request.property.value_or("-e"));
+  std::string tests;
+  for (const SweepLine &l : study.results()[0])
+    tests += (tests.empty() ? "" : ", ") + l.test;
+  p.title = baseName(request.model.path) + ": P(" + property + ") over " + varied + ", " + tests;
+  p.xTitle = varied;
+  std::size_t cut = std::min<std::size_t>(property.size(), 37);
+  while (cut > 0 && cut < property.size() && (property[cut] & 0xC0) == 0x80)
+    --cut; // not inside a UTF-8 character
+  p.yTitle = "P(" + (property.size() <= 40 ? property : property.substr(0, cut) + "...") + ")";
+  const Vary::Kind kind = study.vary().kind;
+  if (kind == Vary::Kind::Knockout || kind == Vary::Kind::Overexpress)
+    for (const SweepLine &l : study.results()[0])
+      if (l.estimate) {
+        p.reference = dotOf(l); // where row 0's dot stands
+        break;
+      }
+  return p;
 }
 
 } // namespace
@@ -345,7 +403,8 @@ int sweep(const SweepOptions &o, const Distribution &d) {
     std::string title = titles[static_cast<int>(vary.kind)];
     if (vary.kind == Vary::Kind::NodeNoise)
       title += vary.node;
-    svgFile.write(sweepSvg(vary, rows, study.results(), study.readings(), title, o.request.decide));
+    svgFile.write(sweepSvg(vary, rows, study.results(), study.readings(),
+                           pictureOf(o.request, study, title), o.request.decide));
   }
   if (std::optional<OutputFailure> failed = commitAll({&file, &svgFile})) {
     const std::string &path = failed->index == 0 ? *o.output : *o.svg;

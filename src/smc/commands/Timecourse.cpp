@@ -47,8 +47,11 @@ std::optional<std::string> replacesInput(const TimecourseOptions &o) {
 }
 
 // The chart: one curve per row over the steps with its band. Up to ten
-// rows share one plot with a legend; more are drawn as small multiples,
-// one plot per row titled with its name, six to a line.
+// rows share one plot with a legend, each curve with its own colour and dash
+// pattern (a curve lying exactly under another shows through the gaps), the
+// bands' legend in a shade of its own; more are drawn as small multiples, one
+// plot per row titled with its name, six to a line.
+constexpr const char *yTitle = "P(node on)";
 std::string drawChart(const std::string &title, const std::vector<std::string> &names,
                       std::uint64_t steps, const std::vector<double> &p, double half,
                       const std::string &bandText) {
@@ -80,19 +83,20 @@ std::string drawChart(const std::string &title, const std::vector<std::string> &
     f.height = 320;
     f.xhi = xmax;
     const double width = f.x + f.width + 24 + 24 + labelWidth + 16;
-    plot::Document doc(width, f.y + f.height + 52);
+    const plot::AxisLabels labels{"step", yTitle, true, true, 8, 5};
+    plot::Document doc(width, f.y + f.height + plot::axesBelow(labels) + 12);
     doc.text(f.x, 24, title, "start", 13, "class=\"title\"");
-    plot::axes(doc, f, {"step", "probability", true, true, 8, 5});
+    plot::axes(doc, f, labels);
     std::vector<plot::LegendEntry> entries;
     for (std::size_t r = 0; r < rows; ++r) {
       curve(r, y, lo, hi);
       doc.begin("series", names[r]);
       plot::band(doc, f, xs, lo, hi, plot::color(r));
-      plot::series(doc, f, xs, y, plot::color(r));
+      plot::series(doc, f, xs, y, plot::color(r), 1.5, plot::dash(r));
       doc.end();
-      entries.push_back({names[r], plot::color(r)});
+      entries.push_back({names[r], plot::color(r), false, plot::dash(r)});
     }
-    entries.push_back({bandText, "#444444", true});
+    entries.push_back({bandText, plot::bandShade, true});
     plot::legend(doc, f.x + f.width + 24, f.y + 8, entries);
     return doc.finish();
   }
@@ -101,8 +105,8 @@ std::string drawChart(const std::string &title, const std::vector<std::string> &
   const double cellW = 168, cellH = 104, left = 64, top = 64;
   plot::Document doc(left + columns * cellW + 16, top + lines * cellH + 40);
   doc.text(left, 24, title, "start", 13, "class=\"title\"");
-  plot::legend(doc, left, 44, {{"probability", "#1f77b4"}}, 16);
-  plot::legend(doc, left + 140, 44, {{bandText, "#1f77b4", true}}, 16);
+  plot::legend(doc, left, 44, {{yTitle, plot::color(0)}}, 16);
+  plot::legend(doc, left + 140, 44, {{bandText, plot::bandShade, true}}, 16);
   for (std::size_t r = 0; r < rows; ++r) {
     const std::size_t col = r % columns, line = r / columns;
     plot::Frame f;
@@ -122,7 +126,7 @@ std::string drawChart(const std::string &title, const std::vector<std::string> &
   const double bottom = top + static_cast<double>(lines) * cellH + 16;
   doc.text(left + columns * cellW / 2, bottom, "step", "middle", 11, "class=\"axis-label\"");
   const double yx = 18, yy = top + static_cast<double>(lines) * cellH / 2;
-  doc.text(yx, yy, "probability", "middle", 11,
+  doc.text(yx, yy, yTitle, "middle", 11,
            "class=\"axis-label\" transform=\"rotate(-90 " + plot::coord(yx) + " " +
                plot::coord(yy) + ")\"");
   return doc.finish();
@@ -239,8 +243,9 @@ int timecourse(const TimecourseOptions &o, const Distribution &d) {
     const std::size_t slash = name.rfind('/');
     if (slash != std::string::npos)
       name = name.substr(slash + 1);
-    svgFile.write(drawChart("Time course of " + name + ": " + std::to_string(samples) +
-                                " runs, seed " + std::to_string(seed),
+    svgFile.write(drawChart("Time course of " + name + ": P(node on) at every step, Hoeffding " +
+                                "bound over " + std::to_string(samples) + " runs, seed " +
+                                std::to_string(seed),
                             rows.names, steps, p, half, band));
   }
   if (std::optional<OutputFailure> failed = commitAll({&tableFile, &svgFile}))

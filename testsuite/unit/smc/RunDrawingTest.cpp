@@ -1,5 +1,5 @@
 // The picture of a simulated run (RunDrawing): one filled cell per active
-// value, the node names and the step numbers, written through the engine's
+// value, the node names and the step numbers, the key (filled = on), written through the engine's
 // buffered output as the run goes.
 #include <gtest/gtest.h>
 
@@ -51,7 +51,12 @@ TEST(RunDrawing, DrawsEveryActiveCellAndLabelsTheAxes) {
           0),
       0u);
   EXPECT_EQ(text.substr(text.size() - 7), "</svg>\n");
-  EXPECT_EQ(count(text, "fill=\"#1f5fa8\""), active);
+  // The cells (no outline), then the key: a filled cell "on", an empty one "off".
+  EXPECT_EQ(count(text, "fill=\"#1f5fa8\" stroke=\"none\""), active);
+  EXPECT_EQ(count(text, "fill=\"#1f5fa8\" stroke=\"#888888\"/>\n<text"), 1u);
+  EXPECT_EQ(count(text, "fill=\"none\" stroke=\"#888888\"/>\n<text"), 1u);
+  EXPECT_EQ(count(text, "text-anchor=\"start\">on</text>"), 1u);
+  EXPECT_EQ(count(text, "text-anchor=\"start\">off</text>"), 1u);
   // Each filled cell names its step.
   EXPECT_EQ(count(text, "<title>step 0</title>"), 2u);
   EXPECT_EQ(count(text, "<title>step 1</title>"), 2u);
