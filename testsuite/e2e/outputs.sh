@@ -187,9 +187,13 @@ printf 'A, !A\nB, A\n' > m.bnet
 printf '@model m.bnet\n@steps 4\n' > s.bn
 ln tiny.bn hard.bn
 ln -s tiny.bn soft.bn
+# A start file, named on the command line or by a settings file.
+printf 'A\n1\n' > st.csv
+printf '@model tiny.bn\n@init-file st.csv\n' > w.bn
 cp tiny.bn tiny.orig
 cp m.bnet m.orig
 cp s.bn s.orig
+cp st.csv st.orig
 while IFS='|' read -r args line; do
   eval "set -- $args"
   run "$SMC" "$@"
@@ -206,8 +210,16 @@ convert tiny.bn tiny.bn|smc: tiny.bn: cannot write: it is the model 'tiny.bn'
 convert tiny.bn ./hard.bn|smc: ./hard.bn: cannot write: it is the model 'tiny.bn'
 convert s.bn m.bnet|smc: m.bnet: cannot write: it is the model 'm.bnet'
 convert s.bn s.bn|smc: s.bn: cannot write: it is the model 's.bn'
+simulate tiny.bn --seed 1 --init-file st.csv -o st.csv|smc: cannot write trace 'st.csv': it is the start file 'st.csv'
+simulate w.bn --seed 1 --svg ./st.csv|smc: cannot write drawing './st.csv': it is the model 'st.csv'
+timecourse tiny.bn --delta 0.2 --confidence 0.8 --seed 1 --init-file st.csv --svg st.csv|smc: cannot write drawing 'st.csv': it is the start file 'st.csv'
+sweep w.bn -e 'F<=3 C' --vary noise=0,0.1 -t 'CHB 0.2 0.8' --seed 1 -o st.csv|smc: st.csv: the table would replace the model file
+sweep tiny.bn -e 'F<=3 C' --vary noise=0,0.1 -t 'CHB 0.2 0.8' --seed 1 --init-file st.csv --svg st.csv|smc: st.csv: the picture would replace the start file
+convert tiny.bn st.csv --to bn --init-file st.csv|smc: st.csv: cannot write: it is the start file 'st.csv'
+convert w.bn st.csv --to bn|smc: st.csv: cannot write: it is the model 'st.csv'
 ROWS
 expect_kept tiny.bn tiny.orig
+expect_kept st.csv st.orig
 expect_kept m.bnet m.orig
 expect_kept s.bn s.orig
 [ ! -e x.csv ] || e2e_mismatch "x.csv was written"

@@ -404,14 +404,19 @@ ReadResult readModelFile(const std::string &path, std::optional<Format> format, 
 
 std::vector<std::string> modelInputs(const std::string &path, std::string_view text,
                                      Format format) {
-  std::vector<std::string> files{path};
+  std::vector<std::string> files{path}, starts;
   // Along the chain of @model lines, as far as it reads: the whole parse
-  // only for a text that may name a model.
+  // only for a text that may name a model or a start file.
   std::string next;
   while (format == Format::Bn && files.size() <= maxChain &&
-         text.find("@model") != std::string_view::npos) {
+         (text.find("@model") != std::string_view::npos ||
+          text.find("@init-file") != std::string_view::npos)) {
     const engine::ReadResult bn = engine::readBn(text);
-    if (bn.error || !bn.modelFile)
+    if (bn.error)
+      break;
+    if (bn.network.settings.initFile)
+      starts.push_back(beside(files.back(), *bn.network.settings.initFile));
+    if (!bn.modelFile)
       break;
     const std::string target = beside(files.back(), bn.modelFile->path);
     const bool loops = readBefore(files, target) != nullptr;
@@ -421,6 +426,7 @@ std::vector<std::string> modelInputs(const std::string &path, std::string_view t
     text = next;
     format = detectFormat(target, text);
   }
+  files.insert(files.end(), starts.begin(), starts.end());
   return files;
 }
 

@@ -161,8 +161,9 @@ ReadResult readModelFile(const std::string &path, std::optional<Format> format =
 
 // The files that reading the model at path (its text, in format) reads:
 // path itself and, for a .bn file that names its model with @model, the
-// named files along the chain (each path as it is opened). What an output
-// must never replace.
+// named files along the chain (each path as it is opened), then the start
+// files that the chain's @init-file lines name. What an output must never
+// replace.
 std::vector<std::string> modelInputs(const std::string &path, std::string_view text, Format format);
 
 // Writes the text as the whole file at path; the reason it could not, or

@@ -76,14 +76,20 @@ int convert(const ConvertOptions &o) {
   // The output never replaces an input: the model, or the model that a
   // .bn names with @model. The study reads the input once and hands over
   // the files that it reads before it parses any.
-  auto check =
-      [&output](const std::vector<std::string> &paths) -> std::optional<formats::FormatError> {
+  const std::optional<std::string> &startFile = o.request.model.initFile;
+  auto check = [&output, &startFile](
+                   const std::vector<std::string> &paths) -> std::optional<formats::FormatError> {
     std::vector<InputFile> inputs;
     for (const std::string &path : paths)
       inputs.push_back({path, "model file"});
+    if (startFile)
+      inputs.push_back({*startFile, "start file"});
     if (const std::optional<Clash> clash = findClash({output}, inputs, ClashOrder::InputsFirst))
-      return formats::FormatError{
-          output, 0, "", "cannot write: it is the model '" + inputs[*clash->input].path + "'"};
+      return formats::FormatError{output, 0, "",
+                                  std::string("cannot write: it is the ") +
+                                      (inputs[*clash->input].role == "start file" ? "start file"
+                                                                                  : "model") +
+                                      " '" + inputs[*clash->input].path + "'"};
     return std::nullopt;
   };
   ConvertResult result;

@@ -48,16 +48,20 @@ std::optional<std::string> replacesInput(const SimulateOptions &o,
   const Outputs outputs{o.output, o.svg};
   std::vector<InputFile> inputs;
   // A file that does not exist yet is no input.
-  if (anyExists(outputs))
+  if (anyExists(outputs)) {
     for (const std::string &path : modelInputs)
       inputs.push_back({path, "model file"});
+    if (o.model.initFile)
+      inputs.push_back({*o.model.initFile, "start file"});
+  }
   const std::optional<Clash> clash = findClash(outputs, inputs, ClashOrder::OutputsFirst);
   if (!clash)
     return std::nullopt;
   if (clash->sameOutput)
     return "the trace and the drawing are the same file " + quoted(*o.svg);
   return std::string(clash->output == 0 ? "cannot write trace " : "cannot write drawing ") +
-         quoted(*outputs[clash->output]) + ": it is the model " +
+         quoted(*outputs[clash->output]) + ": it is the " +
+         (inputs[*clash->input].role == "start file" ? "start file " : "model ") +
          quoted(static_cast<const std::string &>(inputs[*clash->input].path));
 }
 

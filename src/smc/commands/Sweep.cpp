@@ -332,6 +332,8 @@ int sweep(const SweepOptions &o, const Distribution &d) {
   if (anyExists(outputs)) {
     if (!appendModelInputs(o.request.model.path, inputs, error))
       return d.fail(error);
+    if (o.request.model.initFile)
+      inputs.push_back({*o.request.model.initFile, "start file"});
     if (o.request.property)
       inputs.push_back({*o.request.property, "property file"});
     for (const TestSource &source : o.request.tests)

@@ -34,16 +34,22 @@ std::optional<std::string> replacesInput(const TimecourseOptions &o) {
   const Outputs outputs{o.output, o.svg};
   std::vector<InputFile> inputs;
   std::string error;
-  if (anyExists(outputs) && !appendModelInputs(o.request.model.path, inputs, error))
-    return error;
+  if (anyExists(outputs)) {
+    if (!appendModelInputs(o.request.model.path, inputs, error))
+      return error;
+    if (o.request.model.initFile)
+      inputs.push_back({*o.request.model.initFile, "start file"});
+  }
   const std::optional<Clash> clash = findClash(outputs, inputs, ClashOrder::OutputsFirst);
   if (!clash)
     return std::nullopt;
   if (clash->sameOutput)
     return "the table and the drawing are the same file " + quoted(*o.svg);
   return std::string(clash->output == 0 ? "cannot write table " : "cannot write drawing ") +
-         quoted(*outputs[clash->output]) + ": it is the model " +
+         quoted(*outputs[clash->output]) + ": it is the " +
+         (inputs[*clash->input].role == "start file" ? "start file " : "model ") +
          quoted(static_cast<const std::string &>(inputs[*clash->input].path));
+
 }
 
 // The chart: one curve per row over the steps with its band. Up to ten
