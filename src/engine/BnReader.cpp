@@ -530,18 +530,6 @@ bool parseSteps(std::string_view text, std::uint64_t &steps) {
   return true;
 }
 
-namespace {
-
-// Every scheme with its name, in the order messages list them.
-struct SchemeRow {
-  Scheme scheme;
-  const char *name;
-};
-constexpr SchemeRow schemeRows[] = {
-    {Scheme::Sync, "sync"}, {Scheme::Async, "async"}, {Scheme::Single, "single"}};
-
-} // namespace
-
 bool parseScheme(std::string_view text, Scheme &scheme) {
   for (const SchemeRow &row : schemeRows)
     if (text == row.name) {
@@ -551,12 +539,7 @@ bool parseScheme(std::string_view text, Scheme &scheme) {
   return false;
 }
 
-const char *schemeName(Scheme scheme) {
-  for (const SchemeRow &row : schemeRows)
-    if (row.scheme == scheme)
-      return row.name;
-  return "sync";
-}
+const char *schemeName(Scheme scheme) { return schemeRow(scheme).name; }
 
 std::vector<std::string> schemeNames() {
   std::vector<std::string> names;

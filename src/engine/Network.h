@@ -32,6 +32,27 @@ enum class Init : std::uint8_t { False, True, Random };
 
 enum class Scheme : std::uint8_t { Sync, Async, Single };
 
+// Every scheme with its name, in the order messages list them (the one
+// place that names a scheme: parseScheme, schemeName, schemeNames and
+// schemeChoices read it), and whether a state has one successor (its
+// attractors other than steady states are then cycles, else complex ones).
+struct SchemeRow {
+  Scheme scheme;
+  const char *name;
+  bool deterministic;
+};
+inline constexpr SchemeRow schemeRows[] = {{Scheme::Sync, "sync", true},
+                                           {Scheme::Async, "async", false},
+                                           {Scheme::Single, "single", false}};
+
+// The row of a scheme.
+inline const SchemeRow &schemeRow(Scheme scheme) {
+  for (const SchemeRow &row : schemeRows)
+    if (row.scheme == scheme)
+      return row;
+  return schemeRows[0];
+}
+
 struct Node {
   std::string name;
   Init init = Init::Random;

@@ -33,6 +33,23 @@
 
 namespace smc::engine {
 
+// Whether every value that a node takes shows in the states of a run, so
+// that a run in which a node keeps one value throughout is, draw for draw,
+// the run with that node held there (a knock-out's run is the unmodified
+// model's wherever the node stayed 0). Not under async updating with noise
+// on the node: its rule's value, read by the nodes updated after it in the
+// step, can be flipped back before the step's state.
+inline bool showsEveryValue(Scheme scheme, bool noisy) {
+  switch (scheme) {
+  case Scheme::Sync:
+  case Scheme::Single:
+    return true;
+  case Scheme::Async:
+    return !noisy;
+  }
+  return false;
+}
+
 class Simulator {
 public:
   explicit Simulator(const Program &p)

@@ -87,14 +87,7 @@ analysis::SampleResult fromWords(const std::vector<std::uint64_t> &w) {
 std::string kindOf(Scheme s, std::size_t size) {
   if (size == 1)
     return "steady";
-  switch (s) {
-  case Scheme::Sync:
-    return "cycle";
-  case Scheme::Async:
-  case Scheme::Single:
-    return "complex";
-  }
-  return "complex";
+  return engine::schemeRow(s).deterministic ? "cycle" : "complex";
 }
 
 std::string stateText(const std::vector<std::uint8_t> &s) {

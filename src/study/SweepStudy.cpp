@@ -27,6 +27,7 @@
 #include "Result.h"
 #include "ResultWriter.h"
 #include "Sample.h"
+#include "Simulator.h"
 #include "Status.h"
 #include "StatusLine.h"
 #include "UpdatePass.h"
@@ -482,14 +483,12 @@ bool SweepStudy::prepare(const SweepRequest &o, const Distribution &d, std::stri
       return false;
     if (row == 0) {
       // Row 0's visible states show every value a node held for the
-      // others to read, but under async updating with noise on the node:
-      // its rule's value, read by the nodes updated after it, can be
-      // flipped back before the step's state. Those nodes never reuse row
-      // 0's runs (WildMarks).
+      // others to read, but where the scheme hides some (engine::
+      // showsEveryValue): those nodes never reuse row 0's runs (WildMarks).
       reusable_.clear();
       for (std::size_t j = 0; j < run.network.nodes.size(); ++j)
-        reusable_.push_back(run.settings.scheme != engine::Scheme::Async ||
-                            run.settings.noise[j] == 0);
+        reusable_.push_back(
+            engine::showsEveryValue(run.settings.scheme, run.settings.noise[j] != 0));
       program0_.emplace(run.network, run.settings);
       if (!buildMonitor(source, program0_->names(), monitor_, error, &horizon))
         return false;
