@@ -17,15 +17,27 @@ double labelsLeft(const std::vector<std::string> &names) {
   return 8 + charWidth * static_cast<double>(longest) + 6;
 }
 
-constexpr double gridTop = 34;
+// The title's line (13 px, about 8 px a character), then the key's line and
+// the step numbers above the grid.
+constexpr double titleChar = 8;
+constexpr double titleHeight = 22;
+constexpr double gridTop = titleHeight + 34;
+
 // The key beside the "step" title: a filled cell is on, an empty one off.
 constexpr double keyLeft = 48, keyWidth = 96;
+
+// Wide enough for the labels, the grid (or the key) and the title.
+double pictureWidth(const std::vector<std::string> &names, std::uint64_t steps,
+                    const std::string &title) {
+  const double grid =
+      labelsLeft(names) + std::max((static_cast<double>(steps) + 1) * cell + 8, keyLeft + keyWidth);
+  return std::max(grid, 16 + titleChar * static_cast<double>(title.size()));
+}
 } // namespace
 
 RunDrawing::RunDrawing(engine::Output &out, const std::vector<std::string> &names,
-                       std::uint64_t steps)
-    : out_(out), doc_(labelsLeft(names) +
-                          std::max((static_cast<double>(steps) + 1) * cell + 8, keyLeft + keyWidth),
+                       std::uint64_t steps, const std::string &title)
+    : out_(out), doc_(pictureWidth(names, steps, title),
                       gridTop + static_cast<double>(names.size()) * cell + 8, "monospace"),
       nodes_(names.size()), left_(labelsLeft(names)), top_(gridTop) {
   const double columns = static_cast<double>(steps) + 1;
@@ -47,9 +59,11 @@ RunDrawing::RunDrawing(engine::Output &out, const std::vector<std::string> &name
       break;
     }
   }
-  doc_.text(left_, 12, "step");
-  plot::legend(doc_, left_ + keyLeft, 8, {{"on", activeFill, false, "", true}});
-  plot::legend(doc_, left_ + keyLeft + keyWidth / 2, 8, {{"off", "none", false, "", true}});
+  doc_.text(8, 17, title, "start", 13, "class=\"title\"");
+  doc_.text(left_, titleHeight + 12, "step");
+  plot::legend(doc_, left_ + keyLeft, titleHeight + 8, {{"on", activeFill, false, "", true}});
+  plot::legend(doc_, left_ + keyLeft + keyWidth / 2, titleHeight + 8,
+               {{"off", "none", false, "", true}});
   for (std::size_t i = 0; i < nodes_; ++i)
     doc_.text(left_ - 6, top_ + static_cast<double>(i) * cell + cell - 2, names[i], "end");
   for (std::uint64_t t = 0; t <= steps; t += every) {

@@ -1,7 +1,7 @@
 // RunDrawing: the SVG picture of one simulated run (`smc simulate --svg`):
-// one row per node, one column per step, active cells filled, node names and
-// step numbers on the axes, drawn with the shared drawing module (Plot). It
-// is written step by step, so a long run needs no memory for its states.
+// a title line (what was run), one row per node, one column per step, active
+// cells filled, node names and step numbers on the axes, drawn with the shared drawing module
+// (Plot). It is written step by step, so a long run needs no memory for its states.
 #ifndef SMC_RUNDRAWING_H
 #define SMC_RUNDRAWING_H
 
@@ -16,8 +16,10 @@ namespace smc::cli {
 
 class RunDrawing {
 public:
-  // steps: the last step of the run (columns 0..steps).
-  RunDrawing(engine::Output &out, const std::vector<std::string> &names, std::uint64_t steps);
+  // steps: the last step of the run (columns 0..steps); title: the line
+  // drawn above the grid (the picture is widened to hold it).
+  RunDrawing(engine::Output &out, const std::vector<std::string> &names, std::uint64_t steps,
+             const std::string &title);
   void step(std::uint64_t t, const std::uint8_t *state);
   void finish();
 

@@ -551,45 +551,18 @@ py::dict sweepCommand(std::vector<std::string> args) {
   return out;
 }
 
-// The attractors command's run up to the listing (FindAttractors.cpp's
-// checks, in its order), on this process alone.
+// The attractors command's run up to the listing (its request built by
+// FindAttractors' attractorsRequest), on this process alone.
 py::dict attractorsCommand(std::vector<std::string> args) {
   AttractorsOptions o;
   parseCommand(addAttractors, o, std::move(args));
   const Distribution d = localDistribution();
   AttractorRequest r;
-  r.distribution = &d;
-  r.steady = o.steady;
-  r.source = o.model.path;
-  if (o.samples)
-    r.samples = *o.samples;
-  if (o.samples && o.steady)
-    raiseLine("--steady and --samples exclude each other");
-  if (o.trapSpaces && (o.steady || o.samples))
-    raiseLine(std::string("--trap-spaces and ") + (o.steady ? "--steady" : "--samples") +
-              " exclude each other");
-  r.trapSpaces = o.trapSpaces;
-  r.allStates = o.states;
-  if (o.seed && !o.samples)
-    raiseLine("--seed is for --samples");
-  r.seed = resolveSeed(o.seed, d);
-  if (o.maxStates)
-    r.maxStates = *o.maxStates;
-  if (o.bddNodes)
-    r.bddNodes = *o.bddNodes;
-  r.threads = resolveThreads(o.threads);
   engine::Network net;
-  ModelRun conditioned;
+  std::vector<engine::Init> start;
   std::string error;
-  if (!loadConditioned(o.model, net, conditioned, error))
+  if (!attractorsRequest(o, d, r, net, start, error))
     raiseLine(error);
-  r.fixed = conditioned.fixed;
-  r.initial = conditioned.initial;
-  r.scheme = o.scheme ? *o.scheme : net.settings.scheme.value_or(engine::Scheme::Sync);
-  std::vector<engine::Init> start = engine::analysis::StateSpace::modelStarts(net);
-  for (std::size_t i = 0; i < net.nodes.size(); ++i)
-    if (net.nodes[i].fixed)
-      start[i] = *net.nodes[i].fixed ? engine::Init::True : engine::Init::False;
   AttractorListing l;
   bool found = false;
   const double wall = timedRun([&] { found = findAttractors(net, start, r, l, error); });

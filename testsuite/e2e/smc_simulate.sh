@@ -270,10 +270,14 @@ distinct=$(cat sample0.txt sample1.txt sample2.txt sample3.txt | md5sum | cut -c
 cmp -s sample0.txt sample1.txt && cmp -s sample1.txt sample2.txt && cmp -s sample2.txt sample3.txt &&
   e2e_mismatch "four samples gave one trace"
 
-begin "--svg draws one filled cell per active value, with names and steps"
+begin "--svg draws one filled cell per active value, with names, steps and a title"
 tiny
-run "$SMC" simulate model.bn --seed 3 --svg run.svg
+mkdir -p sub
+cp model.bn sub/model.bn
+run "$SMC" simulate sub/model.bn --seed 3 --scheme async --svg run.svg
 expect_rc 0
+grep -q '>Run of model.bn: seed 3, async scheme, 10 steps</text>' run.svg ||
+  e2e_mismatch "no title naming the model, seed, scheme and steps"
 grep -q '^<svg xmlns="http://www.w3.org/2000/svg"' run.svg || e2e_mismatch "run.svg is no SVG"
 ones=$(tail -n +2 out.txt | cut -d, -f2- | tr -cd 1 | wc -c)
 cells=$(grep -c 'fill="#1f5fa8" stroke="none"' run.svg)

@@ -207,6 +207,10 @@ ERRORS = [
      ["compare", CELL, TINY, "-e", "F<=40 CycE", "--delta", "1", "--confidence", "0.9"]),
     (lambda: smc.load(CELL).attractors(steady=True, samples=10), ValueError,
      ["attractors", CELL, "--steady", "--samples", "10"]),
+    (lambda: smc.load(CELL).attractors(trap_spaces=True, samples=10, seed=1), ValueError,
+     ["attractors", CELL, "--trap-spaces", "--samples", "10", "--seed", "1"]),
+    (lambda: smc.load(CELL).attractors(seed=1, scheme="async"), ValueError,
+     ["attractors", CELL, "--seed", "1", "--scheme", "async"]),
     (lambda: smc.load(CELL).simulate(sample=3), ValueError, ["simulate", CELL, "--sample", "3"]),
 ]
 

@@ -138,7 +138,15 @@ SampleResult sampleAttractors(const StateSpace &space, const SampleOptions &o) {
   for (auto &[key, reached] : counts) {
     std::vector<Code> &states = found[key];
     SampledAttractor a;
-    a.states = o.scheme == Scheme::Sync ? cycleOrder(space, states) : states;
+    switch (o.scheme) {
+    case Scheme::Sync:
+      a.states = cycleOrder(space, states);
+      break;
+    case Scheme::Async:
+    case Scheme::Single:
+      a.states = states;
+      break;
+    }
     a.reached = reached;
     result.attractors.push_back(std::move(a));
   }

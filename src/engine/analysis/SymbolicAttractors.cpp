@@ -246,32 +246,46 @@ public:
   // The states reachable from X inside U (X within U), and those from
   // which X is reachable inside U.
   bdd forward(Scheme s, const bdd &X, const bdd &U) const {
-    if (s == Scheme::Single) {
+    switch (s) {
+    case Scheme::Single: {
       bdd r = X;
       saturate(r, [&](std::size_t k, const bdd &R) { return post(k, R) & U; });
       return r;
     }
-    return breadthFirst(X, U, [&](const bdd &F) { return image(s, F); });
+    case Scheme::Sync:
+    case Scheme::Async:
+      return breadthFirst(X, U, [&](const bdd &F) { return image(s, F); });
+    }
+    return bddfalse;
   }
   bdd backward(Scheme s, const bdd &X, const bdd &U) const {
-    if (s == Scheme::Single) {
+    switch (s) {
+    case Scheme::Single: {
       bdd r = X;
       saturate(r, [&](std::size_t k, const bdd &R) { return pre(k, R) & U; });
       return r;
     }
-    return breadthFirst(X, U, [&](const bdd &F) {
-      return s == Scheme::Async ? asyncPreimage(F) : syncPreimage(F);
-    });
+    case Scheme::Async:
+      return breadthFirst(X, U, [&](const bdd &F) { return asyncPreimage(F); });
+    case Scheme::Sync:
+      return breadthFirst(X, U, [&](const bdd &F) { return syncPreimage(F); });
+    }
+    return bddfalse;
   }
   bdd image(Scheme s, const bdd &X) const {
-    if (s == Scheme::Async)
+    switch (s) {
+    case Scheme::Async:
       return asyncImage(X);
-    if (s == Scheme::Sync)
+    case Scheme::Sync:
       return syncImage(X);
-    bdd r = bddfalse;
-    for (std::size_t k = 0; k < m_ && !failed(); ++k)
-      r |= post(k, X);
-    return r;
+    case Scheme::Single: {
+      bdd r = bddfalse;
+      for (std::size_t k = 0; k < m_ && !failed(); ++k)
+        r |= post(k, X);
+      return r;
+    }
+    }
+    return bddfalse;
   }
 
   // The smallest state of nonempty X by code (the last moving node the
@@ -285,8 +299,9 @@ public:
     return r;
   }
   // The state reached by a random walk of at most `steps` steps from the
-  // state `state` (one byte per node, model order) under s (single or
-  // async), on the rules themselves: a walk that long mostly ends inside an
+  // state `state` (one byte per node, model order) under s (the search
+  // walks under single or async; a sync walk is the one path), on the
+  // rules themselves: a walk that long mostly ends inside an
   // attractor, whose forward set is then small, so the search starts there.
   void walk(Scheme s, std::vector<std::uint8_t> &state, std::size_t steps,
             std::mt19937_64 &rng) const {
@@ -297,21 +312,32 @@ public:
       const Node &node = net_.nodes[moving_[k]];
       return node.rule ? static_cast<std::uint8_t>(evaluate(*node.rule, state)) : state[moving_[k]];
     };
+    std::vector<std::uint8_t> after(m_);
     for (std::size_t t = 0; t < steps; ++t) {
-      if (s == Scheme::Async) {
+      switch (s) {
+      case Scheme::Async:
         std::shuffle(order.begin(), order.end(), rng);
         for (std::size_t k : order)
           state[moving_[k]] = next(k);
-        continue;
-      }
-      changing.clear();
-      for (std::size_t k = 0; k < m_; ++k)
-        if (next(k) != state[moving_[k]])
-          changing.push_back(k);
-      if (changing.empty())
         break;
-      const std::size_t k = changing[rng() % changing.size()];
-      state[moving_[k]] ^= 1u;
+      case Scheme::Sync:
+        for (std::size_t k = 0; k < m_; ++k)
+          after[k] = next(k);
+        for (std::size_t k = 0; k < m_; ++k)
+          state[moving_[k]] = after[k];
+        break;
+      case Scheme::Single: {
+        changing.clear();
+        for (std::size_t k = 0; k < m_; ++k)
+          if (next(k) != state[moving_[k]])
+            changing.push_back(k);
+        if (changing.empty())
+          return;
+        const std::size_t k = changing[rng() % changing.size()];
+        state[moving_[k]] ^= 1u;
+        break;
+      }
+      }
     }
   }
   // The state as a cube over every node, or over the inputs alone (its
@@ -596,15 +622,26 @@ SymbolicResult symbolicAttractors(const Network &net, const std::vector<Init> &s
     if (start[i] == Init::Random)
       starts *= 2;
   result.starts = starts;
-  Session session(options.maxNodes, static_cast<int>(2 * m),
-                  options.reorder && options.scheme != Scheme::Sync);
+  // Sync runs on the whole-state map (its cycles found directly, listed in
+  // cycle order, the variable order kept); async and single on the
+  // per-node moves, by colour, with reordering as asked.
+  const Scheme s = options.scheme;
+  bool sync = false;
+  switch (s) {
+  case Scheme::Sync:
+    sync = true;
+    break;
+  case Scheme::Async:
+  case Scheme::Single:
+    break;
+  }
+  Session session(options.maxNodes, static_cast<int>(2 * m), options.reorder && !sync);
   {
-    Dynamics d(net, start, space, options.scheme != Scheme::Sync);
-    if (options.scheme == Scheme::Sync)
+    Dynamics d(net, start, space, !sync);
+    if (sync)
       d.prepareSync();
-    const Scheme s = options.scheme;
     const bdd U = d.forward(s, d.starts(), bddtrue);
-    std::vector<bdd> found = s == Scheme::Sync ? syncCycles(d, U) : bottomComponents(d, s, U);
+    std::vector<bdd> found = sync ? syncCycles(d, U) : bottomComponents(d, s, U);
     if (!failed()) {
       std::vector<std::pair<std::vector<std::uint8_t>, std::size_t>> order;
       for (std::size_t i = 0; i < found.size(); ++i)
@@ -612,8 +649,7 @@ SymbolicResult symbolicAttractors(const Network &net, const std::vector<Init> &s
       std::sort(order.begin(), order.end(),
                 [](const auto &a, const auto &b) { return stateBefore(a.first, b.first); });
       for (const auto &o : order)
-        result.attractors.push_back(
-            d.describe(found[o.second], options.listStates, s == Scheme::Sync, s));
+        result.attractors.push_back(d.describe(found[o.second], options.listStates, sync, s));
     }
     result.peakNodes = static_cast<std::uint64_t>(bdd_getnodenum());
     result.reorderings = reorderings;

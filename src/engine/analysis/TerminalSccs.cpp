@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "Team.h"
 #include "BnReader.h"
 #include "SyncAttractors.h"
+#include "Team.h"
 
 namespace smc::engine::analysis {
 
@@ -268,7 +268,17 @@ ExactSccResult exactTerminalSccs(const StateSpace &space, Scheme scheme, unsigne
     roots.push_back(space.start(j));
   DenseIndex index(moving);
   const std::uint64_t unbounded = ~std::uint64_t{0} >> 32;
-  if (scheme != Scheme::Async || threads <= 1) {
+  // Only the async successor sets are costly enough to share out.
+  bool shared = false;
+  switch (scheme) {
+  case Scheme::Async:
+    shared = threads > 1;
+    break;
+  case Scheme::Sync:
+  case Scheme::Single:
+    break;
+  }
+  if (!shared) {
     r.sccs =
         tarjan([&](Code x, std::vector<Code> &out) { return successors(space, scheme, x, out); },
                index, roots, unbounded);

@@ -373,43 +373,56 @@ CLI::App *addAttractors(CLI::App &app, AttractorsOptions &o) {
   return cmd;
 }
 
-int attractors(const AttractorsOptions &o, const Distribution &d) {
-  // Every process checks the inputs alike; the primary one says what failed.
-  AttractorRequest r;
+bool attractorsRequest(const AttractorsOptions &o, const Distribution &d, AttractorRequest &r,
+                       engine::Network &net, std::vector<engine::Init> &start, std::string &error) {
   r.distribution = &d;
   r.steady = o.steady;
   r.source = o.model.path;
   if (o.samples)
     r.samples = *o.samples;
-  if (o.samples && o.steady)
-    return d.fail("--steady and --samples exclude each other");
-  if (o.trapSpaces && (o.steady || o.samples))
-    return d.fail(std::string("--trap-spaces and ") + (o.steady ? "--steady" : "--samples") +
-                  " exclude each other");
+  if (o.samples && o.steady) {
+    error = "--steady and --samples exclude each other";
+    return false;
+  }
+  if (o.trapSpaces && (o.steady || o.samples)) {
+    error = std::string("--trap-spaces and ") + (o.steady ? "--steady" : "--samples") +
+            " exclude each other";
+    return false;
+  }
   r.trapSpaces = o.trapSpaces;
   r.allStates = o.states;
-  if (o.seed && !o.samples)
-    return d.fail("--seed is for --samples");
+  if (o.seed && !o.samples) {
+    error = "--seed is for --samples";
+    return false;
+  }
   r.seed = resolveSeed(o.seed, d);
   if (o.maxStates)
     r.maxStates = *o.maxStates;
   if (o.bddNodes)
     r.bddNodes = *o.bddNodes;
   r.threads = resolveThreads(o.threads);
-  const std::optional<Scheme> scheme = o.scheme;
-  engine::Network net;
   ModelRun conditioned;
-  std::string error;
   if (!loadConditioned(o.model, net, conditioned, error))
-    return d.fail(error);
+    return false;
   r.fixed = conditioned.fixed;
   r.initial = conditioned.initial;
-  r.scheme = scheme ? *scheme : net.settings.scheme.value_or(Scheme::Sync);
+  r.scheme = o.scheme ? *o.scheme : net.settings.scheme.value_or(Scheme::Sync);
   // A fixed node starts at its value, whatever its initial value was.
-  std::vector<engine::Init> start = analysis::StateSpace::modelStarts(net);
+  start = analysis::StateSpace::modelStarts(net);
   for (std::size_t i = 0; i < net.nodes.size(); ++i)
     if (net.nodes[i].fixed)
       start[i] = *net.nodes[i].fixed ? engine::Init::True : engine::Init::False;
+  return true;
+}
+
+int attractors(const AttractorsOptions &o, const Distribution &d) {
+  // Every process checks the inputs alike; the primary one says what failed.
+  AttractorRequest r;
+  engine::Network net;
+  std::vector<engine::Init> start;
+  std::string error;
+  if (!attractorsRequest(o, d, r, net, start, error))
+    return d.fail(error);
   // Only the sampled runs are spread; the other processes take no part in
   // an exact search and write nothing.
   if (!d.primary && r.samples == 0)

@@ -40,6 +40,15 @@ struct AttractorsOptions {
 // Declares the subcommand `attractors` and its options on app.
 CLI::App *addAttractors(CLI::App &app, AttractorsOptions &options);
 
+// The command's request from its options: the checks of the options
+// against each other, the model read with its conditions, the scheme (the
+// option's, else the model's, else sync) and the start states (a fixed node
+// at its value). False with the first failure's one error line. The front
+// ends (this command, the Python module) share it, so they check alike.
+bool attractorsRequest(const AttractorsOptions &options, const Distribution &distribution,
+                       AttractorRequest &request, engine::Network &net,
+                       std::vector<engine::Init> &start, std::string &error);
+
 // Runs the command; returns the exit status (0, or 1 after one error line
 // on standard error).
 int attractors(const AttractorsOptions &options, const Distribution &distribution);

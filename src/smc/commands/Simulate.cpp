@@ -13,6 +13,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "BnReader.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Model.h"
@@ -145,7 +146,17 @@ int simulate(const SimulateOptions &o) {
   std::optional<RunDrawing> drawing;
   if (o.svg) {
     svgOut.emplace(svgFile.stream());
-    drawing.emplace(*svgOut, program.names(), program.steps());
+    // Its title says what was run: the model (base name), seed, scheme, steps.
+    std::string name = o.model.path;
+    const std::size_t slash = name.rfind('/');
+    if (slash != std::string::npos)
+      name = name.substr(slash + 1);
+    std::string title = "Run of " + name + ": seed " + *request.seed;
+    if (request.sample)
+      title += ", sample " + std::to_string(*request.sample);
+    title += std::string(", ") + schemeName(program.scheme()) + " scheme, " +
+             std::to_string(program.steps()) + " steps";
+    drawing.emplace(*svgOut, program.names(), program.steps(), title);
   }
   std::string &text = trace.buffer();
   appendTraceHeader(text, program.names());

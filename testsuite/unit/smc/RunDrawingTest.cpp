@@ -1,6 +1,6 @@
-// The picture of a simulated run (RunDrawing): one filled cell per active
-// value, the node names and the step numbers, the key (filled = on), written through the engine's
-// buffered output as the run goes.
+// The picture of a simulated run (RunDrawing): its title, one filled cell per
+// active value, the node names and the step numbers, the key (filled = on),
+// written through the engine's buffered output as the run goes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,14 +21,17 @@ std::size_t count(const std::string &text, const std::string &what) {
   return n;
 }
 
-TEST(RunDrawing, DrawsEveryActiveCellAndLabelsTheAxes) {
+// The picture of a run of steps + 1 rows over the three nodes below, node
+// 0 always on, node 1 every other step, node 2 every third; active counts
+// the filled cells.
+const std::vector<std::string> names = {"CycD", "Rb", "E2F"};
+std::string draw(std::uint64_t steps, const std::string &title, std::size_t &active) {
   std::FILE *f = std::tmpfile();
-  ASSERT_NE(f, nullptr);
+  if (!f)
+    return "";
   Output out(f);
-  const std::vector<std::string> names = {"CycD", "Rb", "E2F"};
-  const std::uint64_t steps = 30;
-  RunDrawing svg(out, names, steps);
-  std::size_t active = 0;
+  RunDrawing svg(out, names, steps, title);
+  active = 0;
   for (std::uint64_t t = 0; t <= steps; ++t) {
     std::uint8_t s[3] = {1, static_cast<std::uint8_t>(t % 2),
                          static_cast<std::uint8_t>(t % 3 == 0)};
@@ -36,14 +39,28 @@ TEST(RunDrawing, DrawsEveryActiveCellAndLabelsTheAxes) {
     svg.step(t, s);
   }
   svg.finish();
-  ASSERT_TRUE(out.flush());
-  std::rewind(f);
   std::string text;
-  char buf[4096];
-  std::size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0)
-    text.append(buf, got);
+  if (out.flush()) {
+    std::rewind(f);
+    char buf[4096];
+    std::size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0)
+      text.append(buf, got);
+  }
   std::fclose(f);
+  return text;
+}
+
+double width(const std::string &svg) {
+  const std::size_t at = svg.find("width=\"");
+  return at == std::string::npos ? 0 : std::stod(svg.substr(at + 7));
+}
+
+TEST(RunDrawing, DrawsEveryActiveCellAndLabelsTheAxes) {
+  const std::uint64_t steps = 30;
+  std::size_t active = 0;
+  const std::string text = draw(steps, "Run of cycle.bn: seed 3, sync scheme, 30 steps", active);
+  ASSERT_FALSE(text.empty());
   // The XML declaration, then the document element.
   EXPECT_EQ(
       text.rfind(
@@ -65,6 +82,34 @@ TEST(RunDrawing, DrawsEveryActiveCellAndLabelsTheAxes) {
   // Step labels: the first and last steps among them, 0 and 30.
   EXPECT_EQ(count(text, "text-anchor=\"middle\">0</text>"), 1u);
   EXPECT_EQ(count(text, "text-anchor=\"middle\">30</text>"), 1u);
+  // The title, once, above everything else.
+  EXPECT_EQ(count(text, "class=\"title\">Run of cycle.bn: seed 3, sync scheme, 30 steps</text>"),
+            1u);
+}
+
+// The title is text, not markup, and the picture is widened to hold a title
+// longer than the grid (a short one leaves the grid's width).
+TEST(RunDrawing, TitleIsEscapedAndFits) {
+  struct Case {
+    std::string title, shown;
+    bool widens;
+  };
+  const Case cases[] = {
+      {"a<b>&c.bn", "a&lt;b&gt;&amp;c.bn", false},
+      {"Run of " + std::string(200, 'm') + ".bn: seed 1", "Run of " + std::string(200, 'm'), true},
+  };
+  std::size_t active = 0;
+  const double grid = width(draw(2, "", active));
+  ASSERT_GT(grid, 0);
+  for (const Case &c : cases) {
+    const std::string text = draw(2, c.title, active);
+    EXPECT_EQ(count(text, "class=\"title\">" + c.shown), 1u) << c.title;
+    EXPECT_EQ(count(text, "<b>"), 0u) << c.title;
+    if (c.widens)
+      EXPECT_GE(width(text), 8.0 * static_cast<double>(c.title.size())) << c.title;
+    else
+      EXPECT_EQ(width(text), grid) << c.title;
+  }
 }
 
 } // namespace
